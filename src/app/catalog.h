@@ -1,0 +1,32 @@
+// The catalog file (<MODE>.idx: one "name, description" line per word file)
+// and the catalog loop, which re-reads it on every pass, shows it as a menu and
+// runs the flow the user picks.
+#pragma once
+
+#include <string>
+
+namespace wordsets {
+
+struct CatalogLine {
+  enum Kind { Entry, Skip, FormatError } kind;
+  std::string name;
+  std::string description;
+};
+
+// One line of the catalog: name before the first comma, description after
+// it, both without trailing blanks; the description also without leading
+// blanks, so that a rewrite (which writes ", ") keeps the line stable.
+CatalogLine parseCatalogLine(const std::string& line);
+
+// The catalog file's name for the current mode.
+std::string catalogFileName();
+
+// Writes the catalog entries back, one "name, description" line each,
+// skipping entry `except` (0 = none) and adding `extraName, extraDescription`
+// when extraName is not empty. Atomic.
+void writeCatalog(int except, const std::string& extraName, const std::string& extraDescription);
+
+[[noreturn]] void catalogLoop();
+void catalogPass();
+
+}  // namespace wordsets

@@ -1,0 +1,54 @@
+#include "app/start_up.h"
+
+#include "app/app_state.h"
+#include "app/catalog.h"
+#include "app/recovery.h"
+#include "console/console.h"
+#include "console/failure.h"
+#include "console/text_files.h"
+#include "dialogs/dialog_state.h"
+#include "dialogs/input_box.h"
+
+namespace wordsets {
+
+AppState app;
+CatalogState catalog;
+
+std::string catalogModeFor(const std::string& commandLine) {
+  return commandLine.find("TYPE") != std::string::npos ? "TYPE" : "SPELL";
+}
+
+void resetAllState() {
+  app = AppState{};
+  catalog = CatalogState{};
+  field = FieldState{};
+  resetDialogState();
+  setLocation(0);
+}
+
+void prepareTables() {
+  setTextMode();
+  clearScreen();
+  app.maxLines = 1000;
+  app.CatalogMode = catalogModeFor(commandLine());
+  app.monochrome = isMonochromeDisplay();  // no adapter memory to choose: the cells are read directly
+  app.PressEnterPrompt = "Press Enter: ";
+  ColourTable = {0, 7, 0, 0, 7, 15, 0, 7, 0, 7, 0};
+}
+
+int startUp() {
+  for (;;) {
+    try {
+      resetAllState();
+      prepareTables();
+      catalogLoop();
+    } catch (const ProgramRestart&) {
+      discardAllFiles();
+      continue;
+    } catch (const ProgramEnd& end) {
+      return end.status;
+    }
+  }
+}
+
+}  // namespace wordsets

@@ -1,0 +1,97 @@
+#include "console/console.h"
+
+#include <csignal>
+
+#include "console/numbers.h"
+
+namespace wordsets {
+
+namespace {
+
+Screen theScreen;
+Backend* theBackend = nullptr;
+std::string arguments;
+volatile std::sig_atomic_t terminationSignal = 0;
+
+void checkTermination() {
+  if (terminationSignal != 0) throw Termination{terminationSignal};
+}
+
+}  // namespace
+
+void setBackend(Backend* b) { theBackend = b; }
+Backend& backend() { return *theBackend; }
+Screen& screen() { return theScreen; }
+
+void setCommandLine(const std::string& args) { arguments = args; }
+std::string commandLine() { return upperCase(trimLeft(arguments)); }
+
+void setTextMode() { theScreen.reset(); }
+void clearScreen() { theScreen.clear(); }
+void setColour(int fg, int bg) { theScreen.setColour(fg, bg); }
+void locate(int row, int column) { theScreen.locate(row, column); }
+void locate(int row, int column, bool visible) {
+  theScreen.locate(row, column);
+  theScreen.setCursorVisible(visible);
+}
+void setCursorVisible(bool visible) { theScreen.setCursorVisible(visible); }
+void print(std::string_view text) { theScreen.print(text); }
+void printLine(std::string_view text) { theScreen.printLine(text); }
+void printNumber(long long n) { theScreen.print(numberText(n) + " "); }
+int cursorRow() { return theScreen.cursorRow(); }
+int cursorColumn() { return theScreen.cursorColumn(); }
+int screenChar(int row, int column) { return theScreen.screenChar(row, column); }
+
+std::string readKey() {
+  checkTermination();
+  std::string k = theBackend->readKey(theScreen);
+  checkTermination();
+  return k;
+}
+
+std::string waitForKey() {
+  for (;;) {
+    std::string k = readKey();
+    if (!k.empty()) return k;
+  }
+}
+
+std::string inputLine() {
+  std::string line;
+  for (;;) {
+    std::string k = waitForKey();
+    if (k == "\r") {
+      theScreen.lineBreak();
+      return line;
+    }
+    if (k == "\b") {
+      if (line.empty()) continue;
+      line.pop_back();
+      int column = theScreen.cursorColumn();
+      if (column > 1) {
+        theScreen.locate(theScreen.cursorRow(), column - 1);
+        theScreen.print(" ");
+        theScreen.locate(theScreen.cursorRow(), column - 1);
+      }
+      continue;
+    }
+    if (k.size() == 1 && static_cast<unsigned char>(k[0]) >= 32) {
+      line += k;
+      theScreen.print(k);
+    }
+  }
+}
+
+void playTune(std::string_view tune) {
+  auto notes = parseTune(tune);
+  checkTermination();
+  theBackend->playTune(theScreen, notes);
+  checkTermination();
+}
+
+bool isMonochromeDisplay() { return theBackend->isMonochromeDisplay(); }
+
+void requestTermination(int signal) { terminationSignal = signal; }
+int pendingTermination() { return terminationSignal; }
+
+}  // namespace wordsets

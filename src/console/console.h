@@ -1,0 +1,48 @@
+// The console operations through which every screen, key, tune and file of the
+// program passes (files: text_files.h). They work on one Screen and one Backend.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/backend.h"
+#include "console/screen.h"
+
+namespace wordsets {
+
+// Thrown out of readKey when SIGTERM or SIGHUP arrived (or the terminal went
+// away); main ends the program after restoring the terminal.
+struct Termination {
+  int signal;
+};
+
+void setBackend(Backend* backend);
+Backend& backend();
+Screen& screen();
+
+void setCommandLine(const std::string& arguments);  // main hands over argv[1..]
+std::string commandLine();  // leading blanks removed, a-z upper-cased
+
+void setTextMode();
+void clearScreen();
+void setColour(int fg, int bg);
+void locate(int row, int column);
+void locate(int row, int column, bool visible);
+void setCursorVisible(bool visible);
+void print(std::string_view text);
+void printLine(std::string_view text);
+void printNumber(long long n);  // sign position, digits, one trailing blank
+int cursorRow();
+int cursorColumn();
+int screenChar(int row, int column);
+std::string readKey();     // "" when no key came
+std::string waitForKey();  // polls readKey until a key comes
+std::string inputLine();   // echoes typed characters until Enter
+void playTune(std::string_view tune);
+bool isMonochromeDisplay();
+
+// Signal handlers only set this; readKey turns it into a Termination.
+void requestTermination(int signal);
+int pendingTermination();
+
+}  // namespace wordsets

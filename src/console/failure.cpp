@@ -1,0 +1,73 @@
+#include "console/failure.h"
+
+#include <array>
+#include <cerrno>
+#include <utility>
+
+namespace wordsets {
+
+namespace {
+
+constexpr std::array<std::pair<int, const char*>, 20> kErrorTexts = {{
+    {kIllegalFunctionCall, "Illegal function call"},
+    {kOverflow, "Overflow"},
+    {kOutOfMemory, "Out of memory"},
+    {kSubscriptOutOfRange, "Subscript out of range"},
+    {kOutOfStringSpace, "Out of string space"},
+    {kBadFileNameOrNumber, "Bad file name or number"},
+    {kFileNotFound, "File not found"},
+    {kBadFileMode, "Bad file mode"},
+    {kFileAlreadyOpen, "File already open"},
+    {kDeviceIoError, "Device I/O error"},
+    {kDiskFull, "Disk full"},
+    {kInputPastEnd, "Input past end of file"},
+    {kBadFileName, "Bad file name"},
+    {kTooManyFiles, "Too many files"},
+    {kDeviceUnavailable, "Device unavailable"},
+    {kPermissionDenied, "Permission denied"},
+    {kDiskNotReady, "Disk not ready"},
+    {kDiskMediaError, "Disk-media error"},
+    {kPathFileAccessError, "Path/File access error"},
+    {kPathNotFound, "Path not found"},
+}};
+
+int location = 0;
+
+}  // namespace
+
+std::string errorText(int code) {
+  for (const auto& [c, text] : kErrorTexts)
+    if (c == code) return text;
+  return "Unprintable error";
+}
+
+int errorCodeForErrno(int err) {
+  switch (err) {
+    case ENOENT: return kFileNotFound;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS: return kPermissionDenied;
+    case ENAMETOOLONG:
+    case EINVAL: return kBadFileName;
+    case ENOTDIR: return kPathNotFound;
+    case EISDIR:
+    case EBUSY:
+    case ETXTBSY: return kPathFileAccessError;
+    case EMFILE:
+    case ENFILE: return kTooManyFiles;
+    case ENOMEM: return kOutOfMemory;
+    case ENXIO:
+    case ENODEV: return kDeviceUnavailable;
+    default: return kDeviceIoError;
+  }
+}
+
+void setLocation(int loc) { location = loc; }
+int currentLocation() { return location; }
+
+void fail(int code) { throw Failure{code, location}; }
+
+}  // namespace wordsets

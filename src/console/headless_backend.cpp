@@ -1,0 +1,28 @@
+#include "console/headless_backend.h"
+
+#include "console/keys.h"
+
+namespace wordsets {
+
+void HeadlessBackend::setKeys(std::string_view script) {
+  keys_.clear();
+  addKeys(script);
+}
+
+void HeadlessBackend::addKeys(std::string_view script) {
+  for (auto& k : parseKeyScript(script)) keys_.push_back(std::move(k));
+}
+
+std::string HeadlessBackend::readKey(const Screen&) {
+  ++keyWaits;
+  if (keys_.empty()) throw ScriptEnded{};
+  std::string k = std::move(keys_.front());
+  keys_.pop_front();
+  return k;
+}
+
+void HeadlessBackend::playTune(const Screen& screen, const std::vector<Note>& notes) {
+  tunes.push_back({notes, tuneSeconds(notes), screen.row(24), screen.row(25)});
+}
+
+}  // namespace wordsets

@@ -1,0 +1,152 @@
+#include "console/keys.h"
+
+#include <array>
+#include <stdexcept>
+#include <utility>
+
+namespace wordsets {
+
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  std::string text;
+};
+
+const std::vector<NamedKey>& namedKeys() {
+  static const std::vector<NamedKey> keys = [] {
+    std::vector<NamedKey> k = {
+        {"Up", key::Up},     {"Down", key::Down}, {"Left", key::Left},   {"Right", key::Right},
+        {"Home", key::Home}, {"End", key::End},   {"PgUp", key::PgUp},   {"PgDn", key::PgDn},
+        {"Ins", key::Ins},   {"Del", key::Del},   {"Enter", key::Enter}, {"Esc", key::Esc},
+        {"Bksp", key::Backspace}, {"Tab", key::Tab}, {"{", "{"},
+    };
+    static constexpr std::array<std::string_view, 12> kF = {"F1", "F2", "F3", "F4", "F5",  "F6",
+                                                            "F7", "F8", "F9", "F10", "F11", "F12"};
+    static constexpr std::array<std::string_view, 10> kShiftF = {
+        "Shift-F1", "Shift-F2", "Shift-F3", "Shift-F4", "Shift-F5",
+        "Shift-F6", "Shift-F7", "Shift-F8", "Shift-F9", "Shift-F10"};
+    static constexpr std::array<std::string_view, 26> kCtrl = {
+        "Ctrl-A", "Ctrl-B", "Ctrl-C", "Ctrl-D", "Ctrl-E", "Ctrl-F", "Ctrl-G", "Ctrl-H", "Ctrl-I",
+        "Ctrl-J", "Ctrl-K", "Ctrl-L", "Ctrl-M", "Ctrl-N", "Ctrl-O", "Ctrl-P", "Ctrl-Q", "Ctrl-R",
+        "Ctrl-S", "Ctrl-T", "Ctrl-U", "Ctrl-V", "Ctrl-W", "Ctrl-X", "Ctrl-Y", "Ctrl-Z"};
+    for (int i = 0; i < 12; ++i) k.push_back({kF[i], key::F(i + 1)});
+    for (int i = 0; i < 10; ++i) k.push_back({kShiftF[i], key::ShiftF(i + 1)});
+    for (int i = 0; i < 26; ++i) k.push_back({kCtrl[i], key::ctrl(static_cast<char>('A' + i))});
+    return k;
+  }();
+  return keys;
+}
+
+// Final characters of CSI/SS3 cursor keys, and the numbers of "CSI n ~" keys.
+std::string finalKey(char final) {
+  switch (final) {
+    case 'A': return key::Up;
+    case 'B': return key::Down;
+    case 'C': return key::Right;
+    case 'D': return key::Left;
+    case 'H': return key::Home;
+    case 'F': return key::End;
+    case 'P': return key::F(1);
+    case 'Q': return key::F(2);
+    case 'R': return key::F(3);
+    case 'S': return key::F(4);
+    default: return {};
+  }
+}
+
+std::string tildeKey(int n) {
+  switch (n) {
+    case 1: case 7: return key::Home;
+    case 2: return key::Ins;
+    case 3: return key::Del;
+    case 4: case 8: return key::End;
+    case 5: return key::PgUp;
+    case 6: return key::PgDn;
+    case 11: case 12: case 13: case 14: return key::F(n - 10);
+    case 15: return key::F(5);
+    case 17: case 18: case 19: case 20: case 21: return key::F(n - 11);
+    case 23: case 24: return key::F(n - 12);
+    default: return {};
+  }
+}
+
+// xterm's modifier parameter: 2 Shift, 5 Ctrl, 3 Alt. F1-F10 with a modifier
+// become the PC's shifted function keys; other modified keys are not used.
+std::string withModifier(const std::string& plain, int modifier) {
+  if (modifier <= 1) return plain;
+  for (int n = 1; n <= 10; ++n) {
+    if (plain != key::F(n)) continue;
+    if (modifier == 2) return key::ShiftF(n);
+    if (modifier == 5) return key::CtrlF(n);
+    if (modifier == 3) return key::AltF(n);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::string> parseKeyScript(std::string_view script) {
+  std::vector<std::string> keys;
+  for (size_t i = 0; i < script.size(); ++i) {
+    if (script[i] != '{') {
+      keys.emplace_back(1, script[i]);
+      continue;
+    }
+    size_t close = script.find('}', i + 2);
+    if (close == std::string_view::npos) throw std::invalid_argument("unclosed { in key script");
+    std::string_view name = script.substr(i + 1, close - i - 1);
+    bool found = false;
+    for (const NamedKey& k : namedKeys()) {
+      if (k.name == name) {
+        keys.push_back(k.text);
+        found = true;
+        break;
+      }
+    }
+    if (!found) throw std::invalid_argument("unknown key name {" + std::string(name) + "}");
+    i = close;
+  }
+  return keys;
+}
+
+std::string keyName(const std::string& keyText) {
+  for (const NamedKey& k : namedKeys())
+    if (k.text == keyText && k.name != "{") return "{" + std::string(k.name) + "}";
+  if (keyText.size() == 2 && keyText[0] == '\0')
+    return "{scan " + std::to_string(static_cast<unsigned char>(keyText[1])) + "}";
+  return keyText;
+}
+
+EscapeDecode decodeEscapeSequence(std::string_view bytes) {
+  if (bytes.empty()) return {EscapeDecode::Partial, {}, 0};
+  char intro = bytes[0];
+  if (intro == 'O') {  // SS3: ESC O final
+    if (bytes.size() < 2) return {EscapeDecode::Partial, {}, 0};
+    std::string k = finalKey(bytes[1]);
+    return {k.empty() ? EscapeDecode::Unknown : EscapeDecode::Key, k, 2};
+  }
+  if (intro != '[') return {EscapeDecode::Unknown, {}, 0};
+  // CSI: parameters (digits and ';'), then one final byte 0x40-0x7E.
+  std::array<int, 2> params{0, 0};
+  int count = 0;
+  for (size_t i = 1; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    if (c >= '0' && c <= '9') {
+      if (count < 2) params[count] = std::min(params[count] * 10 + (c - '0'), 9999);
+      continue;
+    }
+    if (c == ';') {
+      ++count;
+      continue;
+    }
+    if (c < 0x40 || c > 0x7e) return {EscapeDecode::Unknown, {}, i + 1};
+    int modifier = count >= 1 ? params[1] : 0;
+    std::string plain = c == '~' ? tildeKey(params[0]) : finalKey(c);
+    std::string k = plain.empty() ? std::string() : withModifier(plain, modifier);
+    return {k.empty() ? EscapeDecode::Unknown : EscapeDecode::Key, k, i + 1};
+  }
+  return {EscapeDecode::Partial, {}, 0};
+}
+
+}  // namespace wordsets

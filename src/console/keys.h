@@ -1,0 +1,58 @@
+// Key texts as readKey reports them: one character for an ordinary key, or for
+// an extended key two characters, NUL and the PC scan-code character.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wordsets {
+
+// The first character of every extended key text.
+inline const std::string NulKey(1, '\0');
+
+inline std::string extendedKey(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+
+namespace key {
+inline const std::string Up = extendedKey('H');
+inline const std::string Down = extendedKey('P');
+inline const std::string Left = extendedKey('K');
+inline const std::string Right = extendedKey('M');
+inline const std::string Home = extendedKey('G');
+inline const std::string End = extendedKey('O');
+inline const std::string PgUp = extendedKey('I');
+inline const std::string PgDn = extendedKey('Q');
+inline const std::string Ins = extendedKey('R');
+inline const std::string Del = extendedKey('S');
+inline std::string F(int n) { return extendedKey(n <= 10 ? 58 + n : 122 + n); }  // F1 ";" .. F10 "D", F11/F12 133/134
+inline std::string ShiftF(int n) { return extendedKey(83 + n); }                 // 84..93
+inline std::string CtrlF(int n) { return extendedKey(93 + n); }                  // 94..103
+inline std::string AltF(int n) { return extendedKey(103 + n); }                  // 104..113
+inline const std::string Enter = "\r";
+inline const std::string Esc = "\x1b";
+inline const std::string Backspace = "\b";
+inline const std::string Tab = "\t";
+inline std::string ctrl(char letter) { return std::string(1, static_cast<char>(letter & 0x1f)); }
+}  // namespace key
+
+// Key scripts for tests and the fuzzer: plain characters stand for themselves,
+// "{Name}" for a named key ({Up}, {PgDn}, {F7}, {Shift-F1}, {Ctrl-S}, {Enter},
+// {Esc}, {Bksp}, {Tab}, {Del}, {{} for a brace). Throws std::invalid_argument
+// on an unknown name.
+std::vector<std::string> parseKeyScript(std::string_view script);
+
+// The name of a key text as a script writes it, for messages and seeds.
+std::string keyName(const std::string& keyText);
+
+// Decoding of an escape sequence that the terminal's key database did not know
+// (ECMA-48 CSI and SS3 forms, xterm's modifier parameters). bytes starts after
+// the ESC. Partial: more bytes may complete it; Unknown: consume `length` bytes
+// and report nothing.
+struct EscapeDecode {
+  enum Kind { Key, Partial, Unknown } kind;
+  std::string keyText;
+  size_t length = 0;
+};
+EscapeDecode decodeEscapeSequence(std::string_view bytes);
+
+}  // namespace wordsets

@@ -1,0 +1,27 @@
+// Number conversions and the rounding rule every layout computation follows.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace wordsets {
+
+// Decimal digits with a leading blank when n >= 0, "-" when negative; no trailing blank.
+std::string numberText(long long n);
+
+// The number at the start of the text after leading blanks (sign, digits,
+// decimal point, fraction); 0 when the text does not start with one.
+double textNumber(std::string_view text);
+
+// Nearest integer, ties to the even one (2.5 -> 2, 3.5 -> 4).
+long long roundHalfEven(double value);
+
+// Only a-z and A-Z change case; every other byte stays.
+std::string upperCase(std::string text);
+std::string lowerCase(std::string text);
+
+// The text without trailing blanks (code 32 only), or without leading ones.
+std::string trimRight(std::string_view text);
+std::string trimLeft(std::string_view text);
+
+}  // namespace wordsets

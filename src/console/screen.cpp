@@ -1,0 +1,127 @@
+#include "console/screen.h"
+
+#include "console/failure.h"
+
+namespace wordsets {
+
+void Screen::reset() {
+  fg_ = 7;
+  bg_ = 0;
+  clear();
+  cursorVisible_ = true;
+  bells_ = 0;
+}
+
+void Screen::blankRow(int r) {
+  for (Cell& c : cells_[r - 1]) c = Cell{32, static_cast<unsigned char>(fg_), static_cast<unsigned char>(bg_)};
+}
+
+void Screen::clear() {
+  for (int r = 1; r <= kScreenRows; ++r) blankRow(r);
+  row_ = column_ = 1;
+  wrapPending_ = false;
+}
+
+void Screen::setColour(int fg, int bg) {
+  fg_ = fg & 15;
+  bg_ = bg == 15 ? 15 : (bg & 7);
+}
+
+void Screen::locate(int row, int column) {
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) fail(kIllegalFunctionCall);
+  row_ = row;
+  column_ = column;
+  wrapPending_ = false;
+}
+
+void Screen::print(std::string_view text) {
+  for (char c : text) putCode(static_cast<unsigned char>(c));
+}
+
+void Screen::printLine(std::string_view text) {
+  print(text);
+  lineBreak();
+}
+
+void Screen::scrollTextWindow() {
+  for (int r = 1; r < kTextWindowBottom; ++r) cells_[r - 1] = cells_[r];
+  blankRow(kTextWindowBottom);
+}
+
+// A line break from rows 24 and 25 lands on row 24 and scrolls rows 1-24.
+// A break while a wrap is pending is that same wrap, not a second one.
+void Screen::lineBreak() {
+  wrapPending_ = false;
+  column_ = 1;
+  if (row_ >= kTextWindowBottom) {
+    row_ = kTextWindowBottom;
+    scrollTextWindow();
+  } else {
+    ++row_;
+  }
+}
+
+// Codes that act as controls when printed: 7 bell, 9 tab (to the next column
+// 1 + 8k), 10 and 13 line break, 11 cursor home, 12 clear screen, 28-31 cursor
+// right, left, up, down (staying on the screen). All other codes show a glyph.
+void Screen::control(unsigned char code) {
+  switch (code) {
+    case 7: ++bells_; break;
+    case 9: do putCode(' '); while (!wrapPending_ && (column_ - 1) % 8 != 0); break;
+    case 10:
+    case 13: lineBreak(); break;
+    case 11: row_ = column_ = 1; wrapPending_ = false; break;
+    case 12: clear(); break;
+    case 28: if (column_ < kScreenColumns) ++column_; wrapPending_ = false; break;
+    case 29: if (column_ > 1) --column_; wrapPending_ = false; break;
+    case 30: if (row_ > 1) --row_; wrapPending_ = false; break;
+    case 31: if (row_ < kScreenRows) ++row_; wrapPending_ = false; break;
+    default: break;
+  }
+}
+
+void Screen::putCode(unsigned char code) {
+  if (code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31)) {
+    control(code);
+    return;
+  }
+  if (wrapPending_) lineBreak();
+  cells_[row_ - 1][column_ - 1] = Cell{code, static_cast<unsigned char>(fg_), static_cast<unsigned char>(bg_)};
+  if (column_ == kScreenColumns)
+    wrapPending_ = true;
+  else
+    ++column_;
+}
+
+int Screen::cursorRow() const {
+  if (!wrapPending_) return row_;
+  return row_ >= kTextWindowBottom ? kTextWindowBottom : row_ + 1;
+}
+
+int Screen::cursorColumn() const { return wrapPending_ ? 1 : column_; }
+
+int Screen::screenChar(int row, int column) const {
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) fail(kIllegalFunctionCall);
+  int code = cells_[row - 1][column - 1].ch;
+  return code == 0 ? 32 : code;
+}
+
+int Screen::takeBells() const {
+  int n = bells_;
+  bells_ = 0;
+  return n;
+}
+
+std::string Screen::row(int r) const {
+  std::string text(kScreenColumns, ' ');
+  for (int c = 1; c <= kScreenColumns; ++c) text[c - 1] = static_cast<char>(cell(r, c).ch);
+  return text;
+}
+
+std::string Screen::toText() const {
+  std::string text;
+  for (int r = 1; r <= kScreenRows; ++r) text += row(r) + "\n";
+  return text;
+}
+
+}  // namespace wordsets

@@ -1,0 +1,73 @@
+// The 25 x 80 text screen: cells, cursor and the printing rules. Pure: no I/O.
+// It is the truth the program reads back (screenChar, the editor's row
+// read-back); a backend only presents it.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace wordsets {
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+constexpr int kTextWindowBottom = 24;  // rows 1-24 scroll; row 25 never does
+
+struct Cell {
+  unsigned char ch = 32;  // code page 437 code
+  unsigned char fg = 7;   // 0-15, PC palette
+  unsigned char bg = 0;   // 0-7, or 15 for the one bright warning
+  bool operator==(const Cell&) const = default;
+};
+
+class Screen {
+ public:
+  Screen() { reset(); }
+
+  void reset();  // start-up state: blank, grey on black, cursor at 1,1 shown
+
+  // Console operations; positions are 1-based. locate raises failure 5 outside the screen.
+  void clear();
+  void setColour(int fg, int bg);
+  void locate(int row, int column);
+  void setCursorVisible(bool visible) { cursorVisible_ = visible; }
+  void print(std::string_view text);
+  void printLine(std::string_view text);
+  void lineBreak();
+
+  // The row a pending wrap will move to, and column 1 while it is pending.
+  int cursorRow() const;
+  int cursorColumn() const;
+  int rawRow() const { return row_; }        // where the cursor is shown
+  int rawColumn() const { return column_; }
+  bool cursorVisible() const { return cursorVisible_; }
+  bool wrapPending() const { return wrapPending_; }
+  int foreground() const { return fg_; }
+  int background() const { return bg_; }
+
+  // The code shown in a cell (0 reads as 32); failure 5 outside the screen.
+  int screenChar(int row, int column) const;
+  const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+
+  // Bells rung by printing code 7 since the last call.
+  int takeBells() const;
+
+  // Test views: one row's characters (codes as bytes), the whole screen as lines.
+  std::string row(int r) const;
+  std::string toText() const;
+
+ private:
+  void putCode(unsigned char code);
+  void control(unsigned char code);
+  void scrollTextWindow();
+  void blankRow(int r);
+
+  std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_{};
+  int row_ = 1, column_ = 1;
+  bool cursorVisible_ = true;
+  bool wrapPending_ = false;  // a character went into column 80; the next one wraps first
+  int fg_ = 7, bg_ = 0;
+  mutable int bells_ = 0;  // taken by the backend when it presents the screen
+};
+
+}  // namespace wordsets

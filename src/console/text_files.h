@@ -1,0 +1,36 @@
+// Numbered text files: 1 serves the catalog and word files, 7 a merged file.
+//
+// Reading: a line ends at CR (an LF right after it is skipped) or at a lone LF
+// (files made by Unix tools); NUL bytes are dropped; code 26 ends the file; the
+// last line needs no line end; lines have no length limit.
+//
+// Writing is atomic: openForOutput writes a temporary file beside the target,
+// closeFile flushes it to disk and renames it over the target (keeping the
+// target's permissions). Until then the old file is untouched; a file whose
+// write failed is discarded on closing, never renamed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace wordsets {
+
+constexpr int kMaxFileNumber = 15;
+
+void openForInput(int number, const std::string& name);
+void openForOutput(int number, const std::string& name);
+void closeFile(int number);          // an output file is committed here
+void closeAllFiles();                // commits every sound output file
+void discardAllFiles();              // closes every file; outputs are dropped
+bool atEndOfFile(int number);
+std::string readLine(int number);
+void writeLine(int number, std::string_view text);  // the text and CR LF
+void deleteFile(const std::string& name);
+
+// Failure injection for tests: the nth time (1-based) the step runs from now
+// on, it fails with the errno value. One fault at a time; clearFileFault ends it.
+enum class FileStep { Open, Write, Flush, Sync, Rename, Delete };
+void injectFileFault(FileStep step, int nth, int errnoValue);
+void clearFileFault();
+
+}  // namespace wordsets

@@ -1,0 +1,54 @@
+#include "dialogs/message_box.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+#include "console/numbers.h"
+#include "dialogs/box.h"
+#include "dialogs/dialog_state.h"
+#include "dialogs/input_box.h"
+
+namespace wordsets {
+
+void MessageBox() {
+  const int m = static_cast<int>(std::max(dialog.DialogLine1.size(), dialog.DialogLine2.size()));
+  useColours(3);
+  dialog.boxLeft = static_cast<int>(roundHalfEven((68 - m) / 2.0));
+  dialog.boxWidth = std::max(m + 10, 15);
+  dialog.boxTop = 10;
+  dialog.boxRows = 5;
+  setBoxArea();
+  drawBox();
+  centreText(dialog.DialogLine1, 2);
+  if (!dialog.DialogLine2.empty()) centreText(dialog.DialogLine2, 3);
+  if (dialog.MessageNoWait != 1) {
+    centreText("Press Enter", 4);
+    dialog.DialogStatus = kStatusNormal;
+    if (waitForKey() == "\x1b") dialog.DialogStatus = kStatusCancelled;
+    clearBoxArea();
+  }
+  dialog.DialogLine1.clear();
+  dialog.DialogLine2.clear();
+}
+
+void MessageBoxNoWait() {
+  dialog.MessageNoWait = 1;
+  MessageBox();
+  dialog.MessageNoWait = 0;
+}
+
+void ConfirmBox() {
+  (dialog.DialogLine2.empty() ? dialog.DialogLine1 : dialog.DialogLine2) += " (y/N)";
+  dialog.InputLength = 3;
+  dialog.InlineAnswer = 1;
+  InputBox();
+  dialog.InlineAnswer = 0;
+  dialog.ConfirmYes = !dialog.DialogAnswer.empty() && upperCase(dialog.DialogAnswer.substr(0, 1)) == "Y" ? 1 : 0;
+}
+
+void HelpBox() {
+  dialog.DialogLine1 = "Sorry, No Help Available";
+  MessageBox();
+}
+
+}  // namespace wordsets

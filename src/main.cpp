@@ -1,0 +1,41 @@
+// wordsets: keeps sets of word files for spelling and typing drills.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/start_up.h"
+#include "app/usage.h"
+#include "console/console.h"
+#include "console/terminal_backend.h"
+
+int main(int argc, char** argv) {
+  std::string arguments;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(wordsets::usageText().c_str(), stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("wordsets %s\n", WORDSETS_VERSION);
+      return 0;
+    }
+    arguments += (i > 1 ? " " : "") + std::string(argv[i]);
+  }
+  wordsets::setCommandLine(arguments);
+  std::string reason;
+  auto terminal = wordsets::TerminalBackend::open(reason);
+  if (!terminal) {
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    return 2;
+  }
+  wordsets::setBackend(terminal.get());
+  int status;
+  try {
+    status = wordsets::startUp();
+  } catch (const wordsets::Termination& t) {
+    status = 128 + t.signal;
+  }
+  terminal->present(wordsets::screen());
+  terminal->restore();
+  return status;
+}

@@ -1,0 +1,89 @@
+// The real program in a pseudo-terminal: start-up, the catalog menu, leaving.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "e2e/pty_session.h"
+
+namespace wordsets::e2e {
+namespace {
+
+TEST(CatalogE2e, DemoMenuMovesAndEndsCleanly) {
+  DemoCopy demo;
+  PtySession s(demo.path(), {});
+  // 18 entries + 3 items: a 19-row scrolling window from row 2; the longest
+  // entry has 35 characters, so the box starts at (75 - 35) / 2 = 20.
+  EXPECT_EQ(s.row(2).substr(0, 22), std::string(19, ' ') + "┌");
+  EXPECT_NE(s.row(2).find("Choose file to EDIT OR ADD"), std::string::npos);
+  EXPECT_NE(s.row(3).find("│LEVEL1 Level 1, short words"), std::string::npos);
+  EXPECT_NE(s.row(22).find("Highlight option, Press Enter"), std::string::npos);
+  EXPECT_EQ(s.colour(3, 21), "15/0") << "highlight bar on the first row";
+  EXPECT_EQ(s.colour(4, 21), "0/7");
+  EXPECT_NE(s.row(3).find("░"), std::string::npos) << "scroll-bar mark";
+
+  size_t before = s.bytesWritten();
+  s.keys("{Down}");
+  EXPECT_EQ(s.colour(4, 21), "15/0");
+  EXPECT_EQ(s.colour(3, 21), "0/7");
+  EXPECT_LT(s.bytesWritten() - before, 300u) << "Down sends the two rows that changed, not the screen";
+
+  s.keys("{End}");
+  EXPECT_NE(s.row(21).find("End This Procedure"), std::string::npos);
+  EXPECT_EQ(s.colour(21, 21), "15/0");
+  s.keys("{Enter}");
+  EXPECT_EQ(s.waitExit(), 0);
+  EXPECT_FALSE(s.altScreen()) << "the terminal's own screen is back";
+  EXPECT_TRUE(s.cursorVisible());
+  EXPECT_TRUE(s.terminalRestored());
+}
+
+TEST(CatalogE2e, EscEndsAndTypeModeOpensTheTypeSet) {
+  DemoCopy demo;
+  PtySession s(demo.path(), {"type"});
+  EXPECT_NE(s.rows(1, 25).find("HOMEROW Home row"), std::string::npos);
+  EXPECT_NE(s.rows(1, 25).find("ADD NEW TYPE FILE"), std::string::npos);
+  s.keys("{F1}");
+  EXPECT_NE(s.row(12).find("Sorry, No Help Available"), std::string::npos);
+  s.keys("x");
+  EXPECT_EQ(s.rows(1, 25).find("Choose file"), std::string::npos) << "redrawn without its title";
+  s.keys("{Esc}");
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
+TEST(CatalogE2e, MissingCatalogScreen) {
+  DemoCopy demo;
+  std::filesystem::remove(std::filesystem::path(demo.path()) / "SPELL.idx");
+  PtySession s(demo.path(), {});
+  EXPECT_EQ(s.row(1).substr(0, 24), "SPELL.IDX FILE NOT FOUND");
+  EXPECT_EQ(s.row(2).substr(0, 13), "Press Enter: ");
+  EXPECT_EQ(s.cursorRow(), 2);
+  EXPECT_EQ(s.cursorColumn(), 14);
+  s.keys("{Enter}");
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
+TEST(CatalogE2e, ShiftF1SequenceIsNotAnEsc) {
+  DemoCopy demo;
+  PtySession s(demo.path(), {}, {"TERM=screen"});  // screen's entry has no Shift-F keys
+  s.sendBytes("\x1b[1;2P");
+  EXPECT_TRUE(s.running()) << "the leading Esc did not end the program";
+  s.keys("{Esc}");
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
+TEST(CatalogE2e, TerminationAndSmallTerminal) {
+  DemoCopy demo;
+  PtySession s(demo.path(), {});
+  s.resize(20, 70);
+  EXPECT_NE(s.row(1).find("at least 80 x 25"), std::string::npos);
+  s.resize(25, 80);
+  EXPECT_NE(s.rows(1, 25).find("LEVEL1"), std::string::npos) << "the screen comes back";
+  kill(s.pid(), SIGTERM);
+  EXPECT_NE(s.waitExit(), 0);
+  EXPECT_TRUE(s.terminalRestored());
+}
+
+}  // namespace
+}  // namespace wordsets::e2e

@@ -1,0 +1,339 @@
+#include "e2e/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace wordsets::e2e {
+
+namespace {
+
+constexpr int kRows = 25, kColumns = 80;
+
+// Terminal palette index back to the PC's (terminal 1 is red, PC 4 is red).
+int pcColour(int terminalIndex) {
+  static constexpr int kPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kPc[terminalIndex & 7] + (terminalIndex >= 8 ? 8 : 0);
+}
+
+void appendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// Length of the complete UTF-8 prefix of the data: an incomplete sequence at
+// the end is held back until the next read (libvterm 0.1.4 garbles a split one).
+size_t completeUtf8(const std::string& data) {
+  size_t n = data.size();
+  for (size_t back = 1; back <= 3 && back <= n; ++back) {
+    unsigned char c = static_cast<unsigned char>(data[n - back]);
+    if ((c & 0xC0) == 0x80) continue;  // continuation byte
+    size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return need > back ? n - back : n;
+  }
+  return n;
+}
+
+struct NamedKey {
+  const char* name;
+  VTermKey key;
+  int function;  // F-key number, 0 if none
+  VTermModifier mod;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"Up", VTERM_KEY_UP, 0, VTERM_MOD_NONE},         {"Down", VTERM_KEY_DOWN, 0, VTERM_MOD_NONE},
+    {"Left", VTERM_KEY_LEFT, 0, VTERM_MOD_NONE},     {"Right", VTERM_KEY_RIGHT, 0, VTERM_MOD_NONE},
+    {"Home", VTERM_KEY_HOME, 0, VTERM_MOD_NONE},     {"End", VTERM_KEY_END, 0, VTERM_MOD_NONE},
+    {"PgUp", VTERM_KEY_PAGEUP, 0, VTERM_MOD_NONE},   {"PgDn", VTERM_KEY_PAGEDOWN, 0, VTERM_MOD_NONE},
+    {"Ins", VTERM_KEY_INS, 0, VTERM_MOD_NONE},       {"Del", VTERM_KEY_DEL, 0, VTERM_MOD_NONE},
+    {"Enter", VTERM_KEY_ENTER, 0, VTERM_MOD_NONE},   {"Esc", VTERM_KEY_ESCAPE, 0, VTERM_MOD_NONE},
+    {"Bksp", VTERM_KEY_BACKSPACE, 0, VTERM_MOD_NONE}, {"Tab", VTERM_KEY_TAB, 0, VTERM_MOD_NONE},
+};
+
+}  // namespace
+
+PtySession::PtySession(const std::string& dir, const std::vector<std::string>& args,
+                       const std::vector<std::string>& extraEnv) {
+  struct winsize ws {};
+  ws.ws_row = kRows;
+  ws.ws_col = kColumns;
+  if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty failed");
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "HOME=/tmp", "PATH=/usr/bin:/bin"};
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  pid_ = fork();
+  if (pid_ == 0) {
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    dup2(slave_, 0);
+    dup2(slave_, 1);
+    dup2(slave_, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv, envp;
+    argv.push_back(const_cast<char*>(WORDSETS_BINARY));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    execve(WORDSETS_BINARY, argv.data(), envp.data());
+    _exit(127);
+  }
+  vt_ = vterm_new(kRows, kColumns);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, &PtySession::output, this);
+  screen_ = vterm_obtain_screen(vt_);
+  static VTermScreenCallbacks callbacks{};
+  callbacks.settermprop = &PtySession::setTermProp;
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_screen_reset(screen_, 1);
+  vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 1);
+  waitQuiet();
+}
+
+PtySession::~PtySession() {
+  if (running()) {
+    kill(pid_, SIGKILL);
+    waitExit();
+  }
+  if (vt_) vterm_free(vt_);
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+}
+
+void PtySession::output(const char* s, size_t len, void* user) {
+  auto* self = static_cast<PtySession*>(user);
+  while (len > 0) {
+    ssize_t n = write(self->master_, s, len);
+    if (n <= 0) return;
+    s += n;
+    len -= static_cast<size_t>(n);
+  }
+}
+
+int PtySession::setTermProp(VTermProp prop, VTermValue* val, void* user) {
+  auto* self = static_cast<PtySession*>(user);
+  if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible_ = val->boolean;
+  if (prop == VTERM_PROP_ALTSCREEN) self->altScreen_ = val->boolean;
+  return 1;
+}
+
+void PtySession::feed(const char* data, size_t len) {
+  pendingUtf8_.append(data, len);
+  size_t complete = completeUtf8(pendingUtf8_);
+  if (complete == 0) return;
+  vterm_input_write(vt_, pendingUtf8_.data(), complete);
+  pendingUtf8_.erase(0, complete);
+}
+
+void PtySession::drain() {
+  char buffer[65536];
+  for (;;) {
+    struct pollfd p {master_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return;
+    bytesRead_ += static_cast<size_t>(n);
+    feed(buffer, static_cast<size_t>(n));
+  }
+}
+
+long long PtySession::procValue(const char* file, const char* field) const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/" + file);
+  std::string line;
+  size_t len = std::strlen(field);
+  while (std::getline(in, line))
+    if (line.compare(0, len, field) == 0) return std::atoll(line.c_str() + len);
+  return -1;
+}
+
+// Asleep in a read or a poll without timeout: the program waits for a key.
+bool PtySession::sleepingForInput() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string statLine;
+  std::getline(stat, statLine);
+  size_t close = statLine.rfind(')');
+  if (close == std::string::npos || close + 2 >= statLine.size() || statLine[close + 2] != 'S') return false;
+  std::ifstream sys("/proc/" + std::to_string(pid_) + "/syscall");
+  long number = -1;
+  sys >> number;
+  return number == 0 || number == 7 || number == 270 || number == 271;  // read, poll, pselect6, ppoll
+}
+
+void PtySession::waitQuiet() {
+  using namespace std::chrono;
+  auto deadline = steady_clock::now() + seconds(20);
+  while (steady_clock::now() < deadline) {
+    drain();
+    if (!running()) {
+      drain();
+      return;
+    }
+    int queued = 0;
+    ioctl(slave_, FIONREAD, &queued);
+    if (queued == 0 && sleepingForInput()) {
+      long long switches = procValue("status", "voluntary_ctxt_switches:");
+      drain();
+      std::this_thread::sleep_for(microseconds(300));
+      drain();
+      if (sleepingForInput() && procValue("status", "voluntary_ctxt_switches:") == switches) return;
+    }
+    std::this_thread::sleep_for(microseconds(200));
+  }
+  throw std::runtime_error("the program did not become quiet within 20 s");
+}
+
+void PtySession::keys(const std::string& script) {
+  for (size_t i = 0; i < script.size(); ++i) {
+    if (script[i] != '{') {
+      // One UTF-8 character.
+      unsigned char c = static_cast<unsigned char>(script[i]);
+      uint32_t cp = c;
+      size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+      if (extra) cp = c & (0x3F >> extra);
+      for (size_t k = 0; k < extra && i + 1 < script.size(); ++k) cp = (cp << 6) | (script[++i] & 0x3F);
+      if (cp == '\r') vterm_keyboard_key(vt_, VTERM_KEY_ENTER, VTERM_MOD_NONE);
+      else vterm_keyboard_unichar(vt_, cp, VTERM_MOD_NONE);
+      continue;
+    }
+    size_t close = script.find('}', i + 2);
+    if (close == std::string::npos) throw std::invalid_argument("unclosed {");
+    std::string name = script.substr(i + 1, close - i - 1);
+    i = close;
+    bool done = false;
+    for (const NamedKey& k : kNamedKeys) {
+      if (name == k.name) {
+        vterm_keyboard_key(vt_, k.key, k.mod);
+        done = true;
+      }
+    }
+    if (done) continue;
+    if (name.rfind("Ctrl-", 0) == 0 && name.size() == 6) {
+      vterm_keyboard_unichar(vt_, static_cast<uint32_t>(name[5] - 'A' + 'a'), VTERM_MOD_CTRL);
+    } else if (name.rfind("Shift-F", 0) == 0) {
+      vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(std::atoi(name.c_str() + 7))), VTERM_MOD_SHIFT);
+    } else if (name[0] == 'F') {
+      vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(std::atoi(name.c_str() + 1))), VTERM_MOD_NONE);
+    } else if (name == "{") {
+      vterm_keyboard_unichar(vt_, '{', VTERM_MOD_NONE);
+    } else {
+      throw std::invalid_argument("unknown key {" + name + "}");
+    }
+  }
+  waitQuiet();
+}
+
+void PtySession::sendBytes(const std::string& bytes) {
+  output(bytes.data(), bytes.size(), this);
+  waitQuiet();
+}
+
+std::string PtySession::row(int r) const {
+  std::string text;
+  for (int c = 0; c < kColumns; ++c) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{r - 1, c}, &cell);
+    appendUtf8(text, cell.chars[0] == 0 ? ' ' : cell.chars[0]);
+  }
+  return text;
+}
+
+std::string PtySession::rows(int from, int to) const {
+  std::string text;
+  for (int r = from; r <= to; ++r) text += row(r) + (r < to ? "\n" : "");
+  return text;
+}
+
+std::string PtySession::colour(int r, int c) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &cell);
+  int fg = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || !VTERM_COLOR_IS_INDEXED(&cell.fg) ? 7 : pcColour(cell.fg.indexed.idx);
+  int bg = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) || !VTERM_COLOR_IS_INDEXED(&cell.bg) ? 0 : pcColour(cell.bg.indexed.idx);
+  if (cell.attrs.reverse) std::swap(fg, bg);
+  return std::to_string(fg) + "/" + std::to_string(bg);
+}
+
+int PtySession::cursorRow() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row + 1;
+}
+
+int PtySession::cursorColumn() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col + 1;
+}
+
+bool PtySession::running() {
+  if (status_ >= 0) return false;
+  int status = 0;
+  pid_t r = waitpid(pid_, &status, WNOHANG);
+  if (r == 0) return true;
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return false;
+}
+
+int PtySession::waitExit() {
+  using namespace std::chrono;
+  auto deadline = steady_clock::now() + seconds(20);
+  while (running() && steady_clock::now() < deadline) {
+    drain();
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  if (running()) throw std::runtime_error("the program did not end within 20 s");
+  drain();
+  return status_;
+}
+
+void PtySession::resize(int rows, int cols) {
+  struct winsize ws {};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ioctl(master_, TIOCSWINSZ, &ws);
+  vterm_set_size(vt_, rows, cols);
+  kill(pid_, SIGWINCH);
+  waitQuiet();
+}
+
+bool PtySession::terminalRestored() const {
+  struct termios t {};
+  if (tcgetattr(slave_, &t) != 0) return false;
+  return (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
+}
+
+DemoCopy::DemoCopy() {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("wordsets-e2e-" + std::to_string(getpid()) + "-" +
+                                               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  fs::create_directories(dir);
+  fs::copy(WORDSETS_DEMO_DIR, dir, fs::copy_options::recursive);
+  path_ = dir.string();
+}
+
+DemoCopy::~DemoCopy() { std::filesystem::remove_all(path_); }
+
+}  // namespace wordsets::e2e

@@ -1,0 +1,81 @@
+// End-to-end harness: runs the real wordsets binary in a pseudo-terminal of
+// 25 x 80 and reads its screen back through libvterm. A key script goes in
+// (the same names as the flow tests: "{Down}{Enter}y"); screen rows, colours,
+// the bytes the program wrote and its exit status come out.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include <vterm.h>
+
+namespace wordsets::e2e {
+
+class PtySession {
+ public:
+  // Starts the binary in `dir` with the arguments and a fixed environment
+  // (TERM=xterm-256color, LANG=C.UTF-8) plus `extraEnv` ("NAME=value").
+  PtySession(const std::string& dir, const std::vector<std::string>& args,
+             const std::vector<std::string>& extraEnv = {});
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Sends the keys of a script, then waits until the program is quiet again.
+  void keys(const std::string& script);
+  // Sends raw bytes as the terminal would, then waits.
+  void sendBytes(const std::string& bytes);
+  // Waits until the program has read all input and sleeps waiting for more
+  // (or has ended), with all its output drained into the emulator.
+  void waitQuiet();
+
+  std::string row(int r) const;  // 1-based, UTF-8, 80 cells
+  std::string rows(int from, int to) const;
+  std::string colour(int r, int c) const;  // "fg/bg" in PC palette numbers
+  int cursorRow() const;
+  int cursorColumn() const;
+  bool cursorVisible() const { return cursorVisible_; }
+  bool altScreen() const { return altScreen_; }
+
+  size_t bytesWritten() const { return bytesRead_; }  // all output so far
+  bool running();
+  int waitExit();  // exit status, or 128 + signal
+  pid_t pid() const { return pid_; }
+  void resize(int rows, int cols);
+  // The slave side's termios flags after the program ended (canonical mode and echo back on?).
+  bool terminalRestored() const;
+
+ private:
+  void drain();
+  void feed(const char* data, size_t len);
+  bool sleepingForInput() const;
+  long long procValue(const char* file, const char* field) const;
+  static void output(const char* s, size_t len, void* user);
+  static int setTermProp(VTermProp prop, VTermValue* val, void* user);
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int slave_ = -1;
+  int status_ = -1;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  std::string pendingUtf8_;
+  size_t bytesRead_ = 0;
+  bool cursorVisible_ = true;
+  bool altScreen_ = false;
+};
+
+// A copy of the demo sets in a fresh temporary directory, removed at the end.
+class DemoCopy {
+ public:
+  DemoCopy();
+  ~DemoCopy();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace wordsets::e2e

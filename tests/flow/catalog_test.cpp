@@ -1,0 +1,167 @@
+// The catalog file and the catalog menu, checked on the screen.
+#include "app/app_state.h"
+#include "app/catalog.h"
+#include "app/start_up.h"
+#include "console/console.h"
+#include "dialogs/dialog_state.h"
+#include "flow/test_support.h"
+
+namespace wordsets::test {
+namespace {
+
+TEST(CatalogLine, Parsing) {
+  struct Case {
+    const char* line;
+    CatalogLine::Kind kind;
+    const char* name;
+    const char* description;
+  } cases[] = {
+      {"CAT, animals", CatalogLine::Entry, "CAT", "animals"},
+      {"DOG,pets", CatalogLine::Entry, "DOG", "pets"},
+      {"LEVEL1  ,  words, with, commas  ", CatalogLine::Entry, "LEVEL1", "words, with, commas"},
+      {"EMPTY,", CatalogLine::Entry, "EMPTY", ""},
+      {", no name", CatalogLine::Skip, "", ""},
+      {"   , no name", CatalogLine::Skip, "", ""},
+      {"no comma", CatalogLine::FormatError, "", ""},
+      {"", CatalogLine::FormatError, "", ""},
+  };
+  for (const Case& c : cases) {
+    CatalogLine parsed = parseCatalogLine(c.line);
+    EXPECT_EQ(parsed.kind, c.kind) << c.line;
+    EXPECT_EQ(parsed.name, c.name) << c.line;
+    EXPECT_EQ(parsed.description, c.description) << c.line;
+  }
+}
+
+TEST(CatalogMode, FromTheCommandLine) {
+  struct Case {
+    const char* line;
+    const char* mode;
+  } cases[] = {{"", "SPELL"}, {"TYPE", "TYPE"}, {"TYPEWRITER", "TYPE"}, {"SPELL TYPE", "TYPE"}, {"SPELL", "SPELL"},
+               {"TY PE", "SPELL"}};
+  for (const Case& c : cases) EXPECT_EQ(catalogModeFor(c.line), c.mode) << c.line;
+}
+
+class CatalogTest : public FlowTest {
+ protected:
+  int pass(const std::string& script) {
+    keys(script);
+    return run([] { catalogPass(); });
+  }
+};
+
+TEST_F(CatalogTest, TwoEntriesMenu) {
+  writeFile("SPELL.idx", "CAT, animals\r\nDOG,pets\r\n");
+  EXPECT_EQ(pass(""), -1);
+  EXPECT_EQ(screenRows(10, 17),
+            "                               ┌───Choose file to EDIT OR ADD──┐                \n"
+            "                               │CAT animals                    │                \n"
+            "                               │DOG pets                       │                \n"
+            "                               │ADD NEW SPELL FILE             │                \n"
+            "                               │Delete a SPELL file            │                \n"
+            "                               │End This Procedure             │                \n"
+            "                               └─Highlight option, Press Enter─┘                \n"
+            "                                                                                ");
+  EXPECT_EQ(colourAt(11, 33), "15/0") << "the first row is highlighted";
+  EXPECT_EQ(colourAt(12, 33), "0/7");
+  EXPECT_EQ(colourAt(10, 32), "0/7");
+  EXPECT_EQ(colourAt(11, 65), "7/0") << "shadow column";
+  EXPECT_EQ(colourAt(17, 33), "7/0") << "shadow row";
+  EXPECT_EQ(colourAt(10, 65), "7/0") << "no shadow beside the top border";
+  EXPECT_EQ(screen().cell(10, 65).ch, ' ');
+  EXPECT_EQ(catalog.catalogCount, 2);
+  EXPECT_EQ(menu.MenuItems[2], "DOG pets");
+}
+
+TEST_F(CatalogTest, ChoiceAndEnd) {
+  writeFile("SPELL.idx", "CAT, animals\r\nDOG,pets\r\n");
+  pass("{Down}{Enter}");
+  EXPECT_EQ(catalog.fileName, "DOG");
+  EXPECT_EQ(pass("{End}{Enter}"), 0);
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(screenRow(r), std::string(80, ' ')) << "row " << r << " is cleared";
+}
+
+TEST_F(CatalogTest, EscEndsTheProgram) {
+  writeFile("SPELL.idx", "CAT, animals\r\n");
+  EXPECT_EQ(pass("{Esc}"), 0);
+}
+
+TEST_F(CatalogTest, MissingCatalog) {
+  EXPECT_EQ(pass("xy\r"), 0);
+  EXPECT_EQ(screenRow(1).substr(0, 26), "SPELL.IDX FILE NOT FOUND  ");
+  EXPECT_EQ(screenRow(2).substr(0, 16), "Press Enter: xy ");
+  app.CatalogMode = "TYPE";
+  EXPECT_EQ(pass(""), -1);
+  EXPECT_EQ(screenRow(1).substr(0, 24), "TYPE.IDX FILE NOT FOUND ");
+  EXPECT_EQ(screen().cursorRow(), 2);
+  EXPECT_EQ(screen().cursorColumn(), 14) << "the cursor waits after the prompt";
+}
+
+TEST_F(CatalogTest, MalformedCatalogs) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* secondLine;
+  } cases[] = {
+      {"last line empty", "CAT, animals\r\n\r\n", "Press Enter: "},
+      {"line without comma", "CAT animals\r\n", "Press Enter: "},
+      {"too many entries", "", "The file has more than 97 entries."},
+  };
+  for (Case& c : cases) {
+    if (c.bytes.empty())
+      for (int i = 1; i <= 98; ++i) c.bytes += "W" + std::to_string(i) + ", words\r\n";
+    writeFile("SPELL.idx", c.bytes);
+    EXPECT_EQ(pass("\r"), 0) << c.name;
+    EXPECT_EQ(screenRow(1).substr(0, 24), "ERROR IN SPELL.IDX FILE ") << c.name;
+    EXPECT_EQ(screenRow(2).substr(0, std::string(c.secondLine).size()), c.secondLine) << c.name;
+  }
+}
+
+TEST_F(CatalogTest, GeometryByEntryCount) {
+  struct Case {
+    int entries;
+    int nameLength;  // each item is the name, a blank and "d"
+    int boxTop;
+    int boxRows;
+    int boxLeft;
+    bool scrolls;
+  } cases[] = {
+      {0, 0, 10, 3, 37, false},   // empty: (24-3)/2 = 10.5 -> 10; (75-1)/2 = 37
+      {16, 3, 2, 19, 35, false},  // n = 19
+      {17, 3, 2, 19, 35, true},   // 20 items in 19 rows
+      {1, 67, 10, 4, 3, false},   // longest 69: (75-69)/2 = 3
+      {1, 68, 10, 4, 1, false},   // longest 70: column 1
+  };
+  for (const Case& c : cases) {
+    std::string bytes;
+    for (int i = 1; i <= c.entries; ++i) {
+      std::string name = std::to_string(i);
+      name.resize(static_cast<size_t>(c.nameLength), 'n');
+      bytes += name + ", d\r\n";
+    }
+    writeFile("SPELL.idx", bytes);
+    dialog.DialogChoice = 0;
+    pass("");
+    EXPECT_EQ(dialog.boxTop, c.boxTop) << c.entries << " entries";
+    EXPECT_EQ(dialog.boxRows, c.boxRows) << c.entries << " entries";
+    EXPECT_EQ(dialog.boxLeft, c.boxLeft) << c.entries << " entries";
+    EXPECT_EQ(menu.scrolling, c.scrolls) << c.entries << " entries";
+  }
+}
+
+TEST_F(CatalogTest, EmptyCatalogFirstItemIsAdd) {
+  writeFile("SPELL.idx", "");
+  pass("{Right}");
+  EXPECT_EQ(dialog.DialogChoice, 1);
+  EXPECT_EQ(dialog.DialogChoice, catalog.catalogCount + 1) << "Left or Right picks the add flow";
+}
+
+TEST_F(CatalogTest, HighlightStartsOnThePreviousChoiceRow) {
+  writeFile("SPELL.idx", "A, a\r\nB, b\r\nC, c\r\n");
+  pass("{Down}{Down}{Enter}");
+  pass("");
+  EXPECT_EQ(colourAt(dialog.boxTop + 3, dialog.boxLeft + 1), "15/0");
+}
+
+}  // namespace
+}  // namespace wordsets::test

@@ -1,0 +1,97 @@
+#include "flow/test_support.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "app/app_state.h"
+#include "app/start_up.h"
+#include "console/console.h"
+#include "console/cp437.h"
+#include "console/text_files.h"
+
+namespace wordsets::test {
+
+namespace {
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+}  // namespace
+
+std::string utf8(const std::string& cp437Text) {
+  std::string out;
+  for (char c : cp437Text) appendUtf8(out, cp437Glyph(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string screenRow(int row) { return utf8(screen().row(row)); }
+
+std::string screenRows(int from, int to) {
+  std::string out;
+  for (int r = from; r <= to; ++r) out += screenRow(r) + (r < to ? "\n" : "");
+  return out;
+}
+
+std::string colourAt(int row, int column) {
+  const Cell& c = screen().cell(row, column);
+  return std::to_string(c.fg) + "/" + std::to_string(c.bg);
+}
+
+void FlowTest::SetUp() {
+  oldDir_ = std::filesystem::current_path();
+  dir_ = std::filesystem::temp_directory_path() /
+         ("wordsets-test-" + std::to_string(::getpid()) + "-" +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_);
+  std::filesystem::current_path(dir_);
+  setBackend(&backend_);
+  setCommandLine("");
+  clearFileFault();
+  discardAllFiles();
+  resetAllState();
+  prepareTables();
+}
+
+void FlowTest::TearDown() {
+  discardAllFiles();
+  clearFileFault();
+  std::filesystem::current_path(oldDir_);
+  std::filesystem::remove_all(dir_);
+}
+
+void FlowTest::writeFile(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+std::string FlowTest::readFile(const std::string& name) const {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool FlowTest::fileExists(const std::string& name) const { return std::filesystem::exists(name); }
+
+int FlowTest::run(const std::function<void()>& code) {
+  try {
+    code();
+  } catch (const ScriptEnded&) {
+    return -1;
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  }
+  return -2;
+}
+
+}  // namespace wordsets::test

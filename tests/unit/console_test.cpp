@@ -1,0 +1,143 @@
+// The screen's printing rules, number conversions and rounding, tune lengths.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "console/failure.h"
+#include "console/numbers.h"
+#include "console/screen.h"
+#include "console/tune.h"
+
+namespace wordsets {
+namespace {
+
+TEST(Screen, WrapPendingAtRow25NeverScrollsUntilTheNextCharacter) {
+  Screen s;
+  s.locate(1, 1);
+  s.print("top");
+  s.locate(25, 1);
+  s.print(std::string(80, 'x'));
+  EXPECT_TRUE(s.wrapPending());
+  EXPECT_EQ(s.cursorRow(), 24);
+  EXPECT_EQ(s.cursorColumn(), 1);
+  EXPECT_EQ(s.row(1).substr(0, 3), "top") << "nothing scrolled yet";
+  EXPECT_EQ(s.rawColumn(), 80) << "the cursor stays shown at column 80";
+  s.print("y");
+  EXPECT_EQ(s.row(1).substr(0, 3), "   ") << "rows 1-24 scrolled up";
+  EXPECT_EQ(s.row(24)[0], 'y');
+  EXPECT_EQ(s.row(25), std::string(80, 'x')) << "row 25 never scrolls";
+}
+
+TEST(Screen, LineBreakRules) {
+  struct Case {
+    int row;
+    int expectRow;
+    bool scrolls;
+  } cases[] = {{1, 2, false}, {23, 24, false}, {24, 24, true}, {25, 24, true}};
+  for (const Case& c : cases) {
+    Screen s;
+    s.locate(1, 1);
+    s.print("a");
+    s.locate(c.row, 5);
+    s.printLine("b");
+    EXPECT_EQ(s.cursorRow(), c.expectRow) << "from row " << c.row;
+    EXPECT_EQ(s.cursorColumn(), 1) << "from row " << c.row;
+    EXPECT_EQ(s.row(1)[0] == 'a', !c.scrolls) << "from row " << c.row;
+  }
+}
+
+TEST(Screen, CursorRowWhilePendingGoesToTheNextRow) {
+  Screen s;
+  s.locate(10, 71);
+  s.print("0123456789");
+  EXPECT_EQ(s.cursorRow(), 11);
+  EXPECT_EQ(s.cursorColumn(), 1);
+  s.locate(10, 5);
+  EXPECT_FALSE(s.wrapPending()) << "locate ends a pending wrap";
+}
+
+TEST(Screen, ControlCodesActAndOthersShowGlyphs) {
+  Screen s;
+  s.locate(3, 1);
+  s.print(std::string("a\tb"));
+  EXPECT_EQ(s.row(3).substr(0, 10), "a       b ");
+  s.locate(4, 1);
+  s.print(std::string("\x01\x1b\x7f", 3));
+  EXPECT_EQ(s.row(4).substr(0, 3), std::string("\x01\x1b\x7f", 3)) << "1, 27 and 127 are glyphs";
+  s.locate(5, 5);
+  s.print("\x07");
+  EXPECT_EQ(s.takeBells(), 1);
+  EXPECT_EQ(s.cursorColumn(), 5) << "a bell moves nothing";
+}
+
+TEST(Screen, ScreenCharReadsZeroAsBlankAndRangeIsChecked) {
+  Screen s;
+  s.locate(2, 2);
+  s.print(std::string(1, '\0'));
+  EXPECT_EQ(s.screenChar(2, 2), 32);
+  for (auto [r, c] : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}}) {
+    try {
+      s.screenChar(r, c);
+      ADD_FAILURE() << "screenChar(" << r << "," << c << ") did not fail";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.code, 5);
+    }
+    EXPECT_THROW(s.locate(r, c), Failure);
+  }
+}
+
+TEST(Numbers, TextAndRounding) {
+  EXPECT_EQ(numberText(53), " 53");
+  EXPECT_EQ(numberText(-12), "-12");
+  EXPECT_EQ(numberText(0), " 0");
+  struct Case {
+    const char* text;
+    double value;
+  } texts[] = {{"  42abc", 42}, {"abc", 0}, {"", 0}, {"-7", -7}, {" 2.5x", 2.5}, {"+3", 3}, {"-", 0}, {".5", 0.5}};
+  for (const Case& c : texts) EXPECT_EQ(textNumber(c.text), c.value) << '"' << c.text << '"';
+  struct Round {
+    double in;
+    long long out;
+  } rounds[] = {{2.5, 2}, {3.5, 4}, {9.5, 10}, {10.5, 10}, {-2.5, -2}, {2.4, 2}, {2.6, 3}, {20.5, 20}};
+  for (const Round& r : rounds) EXPECT_EQ(roundHalfEven(r.in), r.out) << r.in;
+  EXPECT_EQ(upperCase("aZ7\xe9q"), "AZ7\xe9Q");
+  EXPECT_EQ(lowerCase("AbC"), "abc");
+}
+
+TEST(Tune, LengthsAndPitches) {
+  struct Case {
+    const char* tune;
+    double seconds;
+    size_t notes;
+  } cases[] = {
+      {"o1c64", 0.03125, 1},         // the field-full beep
+      {"O1A64P1P1", 4.03125, 3},     // about 4 s
+      {"p2p2", 2.0, 2},              // about 2 s
+      {"T240 L8 CDE", 0.375, 3},     // tempo and default length
+      {"C4.", 0.75, 1},              // a dot adds half
+      {"C4..", 0.875, 1},
+      {"MN MS ML N0 N40", 1.0, 2},
+  };
+  for (const Case& c : cases) {
+    auto notes = parseTune(c.tune);
+    EXPECT_EQ(notes.size(), c.notes) << c.tune;
+    EXPECT_NEAR(tuneSeconds(notes), c.seconds, 1e-9) << c.tune;
+  }
+  EXPECT_NEAR(parseTune("o1c64")[0].hertz, 65.41, 0.01);
+  EXPECT_NEAR(parseTune("O1A64")[0].hertz, 110.0, 0.01);
+  EXPECT_NEAR(parseTune("O3C")[0].hertz, 261.63, 0.01) << "octave 3 starts at middle C";
+  EXPECT_EQ(parseTune("P1")[0].hertz, 0);
+  for (const char* bad : {"X", "O9", "L0", "T10", "P", "C65"}) EXPECT_THROW(parseTune(bad), Failure) << bad;
+}
+
+TEST(Failures, CodeTexts) {
+  EXPECT_EQ(errorText(53), "File not found");
+  EXPECT_EQ(errorText(75), "Path/File access error");
+  EXPECT_EQ(errorText(61), "Disk full");
+  EXPECT_EQ(errorCodeForErrno(ENOENT), 53);
+  EXPECT_EQ(errorCodeForErrno(ENOSPC), 61);
+  EXPECT_EQ(errorCodeForErrno(EACCES), 70);
+}
+
+}  // namespace
+}  // namespace wordsets

@@ -1,0 +1,76 @@
+// Key scripts, escape-sequence decoding and the code page 437 table.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <stdexcept>
+
+#include "console/cp437.h"
+#include "console/keys.h"
+
+namespace wordsets {
+namespace {
+
+TEST(Keys, ScriptNames) {
+  auto keys = parseKeyScript("a{Down}{Enter}{F7}{Shift-F1}{Ctrl-S}{Esc}{{}{Bksp}");
+  std::vector<std::string> expected = {"a", std::string("\0P", 2), "\r", std::string("\0A", 2),
+                                       std::string("\0T", 2), "\x13", "\x1b", "{", "\b"};
+  EXPECT_EQ(keys, expected);
+  EXPECT_EQ(key::F(1), std::string("\0;", 2));
+  EXPECT_EQ(key::F(10), std::string("\0D", 2));
+  EXPECT_THROW(parseKeyScript("{Nope}"), std::invalid_argument);
+  EXPECT_THROW(parseKeyScript("{Down"), std::invalid_argument);
+  EXPECT_EQ(keyName(key::PgDn), "{PgDn}");
+}
+
+TEST(Keys, EscapeSequencesTheKeyDatabaseMissed) {
+  struct Case {
+    const char* bytes;
+    EscapeDecode::Kind kind;
+    std::string keyText;
+    size_t length;
+  } cases[] = {
+      {"[1;2P", EscapeDecode::Key, key::ShiftF(1), 5},
+      {"[15;2~", EscapeDecode::Key, key::ShiftF(5), 6},
+      {"[21;2~", EscapeDecode::Key, key::ShiftF(10), 6},
+      {"[21~", EscapeDecode::Key, key::F(10), 4},
+      {"OP", EscapeDecode::Key, key::F(1), 2},
+      {"[A", EscapeDecode::Key, key::Up, 2},
+      {"[6~", EscapeDecode::Key, key::PgDn, 3},
+      {"[1;5A", EscapeDecode::Unknown, "", 5},  // Ctrl-Up: no PC key used
+      {"[1;2", EscapeDecode::Partial, "", 0},
+      {"", EscapeDecode::Partial, "", 0},
+      {"x", EscapeDecode::Unknown, "", 0},
+  };
+  for (const Case& c : cases) {
+    EscapeDecode d = decodeEscapeSequence(c.bytes);
+    EXPECT_EQ(d.kind, c.kind) << c.bytes;
+    EXPECT_EQ(d.keyText, c.keyText) << c.bytes;
+    EXPECT_EQ(d.length, c.length) << c.bytes;
+  }
+}
+
+// The table agrees with the C library's CP437 converter wherever that maps
+// to a glyph (0x20-0xFF except 0x7F, which it keeps as a control code).
+TEST(Cp437, AgreesWithIconv) {
+  iconv_t cd = iconv_open("UTF-32LE", "CP437");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  for (int code = 0x20; code <= 0xFF; ++code) {
+    if (code == 0x7F) continue;
+    char in = static_cast<char>(code);
+    char32_t out = 0;
+    char* inp = &in;
+    char* outp = reinterpret_cast<char*>(&out);
+    size_t inLeft = 1, outLeft = 4;
+    ASSERT_NE(iconv(cd, &inp, &inLeft, &outp, &outLeft), static_cast<size_t>(-1)) << code;
+    EXPECT_EQ(cp437Glyph(static_cast<unsigned char>(code)), out) << code;
+  }
+  iconv_close(cd);
+  EXPECT_EQ(cp437Glyph(27), U'\u2190') << "the end-of-text arrow";
+  EXPECT_EQ(cp437Glyph(176), U'\u2591');
+  EXPECT_EQ(cp437Code(U'\u00e9'), 130);
+  EXPECT_EQ(cp437Code(U'a'), 'a');
+  EXPECT_EQ(cp437Code(U'\u4e00'), -1);
+}
+
+}  // namespace
+}  // namespace wordsets
