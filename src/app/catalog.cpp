@@ -12,6 +12,7 @@
 #include "dialogs/box.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/menu_picker.h"
+#include "editor/editor_state.h"
 
 namespace wordsets {
 
@@ -96,7 +97,7 @@ void writeCatalog(int except, const std::string& extraName, const std::string& e
 void catalogPass() {
   useColours(1);
   clearScreen();
-  app.failureRecovery = Recovery::CatalogRead;
+  failureRecovery = Recovery::CatalogRead;
   bool wellFormed = false;
   std::string detail;
   try {
@@ -106,7 +107,7 @@ void catalogPass() {
     catalogErrorScreen(app.CatalogMode + ".IDX FILE NOT FOUND");
   }
   if (!wellFormed) catalogErrorScreen("ERROR IN " + app.CatalogMode + ".IDX FILE", detail);
-  app.failureRecovery = Recovery::None;
+  failureRecovery = Recovery::None;
   setLocation(loc::kCatalogMenu);
   showCatalogMenu();
   const int choice = dialog.DialogChoice;
@@ -118,7 +119,7 @@ void catalogPass() {
     clearScreen();
     throw ProgramEnd{0};
   } else {
-    catalog.fileName = catalog.catalogNames[choice];
+    editor.fileName = catalog.catalogNames[choice];
     editFlow();
   }
 }

@@ -1,5 +1,5 @@
 // Location numbers: one per program step, shown in failure messages
-// ("Error Detected Ref: 53 : 205") so that a report points at one place.
+// ("Error Detected Ref: 53: 205") so that a report points at one place.
 #pragma once
 
 namespace wordsets::loc {

@@ -3,11 +3,13 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/save_file.h"
 #include "console/console.h"
 #include "console/numbers.h"
 #include "console/text_files.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/message_box.h"
+#include "editor/editor_state.h"
 
 namespace wordsets {
 
@@ -26,13 +28,17 @@ namespace {
 
 }  // namespace
 
-std::string errorReference(const Failure& failure) {
-  return "Error Detected Ref:" + numberText(failure.code) + ":" + numberText(failure.location);
-}
-
+// The program starts afresh, but the editor's text is kept in a file first
+// and the message names it.
 void handleUnrecoveredFailure(const Failure& failure) {
-  if (app.failureRecovery == Recovery::Restart) {
+  if (failureRecovery == Recovery::Restart) {
+    discardAllFiles();
     dialog.DialogLine1 = errorReference(failure);
+    if (editor.lineCount > 0) {
+      std::string error;
+      const std::string kept = keepEditorText(error);
+      dialog.DialogLine2 = kept.empty() ? "Text NOT kept: " + error : "Text kept in " + kept;
+    }
     MessageBox();
     throw ProgramRestart{};
   }

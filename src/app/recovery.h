@@ -10,7 +10,4 @@ namespace wordsets {
 // Runs the active recovery for a failure that reached the catalog loop.
 [[noreturn]] void handleUnrecoveredFailure(const Failure& failure);
 
-// "Error Detected Ref: 53 : 205" — the text of the editor's and restart recoveries.
-std::string errorReference(const Failure& failure);
-
 }  // namespace wordsets

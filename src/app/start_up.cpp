@@ -8,6 +8,7 @@
 #include "console/text_files.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
+#include "editor/editor_state.h"
 
 namespace wordsets {
 
@@ -23,13 +24,14 @@ void resetAllState() {
   catalog = CatalogState{};
   field = FieldState{};
   resetDialogState();
+  resetEditorState();
   setLocation(0);
 }
 
 void prepareTables() {
   setTextMode();
   clearScreen();
-  app.maxLines = 1000;
+  app.maxLines = kMaxLines;
   app.CatalogMode = catalogModeFor(commandLine());
   app.monochrome = isMonochromeDisplay();  // no adapter memory to choose: the cells are read directly
   app.PressEnterPrompt = "Press Enter: ";

@@ -1,5 +1,7 @@
 #include "console/failure.h"
 
+#include "console/numbers.h"
+
 #include <array>
 #include <cerrno>
 #include <utility>
@@ -63,6 +65,12 @@ int errorCodeForErrno(int err) {
     case ENODEV: return kDeviceUnavailable;
     default: return kDeviceIoError;
   }
+}
+
+Recovery failureRecovery = Recovery::None;
+
+std::string errorReference(const Failure& failure) {
+  return "Error Detected Ref:" + numberText(failure.code) + ":" + numberText(failure.location);
 }
 
 void setLocation(int loc) { location = loc; }

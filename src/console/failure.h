@@ -48,4 +48,20 @@ int currentLocation();
 
 [[noreturn]] void fail(int code);
 
+// "Error Detected Ref: 53: 205": how the editor's and the restart recoveries
+// report a failure.
+std::string errorReference(const Failure& failure);
+
+// Which recovery runs when an operation fails. The flows switch it as they
+// run; it stays until another is made active.
+enum class Recovery {
+  None,         // the failure ends the program with its text
+  CatalogRead,  // the catalog could not be opened or read
+  Load,         // the word file could not be loaded for editing
+  Editor,       // message, then the editor starts again with the text kept
+  Merge,        // a merged file could not be read
+  Restart,      // message, then the program starts afresh
+};
+extern Recovery failureRecovery;
+
 }  // namespace wordsets

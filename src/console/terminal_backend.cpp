@@ -155,7 +155,15 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& reason) {
   nodelay(stdscr, TRUE);
   meta(stdscr, TRUE);
   b->monochrome_ = !has_colors() || std::getenv("NO_COLOR") != nullptr;
-  if (!b->monochrome_) start_color();
+  if (!b->monochrome_) {
+    start_color();
+    // The plain screen's grey on black is the window's normal rendition, so
+    // that ncurses does not reset and set it again around every update.
+    Cell plain;
+    const int attrs = b->attributesFor(plain);
+    wbkgdset(stdscr, static_cast<chtype>(' ') | static_cast<chtype>(attrs));
+    wattrset(stdscr, attrs);
+  }
   for (const char* cap : {"rmcup", "sgr0", "cnorm"}) appendCap(cap);
   active = b.get();
   installSignals();

@@ -156,7 +156,7 @@ void PtySession::drain() {
     if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
     ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) return;
-    bytesRead_ += static_cast<size_t>(n);
+    output_.append(buffer, static_cast<size_t>(n));
     feed(buffer, static_cast<size_t>(n));
   }
 }

@@ -39,7 +39,8 @@ class PtySession {
   bool cursorVisible() const { return cursorVisible_; }
   bool altScreen() const { return altScreen_; }
 
-  size_t bytesWritten() const { return bytesRead_; }  // all output so far
+  size_t bytesWritten() const { return output_.size(); }  // all output so far
+  std::string outputSince(size_t mark) const { return output_.substr(mark); }
   bool running();
   int waitExit();  // exit status, or 128 + signal
   pid_t pid() const { return pid_; }
@@ -62,7 +63,7 @@ class PtySession {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::string pendingUtf8_;
-  size_t bytesRead_ = 0;
+  std::string output_;  // everything the program wrote
   bool cursorVisible_ = true;
   bool altScreen_ = false;
 };

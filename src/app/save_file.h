@@ -1,0 +1,15 @@
+// The editor's text kept in a new file (<name>.save, or wordsets.save for a
+// text without a name) when the program must start afresh or is told to end,
+// so that no word is lost.
+#pragma once
+
+#include <string>
+
+namespace wordsets {
+
+// Writes lines 1..lineCount to a new file, created exclusively with mode
+// 0600 (<name>.1.save, <name>.2.save ... when the name is taken), complete or
+// not at all. Returns its name; "" with `error` set when it could not be written.
+std::string keepEditorText(std::string& error);
+
+}  // namespace wordsets

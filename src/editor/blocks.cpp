@@ -1,0 +1,144 @@
+#include "editor/blocks.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "console/console.h"
+#include "console/failure.h"
+#include "console/numbers.h"
+#include "dialogs/dialog_state.h"
+#include "dialogs/input_box.h"
+#include "dialogs/message_box.h"
+#include "editor/editor_loop.h"
+#include "editor/editor_state.h"
+#include "editor/line_buffer.h"
+#include "editor/line_edit.h"
+
+namespace wordsets {
+
+namespace {
+
+int blockWidth() { return editor.blockLastColumn - editor.blockFirstColumn + 1; }
+
+void warnOnlyHundredLines() {
+  locate(editor.windowBottom + 1, 1);
+  setColour(0, 15);
+  std::string warning = "WARNING...ONLY 100 LINES PLACED IN COPY BUFFER";
+  warning.resize(kLineColumns, ' ');
+  print(warning);
+  useColours(9);
+  playTune("O1A64P1P1");
+}
+
+}  // namespace
+
+void markBlock() {
+  editor.blockShown = 0;
+  commitLine();
+  if (block.markPending != 1) {
+    editor.blockFirstLine = editor.blockLastLine = cursorLine();
+    editor.blockFirstColumn = editor.blockLastColumn = editor.editColumn;
+    editor.blockShown = 1;
+    editor.editColumn += 1;
+    block.markPending = 1;
+    block.copyReady = 0;
+    return;
+  }
+  editor.blockLastLine = cursorLine();
+  editor.blockLastColumn = editor.editColumn;
+  if (editor.blockLastLine < editor.blockFirstLine) std::swap(editor.blockFirstLine, editor.blockLastLine);
+  if (editor.blockLastColumn < editor.blockFirstColumn) std::swap(editor.blockFirstColumn, editor.blockLastColumn);
+  block.copyCount = editor.blockLastLine - editor.blockFirstLine + 1;
+  if (block.copyCount > kCopyBufferSize) {
+    editor.blockLastLine = editor.blockFirstLine + kCopyBufferSize - 1;
+    block.copyCount = kCopyBufferSize;
+    warnOnlyHundredLines();
+  }
+  const size_t first = static_cast<size_t>(editor.blockFirstColumn - 1);
+  for (int i = editor.blockFirstLine; i <= editor.blockLastLine; ++i) {
+    const std::string& line = bufferLine(i);
+    block.CopyBuffer[static_cast<size_t>(i - editor.blockFirstLine + 1)] =
+        first < line.size() ? line.substr(first, static_cast<size_t>(blockWidth())) : std::string();
+  }
+  block.markPending = 0;
+  editor.blockShown = 1;
+  block.copyReady = 1;
+}
+
+void pasteBlock() {
+  commitLine();
+  locate(1, 1);
+  print("Copying   ");
+  editor.blockShown = 0;
+  const int w = blockWidth();
+  const int first = cursorLine();
+  const int last = first + block.copyCount - 1;
+  if (block.pasteInserts == 1 && first <= editor.lineCount) {
+    shiftLines(first, block.copyCount);
+    if (dialog.DialogStatus == kStatusCancelled) {
+      dialog.DialogStatus = kStatusNormal;
+      redrawWindow();
+      return;
+    }
+  } else if (last > editor.lineCapacity) {
+    // Below the end of the text the block would run past the last line the
+    // buffer holds: refused whole rather than cut.
+    checkLineRoom(editor.lineCapacity);
+    dialog.DialogStatus = kStatusNormal;
+    redrawWindow();
+    return;
+  }
+  if (last > editor.lineCount) editor.lineCount = last;
+  const size_t column = static_cast<size_t>(editor.editColumn - 1);
+  for (int i = 1; i <= block.copyCount; ++i) {
+    std::string line = bufferLine(first + i - 1);
+    if (line.size() < column + static_cast<size_t>(w)) line.resize(column + static_cast<size_t>(w), ' ');
+    const std::string& piece = block.CopyBuffer[static_cast<size_t>(i)];
+    line.replace(column, piece.size(), piece);
+    setLine(first + i - 1, line);
+  }
+  redrawWindow();
+}
+
+void deleteLines() {
+  commitLine();  // the box covers the window: what was typed goes into the buffer first
+  editor.blockShown = 0;
+  const int first = cursorLine();
+  dialog.DialogLine1 = "Delete how many lines:";
+  dialog.InputLength = 5;
+  InputBox();
+  const double n = static_cast<double>(roundHalfEven(textNumber(dialog.DialogAnswer)));
+  // Cancelled, no number, below 1 or beyond what a line count can be: nothing goes.
+  if (dialog.DialogStatus != kStatusNormal || n < 1 || n > 32767) {
+    redrawWindow();
+    return;
+  }
+  const int count = static_cast<int>(n);
+  if (editor.lineCount - first + 1 > count) {
+    shiftLines(first + count, -count);
+  } else {
+    if (first - 1 > kMaxLines) fail(kSubscriptOutOfRange);
+    for (int i = first; i <= editor.lineCount; ++i) setLine(i, {});
+    editor.lineCount = first - 1;
+  }
+  redrawWindow();
+}
+
+void clearEditor() {
+  commitLine();
+  dialog.DialogLine2 = "Clear contents of editor";
+  ConfirmBox();
+  if (dialog.ConfirmYes == 1) {
+    for (auto& line : editor.LineBuffer) line.clear();
+    block.markPending = 0;
+    editor.blockShown = 0;
+    editor.lineCount = 0;
+    editor.viewTop = 0;
+    useColours(9);
+  } else {
+    redrawWindow();
+  }
+}
+
+}  // namespace wordsets

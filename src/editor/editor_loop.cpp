@@ -1,0 +1,311 @@
+#include "editor/editor_loop.h"
+
+#include <algorithm>
+#include <array>
+
+#include "console/console.h"
+#include "console/failure.h"
+#include "console/keys.h"
+#include "console/numbers.h"
+#include "dialogs/dialog_state.h"
+#include "dialogs/message_box.h"
+#include "editor/blocks.h"
+#include "editor/editor_state.h"
+#include "editor/line_buffer.h"
+#include "editor/line_edit.h"
+#include "editor/merge.h"
+#include "editor/movement.h"
+#include "editor/search.h"
+#include "editor/typing.h"
+
+namespace wordsets {
+
+namespace {
+
+constexpr int kLocationKey = 501;
+constexpr int kLocationCommand = 503;
+
+const char* const kHelpLine1 = "Press Esc to End without saving, or F7 to end and save                         ";
+const char* const kHelpLine2 = "Ctrl-Y:delete a line  Ctrl-S:Search  F2:Delete lines   F3:TOP   F4:BOTTOM      ";
+
+// Where the key loop goes on after an action.
+enum class Next { Repaint, Status, Column, CellRefresh, Key, Leave };
+
+void textColours() { useColours(9); }
+void highlightColours() { useColours(3); }
+
+void pageUp() {
+  editor.scrollStep = 11;
+  scrollUp();
+}
+void pageDown() {
+  editor.scrollStep = 11;
+  scrollDown();
+}
+void upperCaseAndRight() {
+  upperCaseChar();
+  cursorRight();
+}
+void lowerCaseAndRight() {
+  lowerCaseChar();
+  cursorRight();
+}
+void searchAndRepaint() {
+  findText();
+  redrawWindow();
+}
+void lineLengthAndRepaint() {
+  setLineLength();
+  redrawWindow();
+}
+void help() {
+  commitLine();
+  HelpBox();
+  redrawWindow();
+}
+void mergeAndRepaint() {
+  mergeFile();
+  redrawWindow();
+}
+void markAndRepaint() {
+  markBlock();
+  redrawWindow();
+}
+void pasteOver() {
+  if (block.copyCount == 0) return;
+  block.pasteInserts = 0;
+  pasteBlock();
+}
+void pasteInserting() {
+  if (block.copyReady != 1) return;
+  block.pasteInserts = 1;
+  pasteBlock();
+}
+void leave() {
+  commitLine();
+  dialog.DialogStatus = kStatusNormal;
+}
+void abandon() {
+  confirmAbandon();
+  if (dialog.DialogStatus == kStatusNormal) redrawWindow();
+}
+
+struct Binding {
+  std::string key;
+  void (*action)();
+  Next then;
+};
+
+const std::array<Binding, 33>& keyTable() {
+  static const std::array<Binding, 33> table = {{
+      {key::Enter, newLine, Next::Status},
+      {key::Backspace, backspaceKey, Next::CellRefresh},
+      {key::ctrl('D'), deleteRestOfLine, Next::Status},
+      {key::ctrl('Y'), deleteLine, Next::Status},
+      {key::ctrl('W'), deleteWord, Next::Key},
+      {key::ctrl('C'), pasteOver, Next::Status},
+      {key::ctrl('J'), alignRight, Next::Column},
+      {key::ctrl('S'), searchAndRepaint, Next::Status},
+      {key::ctrl('L'), lineLengthAndRepaint, Next::Status},
+      {key::ctrl('A'), upperCaseAndRight, Next::Status},
+      {key::ctrl('Z'), lowerCaseAndRight, Next::Status},
+      {key::Esc, abandon, Next::Status},  // leaves when the answer was not "no"
+      {key::Tab, tabRight, Next::Status},
+      {key::PgUp, pageUp, Next::Status},
+      {key::PgDn, pageDown, Next::Status},
+      {key::Ins, toggleInsert, Next::Key},
+      {key::Del, deleteKey, Next::CellRefresh},
+      {key::End, lineEnd, Next::Status},
+      {key::Home, lineHome, Next::Column},
+      {key::Left, cursorLeft, Next::Status},
+      {key::Right, cursorRight, Next::Status},
+      {key::Down, cursorDown, Next::Status},
+      {key::Up, cursorUp, Next::Status},
+      {key::F(1), help, Next::Status},
+      {key::F(2), deleteLines, Next::Status},
+      {key::F(3), goTop, Next::Status},
+      {key::F(4), goBottom, Next::Status},
+      {key::F(5), mergeAndRepaint, Next::Status},
+      {key::F(6), centreLine, Next::CellRefresh},
+      {key::F(7), leave, Next::Leave},
+      {key::F(8), clearEditor, Next::Repaint},
+      {key::F(9), markAndRepaint, Next::Status},
+      {key::F(10), pasteInserting, Next::Status},
+  }};
+  return table;
+}
+
+void startEditor() {
+  failureRecovery = Recovery::Editor;
+  editor.helpLine1 = kHelpLine1;
+  editor.helpLine2 = kHelpLine2;
+  editor.insertMode = 0;
+  editor.rightMargin = 75;
+  editor.leftMargin = 1;
+  for (int i = 1; i <= 14; ++i) editor.TabStops[static_cast<size_t>(i)] = 5 * i;
+  editor.tabStopCount = 14;
+  textColours();
+  clearScreen();
+  editor.windowBottom = 23;
+  editor.lineLimit = editor.lineCapacity;
+  editor.viewTop = 0;
+}
+
+// Typing a key: in insert mode insertChar may finish the job; otherwise the
+// key's text goes over the cursor.
+Next typeKey() {
+  if (editor.insertMode == 1) {
+    editor.lineDirty = 1;
+    insertChar();
+    if (editor.insertOutcome == 3) return Next::Status;
+  }
+  print(editor.lastKey);
+  editor.lineDirty = 1;
+  return Next::Column;
+}
+
+Next dispatch() {
+  if (static_cast<unsigned char>(editor.lastKey[0]) >= 32) return typeKey();
+  for (const Binding& b : keyTable()) {
+    if (b.key != editor.lastKey) continue;
+    b.action();
+    if (b.key == key::Esc && dialog.DialogStatus != kStatusNormal) return Next::Leave;
+    return b.then;
+  }
+  return typeKey();
+}
+
+// Repaints the cell under the cursor in its proper colours (the block's, or
+// the text's), then either wraps or waits for the next key.
+Next cellRefresh() {
+  const int ch = screenChar(editor.editRow, editor.editColumn);
+  const int line = cursorLine();
+  const bool inBlock = editor.blockShown != 0 && editor.blockFirstLine <= line && line <= editor.blockLastLine &&
+                       editor.blockFirstColumn <= editor.editColumn && editor.editColumn <= editor.blockLastColumn;
+  if (inBlock) highlightColours();
+  print(std::string(1, static_cast<char>(ch)));
+  if (inBlock) textColours();
+  if (editor.editColumn > editor.rightMargin) {
+    wrapAtMargin();
+    return Next::Column;
+  }
+  locate(editor.editRow, editor.editColumn);
+  return Next::Key;
+}
+
+Next keyPoint() {
+  highlightColours();
+  locate(1, 12, false);
+  print(" ");
+  printNumber(cursorLine());
+  print(",");
+  printNumber(editor.editColumn);
+  print("    ");
+  locate(editor.editRow, editor.editColumn, true);
+  textColours();
+  editor.lastKey = waitForKey();
+  setLocation(kLocationCommand);
+  Next next = dispatch();
+  setLocation(kLocationKey);
+  return next;
+}
+
+void keyLoop() {
+  Next next = Next::Repaint;
+  for (;;) {
+    switch (next) {
+      case Next::Repaint:
+        clearScreen();
+        redrawWindow();
+        editor.editColumn = editor.leftMargin;
+        editor.editRow = kFirstWindowRow;
+        locate(editor.editRow, editor.editColumn);
+        next = Next::Status;
+        break;
+      case Next::Status:
+        drawStatusLines();
+        next = Next::CellRefresh;
+        break;
+      case Next::Column:
+        editor.editColumn = cursorColumn();
+        next = Next::CellRefresh;
+        break;
+      case Next::CellRefresh:
+        next = cellRefresh();
+        break;
+      case Next::Key:
+        next = keyPoint();
+        break;
+      case Next::Leave:
+        return;
+    }
+  }
+}
+
+}  // namespace
+
+void setLine(int n, std::string text) {
+  if (n < 0 || n > kMaxLines) fail(kSubscriptOutOfRange);
+  editor.LineBuffer[static_cast<size_t>(n)] = std::move(text);
+}
+
+void drawStatusLines() {
+  highlightColours();
+  locate(1, 1);
+  print(std::string(80, ' '));
+  locate(1, 1, false);
+  highlightColours();
+  print(editor.insertMode == 1 ? "Insert" : "Editor");
+  // A name too long for the row is cut so that the status row stays one row.
+  const std::string name = editor.fileName.substr(0, 78);
+  const int column = static_cast<int>(roundHalfEven((70 - static_cast<double>(name.size())) / 2));
+  locate(1, std::max(1, column));
+  print("<");
+  print(name);
+  print(">");
+  locate(1, 54, false);
+  print("Used ");
+  printNumber(editor.lineCount);
+  print(" of ");
+  printNumber(editor.lineCapacity);
+  print(" lines");
+  highlightColours();
+  locate(editor.windowBottom + 1, 1);
+  print(editor.helpLine1);
+  locate(editor.windowBottom + 2, 1);
+  print(editor.helpLine2);
+  textColours();
+  if (editor.editColumn < editor.leftMargin || editor.editColumn > editor.rightMargin)
+    editor.editColumn = editor.leftMargin;
+  if (editor.editRow < kFirstWindowRow) editor.editRow = kFirstWindowRow;
+  if (editor.editRow > editor.windowBottom) editor.editRow = editor.windowBottom;
+  locate(editor.editRow, editor.editColumn, false);
+}
+
+void confirmAbandon() {
+  dialog.DialogStatus = kStatusNormal;
+  commitLine();
+  dialog.DialogLine2 = "Abandon edit, no changes ";
+  ConfirmBox();
+  if (dialog.ConfirmYes == 1) dialog.DialogStatus = kStatusCancelled;
+}
+
+// Each pass is one start of the editor. A failure inside it runs the editor's
+// recovery: the message, then the editor again from line 1 with the text kept.
+// Any other active recovery (the restart after a merge) belongs to the caller.
+void runEditor() {
+  for (;;) {
+    try {
+      startEditor();
+      setLocation(kLocationKey);
+      keyLoop();
+      return;
+    } catch (const Failure& failure) {
+      if (failureRecovery != Recovery::Editor) throw;
+      dialog.DialogLine1 = errorReference(failure);
+      MessageBox();
+    }
+  }
+}
+
+}  // namespace wordsets

@@ -1,0 +1,112 @@
+#include "editor/line_buffer.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+#include "console/failure.h"
+#include "console/numbers.h"
+#include "dialogs/dialog_state.h"
+#include "editor/editor_loop.h"
+#include "editor/editor_state.h"
+
+namespace wordsets {
+
+namespace {
+
+const std::string kNoLine;
+
+}  // namespace
+
+const std::string& bufferLine(int n) {
+  if (n < 0 || n > kMaxLines) return kNoLine;
+  return editor.LineBuffer[static_cast<size_t>(n)];
+}
+
+// Straight from the screen's cells, which are the truth of what the row shows.
+void readScreenRow() {
+  editor.rowText.assign(kLineColumns, ' ');
+  for (int column = 1; column <= kLineColumns; ++column)
+    editor.rowText[static_cast<size_t>(column - 1)] = static_cast<char>(screenChar(editor.editRow, column));
+}
+
+void storeRow() {
+  readScreenRow();
+  const int line = cursorLine();
+  if (line < 0 || line > kMaxLines) fail(kSubscriptOutOfRange);
+  editor.LineBuffer[static_cast<size_t>(line)] = trimRight(editor.rowText);
+  if (line > editor.lineCount) {
+    editor.lineCount = line;
+    drawEndMarker();
+  }
+}
+
+void commitLine() {
+  if (editor.lineDirty == 0) return;
+  editor.lineDirty = 0;
+  storeRow();
+  if (editor.blockShown == 1) {
+    editor.blockShown = 0;
+    redrawWindow();
+  }
+}
+
+void drawEndMarker() {
+  for (int r = kFirstWindowRow; r <= editor.windowBottom; ++r) {
+    locate(r, 80);
+    print(std::string(1, r + editor.viewTop - 2 == editor.lineCount ? kEndArrow : ' '));
+  }
+}
+
+void paintRow(int row, int line) {
+  std::string text = bufferLine(line);
+  if (text.size() < 80) text.resize(80, ' ');
+  locate(row, 1);
+  print(text);
+}
+
+namespace {
+
+// A row of the marked block: the line cut or filled to 79 characters, the
+// block's columns in the highlight colours; column 80 stays blank.
+void paintBlockRow(int line) {
+  std::string text = bufferLine(line).substr(0, kLineColumns);
+  text.resize(kLineColumns, ' ');
+  const size_t first = static_cast<size_t>(std::clamp(editor.blockFirstColumn, 1, kLineColumns + 1) - 1);
+  const size_t last = static_cast<size_t>(std::clamp(editor.blockLastColumn, 0, kLineColumns));
+  useColours(9);
+  print(text.substr(0, first));
+  useColours(3);
+  if (last > first) print(text.substr(first, last - first));
+  useColours(9);
+  printLine(last >= first ? text.substr(last) : std::string());
+}
+
+}  // namespace
+
+void redrawWindow() {
+  int rowCounter = 1;
+  clearScreen();
+  drawStatusLines();
+  locate(kFirstWindowRow, 1, false);
+  for (int line = editor.viewTop + 1; line <= editor.lineCount; ++line) {
+    ++rowCounter;
+    if (editor.blockShown != 0 && editor.blockFirstLine <= line && line <= editor.blockLastLine)
+      paintBlockRow(line);
+    else
+      paintRow(rowCounter, line);
+    if (rowCounter >= editor.windowBottom) break;
+  }
+  const int arrowRow = editor.lineCount - editor.viewTop + 2;
+  if (arrowRow >= kFirstWindowRow && arrowRow <= editor.windowBottom) {
+    locate(arrowRow, 80);
+    print(std::string(1, kEndArrow));
+  }
+  if (editor.pendingWrapRow != 0) {
+    editor.editRow = editor.pendingWrapRow;
+    editor.pendingWrapRow = 0;
+    locate(editor.editRow, 1);
+    print(editor.wrapText + " ");
+  }
+}
+
+}  // namespace wordsets

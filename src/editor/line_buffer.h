@@ -1,0 +1,33 @@
+// Screen synchronisation: editing happens on the screen, in the cursor's row;
+// the row becomes its line again when it is read back (commitLine). The other
+// way, redrawWindow paints the window from the line buffer.
+#pragma once
+
+#include <string>
+
+namespace wordsets {
+
+// The 79 cells of the cursor's row (columns 1-79) into editor.rowText.
+// Column 80 is never read, so the end-of-text arrow never enters a line.
+void readScreenRow();
+
+// Writes the cursor's row back into its line unconditionally (trailing
+// blanks removed); a line beyond the buffer raises failure 9.
+void storeRow();
+
+// Writes the row back if it changed; a changed row also ends a block highlight.
+void commitLine();
+
+// Column 80 of every window row: the arrow below the last line, else blank.
+void drawEndMarker();
+
+// Paints one window row with one line, blank to column 80.
+void paintRow(int row, int line);
+
+// Clears the screen and paints the status rows and the whole window.
+void redrawWindow();
+
+// Line n of the buffer; lines outside 0..1000 read as empty.
+const std::string& bufferLine(int n);
+
+}  // namespace wordsets

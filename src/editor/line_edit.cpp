@@ -1,0 +1,218 @@
+#include "editor/line_edit.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+#include "console/numbers.h"
+#include "dialogs/dialog_state.h"
+#include "dialogs/message_box.h"
+#include "editor/editor_loop.h"
+#include "editor/editor_state.h"
+#include "editor/line_buffer.h"
+#include "editor/movement.h"
+
+namespace wordsets {
+
+namespace {
+
+int lineLength(int n) { return static_cast<int>(bufferLine(n).size()); }
+
+// Characters of rowText from column `from` through 79 (1-based).
+std::string rowFrom(int from) {
+  return from > kLineColumns ? std::string() : editor.rowText.substr(static_cast<size_t>(from - 1));
+}
+
+void storeRowText() {
+  const int line = cursorLine();
+  setLine(line, trimRight(editor.rowText));
+  if (line > editor.lineCount) editor.lineCount = line;
+}
+
+}  // namespace
+
+void checkLineRoom(int newCount) {
+  dialog.DialogStatus = kStatusNormal;
+  if (newCount >= editor.lineCapacity) {
+    dialog.DialogLine1 = "WARNING:Maximum Lines Exceeded";
+    MessageBox();
+    dialog.DialogStatus = kStatusCancelled;
+  }
+}
+
+void refuseForLineRoom() {
+  storeRowText();
+  editor.lineDirty = 0;
+  checkLineRoom(editor.lineCapacity);
+  dialog.DialogStatus = kStatusNormal;
+  redrawWindow();
+}
+
+void shiftLines(int from, int by) {
+  const int n = editor.lineCount - from + 1;
+  checkLineRoom(editor.lineCount + by);
+  if (dialog.DialogStatus == kStatusCancelled) return;
+  if (by > 0) {
+    for (int i = editor.lineCount; i >= from; --i) {
+      setLine(i + by, bufferLine(i));
+      setLine(i, {});
+    }
+  } else if (by < 0) {
+    for (int i = 1; i <= n; ++i) {
+      setLine(from + by + i - 1, bufferLine(from + i - 1));
+      setLine(from + i - 1, {});
+    }
+  }
+  editor.lineCount = std::max(0, editor.lineCount + by);
+  for (int i = editor.lineCount + 1; i <= editor.lineLimit && i <= kMaxLines; ++i) setLine(i, {});
+}
+
+void deleteRestOfLine() {
+  const int first = cursorLine();
+  editor.blockShown = 0;
+  locate(editor.editRow, editor.editColumn, false);
+  print(std::string(static_cast<size_t>(80 - editor.editColumn), ' '));
+  editor.lineDirty = 1;
+  if (editor.lineCount < first) return;
+  if (editor.editColumn == editor.leftMargin) {
+    shiftLines(first + 1, -1);
+    redrawWindow();
+    return;
+  }
+  setLine(first, bufferLine(first).substr(0, static_cast<size_t>(editor.editColumn - 1)));
+  locate(editor.editRow, editor.editColumn);
+  print(std::string(static_cast<size_t>(80 - editor.editColumn), ' '));
+}
+
+void deleteLine() {
+  editor.editColumn = 1;
+  deleteRestOfLine();
+}
+
+void joinLines(int u, int d) {
+  const int a = lineLength(u);
+  const int b = lineLength(d);
+  if (a + b < editor.rightMargin) {
+    setLine(u, bufferLine(u) + bufferLine(d));
+    editor.blockShown = 0;
+    shiftLines(d + 1, -1);
+  } else {
+    const int room = editor.rightMargin - a;
+    const std::string& lower = bufferLine(d);
+    int p = 0;
+    for (int pos = std::min(room, b); pos >= 1; --pos) {
+      if (lower[static_cast<size_t>(pos - 1)] == ' ') {
+        p = pos;
+        break;
+      }
+    }
+    if (p > 0) {
+      std::string moved = lower.substr(0, static_cast<size_t>(p));
+      std::string rest = lower.substr(static_cast<size_t>(p));
+      setLine(u, bufferLine(u) + moved);
+      setLine(d, rest);
+    }
+  }
+  editor.editColumn = a + 1 > 80 ? editor.leftMargin : a + 1;
+  redrawWindow();
+}
+
+void backspaceKey() {
+  editor.lineDirty = 1;
+  if (editor.editColumn > editor.leftMargin) {
+    editor.editColumn -= 1;
+    readScreenRow();
+    locate(editor.editRow, editor.editColumn, false);
+    print(rowFrom(editor.editColumn + 1) + " ");
+    locate(editor.editRow, editor.editColumn, true);
+    return;
+  }
+  storeRow();
+  const int d = cursorLine();
+  const int u = d - 1;
+  if (bufferLine(d).empty()) {
+    deleteRestOfLine();
+    editor.editColumn = u >= 1 ? columnAfterLine(u) : 1;
+  } else if (u >= 1) {
+    joinLines(u, d);
+  } else {
+    editor.editColumn = 1;
+    redrawWindow();
+  }
+  rowUp();
+}
+
+void deleteKey() {
+  readScreenRow();
+  locate(editor.editRow, editor.editColumn, false);
+  const int n = static_cast<int>(trimRight(editor.rowText).size());
+  if (n < editor.editColumn) {
+    // Right of the last character: the next line joins this one.
+    storeRow();
+    const int u = cursorLine();
+    const int d = u + 1;
+    if (trimLeft(bufferLine(d)).empty()) {
+      if (d <= editor.lineCount) {
+        editor.blockShown = 0;
+        shiftLines(d + 1, -1);
+      }
+      redrawWindow();
+      editor.editColumn = columnAfterLine(u);
+    } else {
+      joinLines(u, d);
+    }
+    editor.lineDirty = 1;
+    locate(editor.editRow, editor.editColumn);
+    return;
+  }
+  const std::string after = rowFrom(editor.editColumn + 1);
+  print(after + "  ");
+  locate(editor.editRow, editor.editColumn);
+  if (trimLeft(after).empty())
+    deleteRestOfLine();
+  else
+    editor.lineDirty = 1;
+}
+
+void deleteWord() {
+  commitLine();
+  setCursorVisible(false);
+  readScreenRow();
+  if (editor.editColumn > kLineColumns) return;
+  int p = 80;
+  for (int column = editor.editColumn + 1; column <= kLineColumns; ++column) {
+    if (editor.rowText[static_cast<size_t>(column - 1)] == ' ') {
+      p = column;
+      break;
+    }
+  }
+  std::string line = editor.rowText.substr(0, static_cast<size_t>(editor.editColumn - 1)) + rowFrom(p);
+  setLine(cursorLine(), line);
+  locate(editor.editRow, 1);
+  print(line + std::string(static_cast<size_t>(kLineColumns) - line.size(), ' '));
+}
+
+// Enter: the row splits at the cursor into the cursor's line and a new line
+// below it. With no room for a line the row is kept as it was typed.
+void splitLine() {
+  setCursorVisible(false);
+  readScreenRow();
+  const int line = cursorLine();
+  const int newCount = line > editor.lineCount ? line + 1 : editor.lineCount + 1;
+  checkLineRoom(newCount);
+  if (dialog.DialogStatus == kStatusCancelled) {
+    dialog.DialogStatus = kStatusNormal;
+    storeRowText();
+    return;
+  }
+  editor.lineCount = newCount;
+  setLine(line, editor.rowText.substr(0, static_cast<size_t>(editor.editColumn - 1)));
+  locate(editor.editRow, 1);
+  print(std::string(80, ' '));
+  for (int i = editor.lineCount; i >= line + 1; --i) {
+    setLine(i + 1, bufferLine(i));
+    setLine(i, {});
+  }
+  setLine(line + 1, std::string(static_cast<size_t>(editor.leftMargin - 1), ' ') + rowFrom(editor.editColumn));
+}
+
+}  // namespace wordsets

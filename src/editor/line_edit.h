@@ -1,0 +1,34 @@
+// Deleting and joining within and between lines, the line split of Enter, and
+// the two primitives through which every command inserts or removes whole
+// lines: shiftLines and checkLineRoom.
+#pragma once
+
+#include <string>
+
+namespace wordsets {
+
+void backspaceKey();
+void deleteKey();
+void deleteWord();
+void deleteRestOfLine();
+void deleteLine();  // Ctrl-Y: the rest of the line from column 1
+void splitLine();
+
+// Lines from `from` to the end move by `by` places (down when by > 0, the
+// lines at `from` left empty; up when by < 0); lineCount changes by `by`.
+// Asks checkLineRoom first: DialogStatus 1 when refused, nothing moved.
+void shiftLines(int from, int by);
+
+// Refuses (with "WARNING:Maximum Lines Exceeded", DialogStatus 1) a change
+// that would bring the text to lineCapacity lines or more.
+void checkLineRoom(int newCount);
+
+// A change that needs line room it cannot have: the cursor's row as it was
+// read (rowText) goes into the buffer so that nothing typed is lost, the
+// warning is shown and the window repainted from the buffer.
+void refuseForLineRoom();
+
+// Joins line d onto line u, as much of it as fits before the right margin.
+void joinLines(int u, int d);
+
+}  // namespace wordsets

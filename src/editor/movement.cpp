@@ -1,0 +1,163 @@
+#include "editor/movement.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/console.h"
+#include "console/numbers.h"
+#include "editor/editor_state.h"
+#include "editor/line_buffer.h"
+#include "editor/line_edit.h"
+
+namespace wordsets {
+
+namespace {
+
+void placeCursor() { locate(editor.editRow, editor.editColumn, true); }
+
+// One row up; at the top row the view scrolls by one line instead.
+void stepUp() {
+  editor.editRow -= 1;
+  if (editor.editRow < kFirstWindowRow) {
+    editor.editRow = kFirstWindowRow;
+    editor.scrollStep = 1;
+    scrollUp();
+  }
+}
+
+void changeCase(std::string (*convert)(std::string)) {
+  editor.lineDirty = 1;
+  editor.lastKey = convert(std::string(1, static_cast<char>(screenChar(editor.editRow, editor.editColumn))));
+  locate(editor.editRow, editor.editColumn);
+  print(editor.lastKey);
+}
+
+}  // namespace
+
+int columnAfterLine(int n) {
+  const int column = static_cast<int>(bufferLine(n).size()) + 1;
+  return column > 80 ? editor.leftMargin : column;
+}
+
+void cursorUp() {
+  commitLine();
+  stepUp();
+  placeCursor();
+}
+
+void rowUp() {
+  stepUp();
+  locate(editor.editRow, editor.editColumn);
+}
+
+void cursorDown() {
+  commitLine();
+  editor.editRow += 1;
+  if (editor.editRow > editor.windowBottom) {
+    editor.editRow = editor.windowBottom + 1;
+    editor.scrollStep = 1;
+    scrollDown();
+    return;
+  }
+  placeCursor();
+}
+
+void cursorLeft() {
+  editor.editColumn -= 1;
+  if (editor.editColumn < editor.leftMargin) {
+    editor.editColumn = columnAfterLine(editor.viewTop + editor.editRow - 2);
+    cursorUp();
+  }
+  placeCursor();
+}
+
+void cursorRight() {
+  if (editor.editColumn < editor.rightMargin) {
+    editor.editColumn += 1;
+    placeCursor();
+    return;
+  }
+  editor.editColumn = editor.leftMargin;
+  cursorDown();
+}
+
+void tabRight() {
+  for (int i = 1; i <= editor.tabStopCount; ++i) {
+    if (editor.TabStops[static_cast<size_t>(i)] > editor.editColumn) {
+      editor.editColumn = editor.TabStops[static_cast<size_t>(i)];
+      break;
+    }
+  }
+  locate(editor.editRow, std::min(editor.editColumn, 80));
+}
+
+void lineHome() {
+  if (editor.editColumn == editor.leftMargin) {
+    editor.lineDirty = 1;
+    commitLine();
+    editor.editRow = kFirstWindowRow;
+  } else {
+    editor.editColumn = editor.leftMargin;
+  }
+  locate(editor.editRow, editor.editColumn);
+}
+
+void lineEnd() {
+  editor.lineDirty = 1;
+  commitLine();
+  editor.editColumn = static_cast<int>(trimRight(bufferLine(cursorLine())).size()) + 1;
+  if (editor.editColumn > 75) editor.editColumn = 75;
+  locate(editor.editRow, editor.editColumn);
+}
+
+void scrollDown() {
+  commitLine();
+  editor.viewTop += editor.scrollStep;
+  if (editor.scrollStep < editor.editRow) editor.editRow -= editor.scrollStep;
+  redrawWindow();
+}
+
+// The steps run in this order: near the top of the text the view is clamped
+// after the row has moved.
+void scrollUp() {
+  commitLine();
+  editor.viewTop -= editor.scrollStep;
+  if (editor.scrollStep > editor.editRow) editor.editRow += editor.scrollStep;
+  if (editor.lineCount < editor.editRow) editor.editRow = editor.lineCount;
+  if (editor.viewTop < 0) editor.viewTop = 0;
+  redrawWindow();
+}
+
+void goTop() {
+  commitLine();
+  editor.viewTop = 0;
+  redrawWindow();
+}
+
+void goBottom() {
+  commitLine();
+  if (editor.lineCount > editor.windowBottom - 1) {
+    editor.viewTop = editor.lineCount - editor.windowBottom + 1;
+    editor.editRow = editor.windowBottom;
+  }
+  redrawWindow();
+}
+
+void upperCaseChar() { changeCase(upperCase); }
+void lowerCaseChar() { changeCase(lowerCase); }
+
+void newLine() {
+  if (editor.blockShown) editor.blockShown = 0;
+  splitLine();
+  redrawWindow();
+  editor.lineDirty = 0;
+  editor.editColumn = editor.leftMargin;
+  if (editor.editRow >= editor.windowBottom) {
+    editor.editRow = editor.windowBottom;
+    editor.scrollStep = 1;
+    scrollDown();
+  }
+  cursorDown();
+}
+
+}  // namespace wordsets

@@ -1,0 +1,28 @@
+// Moving the cursor through the window and the window through the text:
+// arrows, Tab, Home, End, PgUp, PgDn, F3, F4, Enter's move to the next row,
+// and the case keys. Every move that leaves the row writes it back first.
+#pragma once
+
+namespace wordsets {
+
+void cursorUp();
+void cursorDown();
+void cursorLeft();
+void cursorRight();
+void tabRight();
+void lineHome();
+void lineEnd();
+void scrollUp();    // the view up by scrollStep lines
+void scrollDown();  // the view down by scrollStep lines
+void goTop();
+void goBottom();
+void upperCaseChar();
+void lowerCaseChar();
+void newLine();
+void rowUp();  // one row up without writing the row back
+
+// The column just after line n, or the left margin when that lies beyond
+// the screen (a long line loaded from a file).
+int columnAfterLine(int n);
+
+}  // namespace wordsets

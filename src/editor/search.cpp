@@ -1,0 +1,111 @@
+#include "editor/search.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/console.h"
+#include "console/numbers.h"
+#include "dialogs/dialog_state.h"
+#include "dialogs/input_box.h"
+#include "editor/editor_state.h"
+#include "editor/line_buffer.h"
+
+namespace wordsets {
+
+namespace {
+
+// The first line from `start` on holding the search text, with the column of
+// its first occurrence; an empty text matches the first non-empty line.
+bool findFrom(int start, int& line, int& column) {
+  for (int i = start; i <= editor.lineCount; ++i) {
+    const std::string& text = bufferLine(i);
+    if (search.lastSearch.empty()) {
+      if (text.empty()) continue;
+      line = i;
+      column = 1;
+      return true;
+    }
+    const size_t at = text.find(search.lastSearch);
+    if (at == std::string::npos) continue;
+    line = i;
+    column = static_cast<int>(at) + 1;
+    return true;
+  }
+  return false;
+}
+
+void showNoMatch() {
+  editor.viewTop = std::max(1, editor.lineCount - editor.windowBottom - 1);
+  locate(editor.windowBottom + 2, 1, false);
+  print(std::string(30, ' ') + "NO MATCH" + std::string(40, ' '));
+  playTune("p2p2");
+}
+
+// A fresh window with the matched line on one of rows 2 to 12.
+void showMatch(int line, int column) {
+  editor.viewTop = 11 * (line / 11);
+  if (editor.viewTop >= line) editor.viewTop = line - 1;
+  useColours(9);
+  clearScreen();
+  for (int r = kFirstWindowRow; r <= editor.windowBottom && editor.viewTop + r - 1 <= editor.lineCount; ++r)
+    paintRow(r, editor.viewTop + r - 1);
+  editor.editRow = line - editor.viewTop + 1;
+  editor.editColumn = column;
+  locate(editor.editRow, std::min(column, 80));
+  useColours(3);
+  print(search.lastSearch);
+  locate(1, 15);
+  print("At line ");
+  printNumber(line);
+  useColours(9);
+}
+
+}  // namespace
+
+void findText() {
+  commitLine();
+  dialog.DialogLine1 = "Enter search string";
+  if (!search.lastSearch.empty()) dialog.DialogLine1 += "(" + search.lastSearch + ")";
+  dialog.InputLength = 60;
+  InputBox();
+  if (dialog.DialogStatus != kStatusNormal) return;
+  const std::string entered = trimRight(dialog.DialogAnswer);
+  if (!entered.empty()) search.lastSearch = entered;
+  int start = std::max(1, cursorLine());
+  for (;;) {
+    int line = 0, column = 0;
+    if (!findFrom(start, line, column)) {
+      showNoMatch();
+      return;
+    }
+    showMatch(line, column);
+    editor.editColumn = column + static_cast<int>(entered.size());
+    editor.lastKey = "Continue";
+    askYesNo();
+    if (search.yesAnswer != 1) return;
+    start = line + 1;
+  }
+}
+
+void askYesNo() {
+  const int row = editor.windowBottom + 2;
+  locate(row, 1, false);
+  print(std::string(80, ' '));
+  locate(row, 1, true);
+  print(editor.lastKey + " (Y/N)");
+  for (;;) {
+    const std::string k = upperCase(waitForKey());
+    if (static_cast<unsigned char>(k[0]) <= 32) continue;
+    print(k);
+    if (k == "Y") {
+      search.yesAnswer = 1;
+      return;
+    }
+    if (k == "N") {
+      search.yesAnswer = 0;
+      return;
+    }
+  }
+}
+
+}  // namespace wordsets

@@ -1,0 +1,191 @@
+#include "editor/typing.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/console.h"
+#include "console/failure.h"
+#include "console/numbers.h"
+#include "dialogs/dialog_state.h"
+#include "dialogs/input_box.h"
+#include "editor/editor_loop.h"
+#include "editor/editor_state.h"
+#include "editor/line_buffer.h"
+#include "editor/line_edit.h"
+#include "editor/movement.h"
+
+namespace wordsets {
+
+namespace {
+
+// Lines i..lineCount move down one place (line i is then free to be set).
+void openLineAt(int i) {
+  for (int k = editor.lineCount; k >= i; --k) setLine(k + 1, bufferLine(k));
+}
+
+// The row's text without blanks at either end.
+std::string trimmedRow() { return trimLeft(trimRight(editor.rowText)); }
+
+}  // namespace
+
+void insertChar() {
+  readScreenRow();
+  const int n = static_cast<int>(trimRight(editor.rowText).size());
+  if (n < editor.editColumn) {
+    editor.insertOutcome = 2;
+    return;
+  }
+  const std::string head = editor.rowText.substr(0, static_cast<size_t>(editor.editColumn - 1));
+  const std::string tail =
+      editor.rowText.substr(static_cast<size_t>(editor.editColumn - 1), static_cast<size_t>(n - editor.editColumn + 1));
+  const int t = static_cast<int>(tail.size());
+  if (t + editor.editColumn < editor.rightMargin) {
+    locate(editor.editRow, editor.editColumn);
+    print(editor.lastKey + tail);
+    editor.editColumn += 1;
+    editor.insertOutcome = 3;
+    return;
+  }
+  // The line wraps: the words of the tail that no longer fit go to the next line.
+  const int m = editor.rightMargin < t ? editor.rightMargin - 1 : t - 1;
+  int p = 1;
+  for (int pos = m; pos >= 1; --pos) {
+    if (tail[static_cast<size_t>(pos - 1)] == ' ') {
+      p = pos;
+      break;
+    }
+  }
+  const std::string carried = p == 1 ? tail : tail.substr(static_cast<size_t>(p));
+  const std::string kept = p < 2 ? std::string() : tail.substr(0, static_cast<size_t>(p - 1));
+  const int line = cursorLine();
+  const std::string& next = bufferLine(line + 1);
+  const bool join = editor.wrapJoin != 0 &&
+                    static_cast<int>(next.size() + carried.size()) <= editor.rightMargin - 1;
+  const int newCount = join ? std::max(editor.lineCount, line + 1) : std::max(editor.lineCount + 1, line + 1);
+  if (line + 1 > kMaxLines || (!join && newCount >= editor.lineCapacity)) {
+    refuseForLineRoom();
+    editor.insertOutcome = 3;
+    return;
+  }
+  setLine(line, head + editor.lastKey + kept);
+  if (join) {
+    setLine(line + 1, carried + " " + next.substr(0, static_cast<size_t>(editor.rightMargin - 1)));
+    editor.lineCount = newCount;
+  } else {
+    editor.wrapJoin = editor.wrapJoin == 0 ? 1 : 0;
+    openLineAt(line);
+    editor.lineCount = newCount;
+    setLine(line + 1, carried);
+  }
+  editor.editColumn += 1;
+  redrawWindow();
+  editor.insertOutcome = 3;
+}
+
+void wrapAtMargin() {
+  setCursorVisible(false);
+  readScreenRow();
+  int p = 0;
+  for (int column = editor.rightMargin - 1; column >= 1; --column) {
+    if (editor.rowText[static_cast<size_t>(column - 1)] == ' ') {
+      p = column;
+      break;
+    }
+  }
+  const int line = cursorLine();
+  const bool lastLine = line >= editor.lineCount;
+  const bool bottomRow = editor.editRow >= editor.windowBottom;
+  const int newCount = std::max(line, editor.lineCount) + (lastLine && !bottomRow ? 0 : 1);
+  if (p > 0 && (line + 1 > kMaxLines || newCount >= editor.lineCapacity)) {
+    refuseForLineRoom();
+    p = 0;  // the word stays where it is, as when it fills the line
+  }
+  if (p == 0) {
+    editor.editColumn = editor.rightMargin - 1;
+    locate(editor.editRow, editor.editColumn);
+    return;
+  }
+  editor.wrapText = trimLeft(trimRight(editor.rowText.substr(static_cast<size_t>(p - 1))));
+  if (editor.lastKey == " ") editor.wrapText += " ";
+  locate(editor.editRow, p);
+  print(std::string(static_cast<size_t>(80 - p), ' '));
+  setLine(line, editor.rowText.substr(0, static_cast<size_t>(p)));
+  if (lastLine) editor.lineCount = line;
+  if (!bottomRow) {
+    locate(editor.editRow + 1, 1);
+    print(std::string(80, ' '));
+    if (!lastLine) {
+      openLineAt(line + 1);
+      editor.lineCount += 1;
+      setLine(line + 1, {});
+      for (int r = editor.editRow; r <= editor.windowBottom; ++r) {
+        paintRow(r, editor.viewTop + r - 1);
+        if (editor.viewTop + r - 1 > editor.lineCount) break;
+      }
+    }
+    editor.editRow += 1;
+    locate(editor.editRow, editor.leftMargin);
+    print(editor.wrapText);
+    return;
+  }
+  openLineAt(line + 1);
+  editor.lineCount += 1;
+  editor.pendingWrapRow = 13;
+  setLine(line + 1, editor.wrapText);
+  editor.editColumn = static_cast<int>(editor.wrapText.size()) + editor.leftMargin;
+  editor.scrollStep = 11;
+  scrollDown();
+  locate(editor.editRow, editor.editColumn);
+}
+
+void toggleInsert() {
+  editor.insertMode = editor.insertMode == 1 ? 0 : 1;
+  drawStatusLines();
+}
+
+void setLineLength() {
+  commitLine();  // the box covers the window: what was typed goes into the buffer first
+  for (;;) {
+    dialog.DialogLine1 = "Current line length is " + numberText(editor.rightMargin) + " Enter new length";
+    dialog.InputLength = 5;
+    InputBox();
+    if (dialog.DialogStatus == kStatusCancelled) return;
+    const double v = static_cast<double>(roundHalfEven(textNumber(dialog.DialogAnswer)));
+    if (v == 0) return;
+    if (v < 20 || v > 75) continue;
+    editor.rightMargin = static_cast<int>(v);
+    return;
+  }
+}
+
+void centreLine() {
+  readScreenRow();
+  editor.lineDirty = 1;
+  const std::string s = trimmedRow();
+  const int n = static_cast<int>(s.size());
+  const int w = editor.rightMargin - editor.leftMargin + 1;
+  if (w < n) return;
+  const int k = static_cast<int>(roundHalfEven((w - n) / 2.0 + (editor.leftMargin - 1)));
+  locate(editor.editRow, 1);
+  print(std::string(80, ' '));
+  locate(editor.editRow, 1);
+  print(std::string(static_cast<size_t>(k), ' ') + s);
+  editor.editColumn = k + n + 1;
+}
+
+void alignRight() {
+  readScreenRow();
+  editor.lineDirty = 1;
+  const std::string s = trimmedRow();
+  const int n = static_cast<int>(s.size());
+  const int w = editor.rightMargin - editor.leftMargin + 1;
+  if (w < n) return;
+  // A text exactly as wide as the margins starts in column 1.
+  const int blanks = n < w ? w - n + editor.leftMargin - 2 : 0;
+  locate(editor.editRow, 1);
+  print(std::string(80, ' '));
+  locate(editor.editRow, 1);
+  print(std::string(static_cast<size_t>(blanks), ' ') + s);
+}
+
+}  // namespace wordsets

@@ -1,0 +1,105 @@
+// Editing a word file from the catalog menu: loading, saving, and what
+// failures leave behind.
+#include <cerrno>
+
+#include "app/catalog.h"
+#include "app/flows.h"
+#include "console/console.h"
+#include "console/text_files.h"
+#include "dialogs/dialog_state.h"
+#include "flow/editor_support.h"
+
+namespace wordsets::test {
+namespace {
+
+class EditFlowTest : public EditorTest {
+ protected:
+  int editFile(const std::string& name, const std::string& script) {
+    editor.fileName = name;
+    keys(script);
+    return run([] { editFlow(); });
+  }
+};
+
+TEST_F(EditFlowTest, LoadsNonEmptyLinesAndSavesThemBack) {
+  writeFile("W", "cat\r\n\r\ndog\r\n   \r\n");
+  EXPECT_EQ(editFile("W", "y\r"), -1);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"cat", "dog", "   "}));
+  EXPECT_NE(screenRow(1).find("Used  3  of  1000  lines"), std::string::npos);
+  EXPECT_EQ(editFile("W", "y\r{F7}y\r"), -2);
+  EXPECT_EQ(readFile("W"), "cat\r\ndog\r\n   \r\n");
+}
+
+TEST_F(EditFlowTest, EditedTextIsSavedWithCrLf) {
+  writeFile("W", "cat\ndog");
+  EXPECT_EQ(editFile("W", "y\r{Down}XYZ{F7}y\r"), -2);
+  EXPECT_EQ(readFile("W"), "cat\r\nXYZ\r\n");
+  EXPECT_NE(screenRow(12).find("Saving edited file. . ."), std::string::npos) << "left up while writing";
+}
+
+TEST_F(EditFlowTest, AnswersThatKeepTheFileUntouched) {
+  struct Case {
+    const char* script;
+    const char* screenText;
+  } cases[] = {
+      {"n\r", ""},
+      {"y\rXYZ{Esc}y\r", ""},
+      {"y\rXYZ{F7}n\r", "NOT SAVED"},
+  };
+  for (const Case& c : cases) {
+    writeFile("W", "cat\r\n");
+    editFile("W", c.script);
+    EXPECT_EQ(readFile("W"), "cat\r\n") << c.script;
+    if (*c.screenText) {
+      EXPECT_NE(screenRow(12).find(c.screenText), std::string::npos) << c.script;
+    }
+  }
+  writeFile("W", "cat\r\n");
+  EXPECT_EQ(editFile("W", "y\rXYZ{Esc}{Esc}y\r"), -2) << "Esc on the abandon question leads to the save question";
+  EXPECT_EQ(readFile("W"), "XYZ\r\n");
+}
+
+TEST_F(EditFlowTest, MissingFileReported) {
+  EXPECT_EQ(editFile("NOPE", "y\r"), -1);
+  EXPECT_NE(screenRow(12).find("ERROR READING FILE NOPE"), std::string::npos);
+  EXPECT_EQ(editFile("NOPE", "y\r\r"), -2);
+}
+
+TEST_F(EditFlowTest, AnEarlierLongerFileLeavesNothingBehind) {
+  writeFile("LONG", std::string("a\r\n") + "b\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\n");
+  writeFile("SHORT", "x\r\ny\r\nz\r\n");
+  editFile("LONG", "y\r{Esc}y\r");
+  editFile("SHORT", "y\r");
+  EXPECT_EQ(editor.lineCount, 3);
+  for (int k = 4; k <= 1000; ++k) ASSERT_TRUE(editor.LineBuffer[static_cast<size_t>(k)].empty()) << k;
+  EXPECT_EQ(shownRow(5), std::string(79, ' ') + "←");
+}
+
+TEST_F(EditFlowTest, MoreThan1000LinesAskFirst) {
+  std::string bytes;
+  for (int i = 1; i <= 1003; ++i) bytes += "w" + std::to_string(i) + "\r\n";
+  writeFile("BIG", bytes);
+  EXPECT_EQ(editFile("BIG", "y\r"), -1);
+  EXPECT_NE(screenRow(12).find("Only the first 1000 lines can be edited; saving"), std::string::npos);
+  EXPECT_NE(screenRow(13).find("would drop the other 3. Edit anyway? (y/N)"), std::string::npos);
+  EXPECT_EQ(editFile("BIG", "y\r\r"), -2) << "anything but y returns with nothing touched";
+  EXPECT_EQ(readFile("BIG"), bytes);
+  EXPECT_EQ(editFile("BIG", "y\ry\r"), -1);
+  EXPECT_NE(screenRow(1).find("Used  1000  of  1000  lines"), std::string::npos);
+}
+
+TEST_F(EditFlowTest, AFailedSaveKeepsTheOldFileAndTheText) {
+  writeFile("W", "cat\r\ndog\r\n");
+  injectFileFault(FileStep::Write, 1, ENOSPC);
+  EXPECT_EQ(editFile("W", "y\rXYZ{F7}y\r"), -1);
+  EXPECT_NE(screenRow(12).find("Error Detected Ref: 61: 403"), std::string::npos) << screenRow(12);
+  EXPECT_EQ(readFile("W"), "cat\r\ndog\r\n") << "the old file byte for byte";
+  injectFileFault(FileStep::Rename, 1, EIO);
+  EXPECT_EQ(editFile("W", "y\rXYZ{F7}y\r\r"), -1);
+  EXPECT_EQ(shownRow(2), "XYZ") << "the editor runs again with the text";
+  EXPECT_EQ(editFile("W", "y\rXYZ{F7}y\r\r{F7}y\r"), -2) << "and leaving it asks to save again";
+  EXPECT_EQ(readFile("W"), "XYZ\r\ndog\r\n");
+}
+
+}  // namespace
+}  // namespace wordsets::test

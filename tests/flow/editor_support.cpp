@@ -1,0 +1,36 @@
+#include "flow/editor_support.h"
+
+#include "editor/editor_loop.h"
+
+namespace wordsets::test {
+
+void EditorTest::text(const std::vector<std::string>& lines) {
+  for (auto& line : editor.LineBuffer) line.clear();
+  for (size_t i = 0; i < lines.size(); ++i) editor.LineBuffer[i + 1] = lines[i];
+  editor.lineCount = static_cast<int>(lines.size());
+  editor.lineCapacity = kMaxLines;
+  editor.fileName = "WORDS";
+}
+
+int EditorTest::edit(const std::string& script) {
+  keys(script);
+  return run([] { runEditor(); });
+}
+
+std::vector<std::string> EditorTest::lines() const {
+  return {editor.LineBuffer.begin() + 1, editor.LineBuffer.begin() + 1 + editor.lineCount};
+}
+
+std::string EditorTest::shownRow(int row) const {
+  std::string text = screenRow(row);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::vector<std::string> numbered(int n) {
+  std::vector<std::string> v;
+  for (int i = 1; i <= n; ++i) v.push_back("line " + std::to_string(i));
+  return v;
+}
+
+}  // namespace wordsets::test

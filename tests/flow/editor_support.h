@@ -1,0 +1,27 @@
+// Editor flow tests: a text in the line buffer, the editor run on a key script.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "editor/editor_state.h"
+#include "flow/test_support.h"
+
+namespace wordsets::test {
+
+class EditorTest : public FlowTest {
+ protected:
+  // Puts the lines into the buffer as the edit flow would.
+  void text(const std::vector<std::string>& lines);
+  // Runs the editor on the keys; -1 when the script ran out inside it.
+  int edit(const std::string& script);
+  // Lines 1..lineCount of the buffer.
+  std::vector<std::string> lines() const;
+  // A window row without its trailing blanks (the end arrow shows as "←").
+  std::string shownRow(int row) const;
+};
+
+// n lines "line 1" ... "line n".
+std::vector<std::string> numbered(int n);
+
+}  // namespace wordsets::test

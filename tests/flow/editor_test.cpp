@@ -1,0 +1,139 @@
+// The editor's screen, key loop, write-back and recovery.
+#include "console/console.h"
+#include "dialogs/dialog_state.h"
+#include "editor/editor_loop.h"
+#include "editor/line_buffer.h"
+#include "flow/editor_support.h"
+
+namespace wordsets::test {
+namespace {
+
+TEST_F(EditorTest, ScreenLayout) {
+  text({"cat", "dog", "   "});
+  edit("");
+  EXPECT_EQ(screenRow(1), "Editor       1 , 1             <WORDS>               Used  3  of  1000  lines   ")
+      << "the readout at 12, the name at (70 - 5) / 2 = 32.5 -> 32, Used at 54";
+  EXPECT_EQ(colourAt(1, 80), "0/7") << "the status row is a solid bar";
+  EXPECT_EQ(shownRow(2), "cat");
+  EXPECT_EQ(shownRow(3), "dog");
+  EXPECT_EQ(shownRow(4), "");
+  EXPECT_EQ(screenRow(5), std::string(79, ' ') + "←") << "the arrow below the last line";
+  EXPECT_EQ(screenRow(24), "Press Esc to End without saving, or F7 to end and save                          ");
+  EXPECT_EQ(screenRow(25), "Ctrl-Y:delete a line  Ctrl-S:Search  F2:Delete lines   F3:TOP   F4:BOTTOM       ");
+  EXPECT_EQ(colourAt(24, 79), "0/7");
+  EXPECT_EQ(colourAt(25, 80), "7/0") << "the last cell of row 25 is never written";
+  EXPECT_EQ(colourAt(2, 1), "7/0");
+  EXPECT_EQ(screen().cursorRow(), 2);
+  EXPECT_EQ(screen().cursorColumn(), 1);
+}
+
+TEST_F(EditorTest, EndMarkerPlacement) {
+  struct Case {
+    int lines;
+    int arrowRow;  // 0: none
+  } cases[] = {{0, 2}, {21, 23}, {22, 0}, {30, 0}};
+  for (const Case& c : cases) {
+    text(numbered(c.lines));
+    edit("");
+    int found = 0;
+    for (int r = 2; r <= 23; ++r)
+      if (screen().cell(r, 80).ch == 27) found = r;
+    EXPECT_EQ(found, c.arrowRow) << c.lines << " lines";
+  }
+  editor.fileName = "twelve chars";
+  text(numbered(3));
+  editor.fileName = "ABCDEFGHIJKL";
+  edit("");
+  EXPECT_EQ(screenRow(1).substr(28, 14), "<ABCDEFGHIJKL>") << "a 12-character name starts at column 29";
+  editor.fileName.clear();
+  edit("");
+  EXPECT_EQ(screenRow(1).substr(34, 2), "<>");
+}
+
+TEST_F(EditorTest, OverwriteTypingAndWriteBack) {
+  text({"cat", "dog"});
+  edit("{Down}XYZ{F7}");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"cat", "XYZ"}));
+  EXPECT_EQ(dialog.DialogStatus, 0);
+  text({"cat"});
+  edit("{Down}{Down}new{F7}");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"cat", "", "new"})) << "typing below the end extends the text";
+}
+
+TEST_F(EditorTest, UnboundKeysAreTyped) {
+  text({"abcdef"});
+  edit("{Ctrl-B}{Shift-F1}");
+  EXPECT_EQ(screen().row(2).substr(0, 6), std::string("\x02") + std::string(1, '\0') + "Tdef");
+  EXPECT_EQ(screen().cursorColumn(), 4);
+  EXPECT_EQ(editor.editColumn, 4);
+}
+
+TEST_F(EditorTest, ReadoutShowsTheLineAndEraseslongerOnes) {
+  text(numbered(120));
+  edit("{F4}");
+  EXPECT_EQ(screenRow(1).substr(11, 12), "  120 , 1   ");
+  edit("{F4}{Home}{Home}");
+  EXPECT_EQ(screenRow(1).substr(11, 12), "  99 , 1    ");
+  edit("{F4}{Home}{Home}{F3}");
+  EXPECT_EQ(screenRow(1).substr(11, 12), "  1 , 1     ") << "four blanks erase the longer readout";
+}
+
+TEST_F(EditorTest, EscAsksAndAbandonsOrGoesOn) {
+  struct Case {
+    const char* script;
+    int status;
+  } cases[] = {{"{Esc}y\r", 1}, {"{Esc}{Esc}", 7}, {"{Esc}n\r{F7}", 0}};
+  for (const Case& c : cases) {
+    text({"cat"});
+    edit(std::string("X") + c.script);
+    EXPECT_EQ(dialog.DialogStatus, c.status) << c.script;
+    EXPECT_EQ(lines()[0], "Xat") << "the row was written back before the question";
+  }
+  text({"cat"});
+  edit("{Esc}");
+  EXPECT_NE(screenRow(13).find("Abandon edit, no changes  (y/N)"), std::string::npos);
+}
+
+TEST_F(EditorTest, HelpShowsAndRepaints) {
+  text({"cat"});
+  edit("X{F1}");
+  EXPECT_NE(screenRow(12).find("Sorry, No Help Available"), std::string::npos);
+  edit("X{F1}{Enter}");
+  EXPECT_EQ(shownRow(2), "Xat");
+  EXPECT_EQ(screenRow(12), std::string(80, ' '));
+}
+
+TEST_F(EditorTest, WritingBeyondLine1000RestartsWithTheTextKept) {
+  text(numbered(5));
+  std::string pages;
+  for (int i = 0; i < 92; ++i) pages += "{PgDn}";  // view at line 1012
+  edit(pages + "x{Up}");
+  EXPECT_NE(screenRow(12).find("Error Detected Ref: 9: 503"), std::string::npos) << screenRow(12);
+  edit(pages + "x{Up}{Enter}");
+  EXPECT_EQ(editor.viewTop, 0) << "back at line 1";
+  EXPECT_EQ(editor.lineCount, 5);
+  EXPECT_EQ(shownRow(2), "line 1");
+  edit(pages + "x{Up}{Enter}{F7}");
+  EXPECT_EQ(dialog.DialogStatus, 0);
+}
+
+TEST_F(EditorTest, BlockHighlightShownAndClearedByAWriteBack) {
+  text({"abcdefgh", "ijklmnop"});
+  editor.blockShown = 1;
+  editor.blockFirstLine = 1;
+  editor.blockLastLine = 2;
+  editor.blockFirstColumn = 3;
+  editor.blockLastColumn = 5;
+  edit("");
+  EXPECT_EQ(colourAt(2, 2), "7/0");
+  EXPECT_EQ(colourAt(2, 3), "0/7");
+  EXPECT_EQ(colourAt(3, 5), "0/7");
+  EXPECT_EQ(colourAt(3, 6), "7/0");
+  EXPECT_EQ(colourAt(2, 80), "7/0");
+  edit("X{Down}");
+  EXPECT_EQ(editor.blockShown, 0);
+  EXPECT_EQ(colourAt(2, 3), "7/0");
+}
+
+}  // namespace
+}  // namespace wordsets::test
