@@ -34,7 +34,9 @@ TEST(EditorE2e, EditAndSaveADemoFile) {
   s.keys("{Down}{Down}");
   size_t mark = s.bytesWritten();
   s.keys("X");
-  EXPECT_LT(s.bytesWritten() - mark, 40u) << "one typed character sends the cell, the readout and the cursor: "
+  // The cell, the readout's changed digit, the cursor and the colour changes
+  // around them; a repaint of the window would be thousands.
+  EXPECT_LT(s.bytesWritten() - mark, 80u) << "one typed character sends the cell, the readout and the cursor: "
                                          << testing::PrintToString(s.outputSince(mark));
   s.keys("YZ");
   EXPECT_EQ(s.row(4).substr(0, 3), "XYZ");
