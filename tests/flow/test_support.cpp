@@ -7,7 +7,9 @@
 #include "app/start_up.h"
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/failure.h"
 #include "console/text_files.h"
+#include "dialogs/dialog_state.h"
 
 namespace wordsets::test {
 
@@ -87,9 +89,16 @@ int FlowTest::run(const std::function<void()>& code) {
   try {
     code();
   } catch (const ScriptEnded&) {
+    // The script ran out inside a dialog; the program itself never leaves one
+    // half way, so its in-call flags go back for the next run.
+    dialog.InlineAnswer = 0;
+    dialog.MessageNoWait = 0;
     return -1;
   } catch (const ProgramEnd& end) {
     return end.status;
+  } catch (const Failure& failure) {
+    ADD_FAILURE() << "failure " << failure.code << " at step " << failure.location << " reached the test";
+    return -3;
   }
   return -2;
 }
