@@ -91,9 +91,10 @@ void pasteBlock() {
   }
   if (last > editor.lineCount) editor.lineCount = last;
   const size_t column = static_cast<size_t>(editor.editColumn - 1);
+  const size_t length = static_cast<size_t>(editor.editColumn + w);  // lines shorter than this are filled
   for (int i = 1; i <= block.copyCount; ++i) {
     std::string line = bufferLine(first + i - 1);
-    if (line.size() < column + static_cast<size_t>(w)) line.resize(column + static_cast<size_t>(w), ' ');
+    if (line.size() < length) line.resize(length, ' ');
     const std::string& piece = block.CopyBuffer[static_cast<size_t>(i)];
     line.replace(column, piece.size(), piece);
     setLine(first + i - 1, line);

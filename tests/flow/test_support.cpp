@@ -96,6 +96,8 @@ int FlowTest::run(const std::function<void()>& code) {
     return -1;
   } catch (const ProgramEnd& end) {
     return end.status;
+  } catch (const ProgramRestart&) {
+    return -4;
   } catch (const Failure& failure) {
     ADD_FAILURE() << "failure " << failure.code << " at step " << failure.location << " reached the test";
     return -3;

@@ -32,8 +32,8 @@ class FlowTest : public ::testing::Test {
 
   void keys(const std::string& script) { backend_.setKeys(script); }
 
-  // Runs the code until the key script runs out (returns -1) or the program
-  // ends (returns its exit status).
+  // Runs the code until the key script runs out (returns -1), the program
+  // ends (returns its exit status) or starts afresh (-4); -2 when it returned.
   int run(const std::function<void()>& code);
 
   HeadlessBackend backend_;

@@ -1,0 +1,260 @@
+// Block copy, deleting lines, clearing, search and merging a file.
+#include <sys/stat.h>
+
+#include "app/catalog.h"
+#include "console/console.h"
+#include "console/failure.h"
+#include "dialogs/dialog_state.h"
+#include "flow/editor_support.h"
+
+namespace wordsets::test {
+namespace {
+
+std::string times(const std::string& k, int n) {
+  std::string s;
+  while (n-- > 0) s += k;
+  return s;
+}
+
+// The block 'abcd', 'ef', '' of width 4, ready to paste.
+void readyBlock() {
+  block.CopyBuffer[1] = "abcd";
+  block.CopyBuffer[2] = "ef";
+  block.CopyBuffer[3] = "";
+  block.copyCount = 3;
+  block.copyReady = 1;
+  editor.blockFirstColumn = 1;
+  editor.blockLastColumn = 4;
+}
+
+TEST_F(EditorTest, MarkingABlockCopiesIt) {
+  text({"abcdefghijklmnop", "abcdefghijklmnop", "abcdefghijklmnop"});
+  edit("{Down}{Down}" + times("{Right}", 9) + "{F9}");
+  EXPECT_EQ(block.markPending, 1);
+  EXPECT_EQ(editor.editColumn, 11) << "the first corner moves the cursor on";
+  EXPECT_EQ(colourAt(4, 10), "0/7") << "the one cell is highlighted";
+  block = BlockState{};
+  editor.blockShown = 0;
+  edit("{Down}{Down}" + times("{Right}", 9) + "{F9}{Up}{Up}{Home}" + times("{Right}", 4) + "{F9}");
+  EXPECT_EQ(editor.blockFirstLine, 1);
+  EXPECT_EQ(editor.blockLastLine, 3);
+  EXPECT_EQ(editor.blockFirstColumn, 5);
+  EXPECT_EQ(editor.blockLastColumn, 10);
+  EXPECT_EQ(block.copyCount, 3);
+  EXPECT_EQ(block.CopyBuffer[1], "efghij");
+  EXPECT_EQ(block.copyReady, 1);
+  EXPECT_EQ(colourAt(2, 5), "0/7");
+  EXPECT_EQ(colourAt(4, 10), "0/7");
+  EXPECT_EQ(colourAt(4, 11), "7/0");
+}
+
+TEST_F(EditorTest, ABlockOfMoreThan100LinesCopies100WithAWarning) {
+  text(numbered(200));
+  edit("{F9}" + times("{PgDn}", 13) + times("{Down}", 6) + "{Home}{F9}");
+  EXPECT_EQ(block.copyCount, 100);
+  EXPECT_EQ(editor.blockLastLine, 100);
+  EXPECT_EQ(block.CopyBuffer[100], "l");
+  ASSERT_EQ(backend_.tunes.size(), 1u);
+  EXPECT_NEAR(backend_.tunes[0].seconds, 4.03125, 1e-9);
+  EXPECT_EQ(backend_.tunes[0].screenRow24, "WARNING...ONLY 100 LINES PLACED IN COPY BUFFER" + std::string(33, ' ') + " ")
+      << "the warning stays while the tune plays";
+}
+
+TEST_F(EditorTest, PastingInsertedAndOver) {
+  auto ten = numbered(10);
+  text(ten);
+  readyBlock();
+  edit("{Down}{Down}{Down}{Down}{F10}");
+  std::vector<std::string> inserted(ten.begin(), ten.begin() + 4);
+  inserted.insert(inserted.end(), {"abcd ", "ef   ", "     "});
+  inserted.insert(inserted.end(), ten.begin() + 4, ten.end());
+  EXPECT_EQ(lines(), inserted);
+  EXPECT_EQ(editor.lineCount, 13);
+
+  text({"xxxxxxxx", "xxxxxxxx", "xxxxxxxx"});
+  readyBlock();
+  edit("{Right}{Ctrl-C}");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"xabcdxxx", "xefxxxxx", "xxxxxxxx"}));
+
+  text({"one", "two"});
+  readyBlock();
+  edit("{Down}{Down}{Down}{Down}{F10}");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"one", "two", "", "", "abcd ", "ef   ", "     "}))
+      << "below the end nothing is inserted; the text grows to the last pasted line";
+  EXPECT_EQ(editor.blockShown, 0);
+}
+
+TEST_F(EditorTest, PastesThatWouldPassTheLastLineAreRefused) {
+  text({"one", "two"});
+  readyBlock();
+  edit(times("{PgDn}", 90) + times("{Down}", 8) + "{F10}");
+  EXPECT_NE(screenRow(12).find("WARNING:Maximum Lines Exceeded"), std::string::npos);
+  EXPECT_EQ(editor.lineCount, 2);
+  text(numbered(998));
+  readyBlock();
+  edit("{F10}\r");
+  EXPECT_EQ(editor.lineCount, 998) << "inserting would reach 1000 lines";
+  block = BlockState{};
+  text({"one"});
+  edit("{F10}{Ctrl-C}");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"one"})) << "nothing to paste yet";
+}
+
+TEST_F(EditorTest, DeletingLines) {
+  struct Case {
+    std::string script;
+    int lineCount;
+    std::string line3;
+  } cases[] = {
+      {"{Down}{Down}{F2}2\r", 8, "line 5"},
+      {"{Down}{Down}{F2}7\r", 3, "line 10"},
+      {"{Down}{Down}{F2}8\r", 2, ""},
+      {"{Down}{Down}{F2}99999\r", 10, "line 3"},
+      {"{Down}{Down}{F2}0\r", 10, "line 3"},
+      {"{Down}{Down}{F2}-3\r", 10, "line 3"},
+      {"{Down}{Down}{F2}abc\r", 10, "line 3"},
+      {"{Down}{Down}{F2}{Esc}", 10, "line 3"},
+      {times("{Down}", 14) + "{F2}1\r", 14, "line 3"},  // on the empty line 15
+  };
+  for (const Case& c : cases) {
+    text(numbered(10));
+    edit(c.script);
+    EXPECT_EQ(editor.lineCount, c.lineCount) << c.script;
+    EXPECT_EQ(editor.LineBuffer[3], c.line3) << c.script;
+  }
+  text(numbered(10));
+  edit("{Down}{Down}{F2}");
+  EXPECT_NE(screenRow(12).find("Delete how many lines:"), std::string::npos);
+}
+
+TEST_F(EditorTest, ClearingTheEditor) {
+  text(numbered(10));
+  edit("{Down}{F8}n\r");
+  EXPECT_EQ(editor.lineCount, 10);
+  EXPECT_EQ(shownRow(11), "line 10");
+  edit("{Down}{F8}Y\r");
+  EXPECT_EQ(editor.lineCount, 0);
+  EXPECT_NE(screenRow(1).find("Used  0  of"), std::string::npos);
+  EXPECT_EQ(editor.editRow, 2);
+  EXPECT_EQ(editor.editColumn, 1);
+}
+
+TEST_F(EditorTest, SearchPlacesTheMatch) {
+  struct Case {
+    const char* text;
+    int viewTop;
+    int row;
+  } cases[] = {{"line 5", 0, 6}, {"line 22", 21, 2}, {"line 25", 22, 4}};
+  for (const Case& c : cases) {
+    text(numbered(30));
+    edit(std::string("{Ctrl-S}") + c.text + "\r");
+    EXPECT_EQ(editor.viewTop, c.viewTop) << c.text;
+    EXPECT_EQ(editor.editRow, c.row) << c.text;
+    const std::string number = std::string(c.text).substr(5);
+    EXPECT_EQ(screenRow(1).substr(14, 10 + number.size()), "At line  " + number + " ") << c.text;
+    EXPECT_EQ(colourAt(c.row, 1), "0/7") << "the match is highlighted";
+    EXPECT_EQ(screenRow(25).substr(0, 15), "Continue (Y/N) ") << c.text;
+  }
+}
+
+TEST_F(EditorTest, SearchAnswersAndMisses) {
+  text({"cat cat", "dog", "x cat"});
+  edit("{Ctrl-S}cat\ry");
+  EXPECT_EQ(editor.viewTop, 0);
+  EXPECT_EQ(editor.editRow, 4) << "Y goes on with the next line, not the second cat";
+  EXPECT_EQ(editor.editColumn, 6) << "behind the match";
+  edit("{Ctrl-S}cat\rx");
+  EXPECT_EQ(screenRow(25).substr(14, 2), "X ") << "other keys are echoed upper-cased";
+  edit("{Ctrl-S}cat\rxn");
+  EXPECT_EQ(editor.editRow, 2);
+  EXPECT_EQ(editor.editColumn, 4) << "stopped behind the match";
+  edit("{Ctrl-S}");
+  EXPECT_NE(screenRow(12).find("Enter search string(cat)"), std::string::npos) << "the last search is offered";
+
+  text(numbered(10));
+  search.lastSearch.clear();
+  edit("{Ctrl-S}Line\r");
+  ASSERT_EQ(backend_.tunes.size(), 1u);
+  EXPECT_EQ(backend_.tunes[0].screenRow25.substr(30, 8), "NO MATCH") << "case matters";
+  EXPECT_NEAR(backend_.tunes[0].seconds, 2.0, 1e-9);
+  EXPECT_EQ(editor.viewTop, 1) << "line 1 scrolls out of view";
+
+  text({"", "", "third"});
+  search.lastSearch.clear();
+  edit("{Ctrl-S}\r");
+  EXPECT_EQ(editor.editRow, 4) << "an empty search finds the first non-empty line";
+  EXPECT_EQ(editor.editColumn, 1);
+}
+
+class MergeTest : public EditorTest {};
+
+TEST_F(MergeTest, MergesAtTheCursor) {
+  writeFile("M3", "a\r\nb\r\nc\r\n");
+  text(numbered(5));
+  edit("{Down}{F5}M3\r");
+  EXPECT_NE(screenRow(12).find("Merged  3 lines into this record."), std::string::npos);
+  EXPECT_NE(screenRow(13).find("Length of record is now  8 lines."), std::string::npos);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"line 1", "a", "b", "c", "line 2", "line 3", "line 4", "line 5"}));
+  text(numbered(5));
+  edit("{Down}{F5}M3\r\r");
+  EXPECT_EQ(failureRecovery, Recovery::Restart) << "a later failure starts the program afresh";
+
+  writeFile("GAP", "a\r\n\r\nc");
+  text(numbered(2));
+  edit("{Down}{Down}{Down}{F5}GAP\r");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"line 1", "line 2", "", "a", "", "c"}))
+      << "below the end; the empty line is kept";
+
+  writeFile("EMPTY", "");
+  text(numbered(2));
+  edit("{F5}EMPTY\r");
+  EXPECT_NE(screenRow(12).find("Merged  0 lines"), std::string::npos);
+  EXPECT_EQ(lines(), numbered(2));
+
+  text(numbered(2));
+  failureRecovery = Recovery::None;
+  edit("{F5}{Esc}");
+  EXPECT_EQ(lines(), numbered(2));
+  EXPECT_EQ(screenRow(12), std::string(80, ' ')) << "no message";
+}
+
+TEST_F(MergeTest, TooLongAndMissing) {
+  std::string many;
+  for (int i = 0; i < 10; ++i) many += "m\r\n";
+  writeFile("TEN", many);
+  text(numbered(991));
+  edit("{F5}TEN\r");
+  EXPECT_NE(screenRow(12).find("File too long to merge"), std::string::npos);
+  EXPECT_EQ(editor.lineCount, 991);
+  text(numbered(990));
+  edit("{F5}TEN\r");
+  EXPECT_NE(screenRow(12).find("WARNING:Maximum Lines Exceeded"), std::string::npos);
+  text(numbered(2));
+  edit(times("{PgDn}", 90) + times("{Down}", 5) + "{F5}TEN\r");
+  EXPECT_NE(screenRow(12).find("File too long to merge"), std::string::npos) << "below the end, past line 1000";
+  text(numbered(2));
+  edit("{F5}NOPE   \r");
+  EXPECT_NE(screenRow(12).find("Error in finding file named NOPE"), std::string::npos);
+  EXPECT_EQ(lines(), numbered(2));
+}
+
+TEST_F(MergeTest, ALaterFailureRestartsButKeepsTheText) {
+  writeFile("SPELL.idx", "W, words\r\n");
+  writeFile("W", "cat\r\ndog\r\n");
+  const std::string script = "{Enter}y\rX{F5}NOPE\r\r" + times("{PgDn}", 92) + "x{Up}";
+  keys(script);
+  EXPECT_EQ(run([] { catalogLoop(); }), -1);
+  EXPECT_NE(screenRow(12).find("Error Detected Ref: 9: 503"), std::string::npos) << screenRow(12);
+  EXPECT_NE(screenRow(13).find("Text kept in W.save"), std::string::npos) << screenRow(13);
+  EXPECT_EQ(readFile("W.save"), "Xat\r\ndog\r\n");
+  struct stat st {};
+  ASSERT_EQ(stat("W.save", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  keys(script + "\r");
+  EXPECT_EQ(run([] { catalogLoop(); }), -4) << "the program starts afresh";
+  EXPECT_EQ(readFile("W.1.save"), "Xat\r\ndog\r\n") << "an existing save file is never replaced";
+  EXPECT_EQ(readFile("W"), "cat\r\ndog\r\n");
+}
+
+}  // namespace
+}  // namespace wordsets::test
