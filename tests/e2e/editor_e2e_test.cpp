@@ -56,3 +56,39 @@ TEST(EditorE2e, EditAndSaveADemoFile) {
 
 }  // namespace
 }  // namespace wordsets::e2e
+
+namespace wordsets::e2e {
+namespace {
+
+TEST(FlowsE2e, AddThenDeleteAWordFile) {
+  DemoCopy demo;
+  const std::string catalog = demo.path() + "/TYPE.idx";
+  const std::string before = readAll(catalog);
+  PtySession s(demo.path(), {"TYPE"});
+  // Five entries: ADD NEW is item 6, Delete item 7.
+  s.keys("{End}{Up}{Up}{Enter}");
+  EXPECT_NE(s.row(12).find("Enter a filename for new file"), std::string::npos);
+  s.keys("DRILL{Enter}Extra drill, for all rows{Enter}");
+  EXPECT_NE(s.row(12).find("FILE=DRILL"), std::string::npos);
+  s.keys("y{Enter}");
+  EXPECT_NE(s.row(1).find("<DRILL>"), std::string::npos);
+  s.keys("the lazy dog{Enter}jumps{F7}y{Enter}");
+  EXPECT_EQ(readAll(demo.path() + "/DRILL"), "the lazy dog\r\njumps\r\n");
+  EXPECT_EQ(readAll(catalog), before + "DRILL, Extra drill, for all rows\r\n");
+  EXPECT_NE(s.rows(1, 25).find("DRILL Extra drill, for all rows"), std::string::npos) << "listed in the menu";
+
+  s.keys("{End}{Up}{Enter}");
+  EXPECT_NE(s.rows(1, 25).find("Choose file to Delete or Esc to Cancel"), std::string::npos);
+  s.keys("{End}{Enter}");
+  EXPECT_NE(s.row(13).find("DRILL (y/N)"), std::string::npos);
+  s.keys("y{Enter}");
+  EXPECT_NE(s.row(12).find("Deleted TYPE File named DRILL"), std::string::npos);
+  s.keys("{Enter}");
+  EXPECT_EQ(readAll(catalog), before);
+  EXPECT_FALSE(std::ifstream(demo.path() + "/DRILL").good());
+  s.keys("{Esc}");
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
+}  // namespace
+}  // namespace wordsets::e2e
