@@ -5,7 +5,7 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR   ?= $(if $(CI),ON,OFF)
 PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev
 
-.PHONY: help run test build configure deps clean
+.PHONY: help run test bench build configure deps clean
 
 help: ## list the targets
 	@grep -E '^[a-z]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 12
@@ -16,6 +16,10 @@ run: build ## build and run the program on the demo word sets (MODE=TYPE for the
 
 test: build ## build and run every test
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: build ## build and run the benchmarks; prints one table
+	cmake --build $(BUILD) --target wordsets_e2e_bench -j $(JOBS)
+	$(BUILD)/bench/wordsets_e2e_bench
 
 build: configure ## build the program and the tests
 	cmake --build $(BUILD) -j $(JOBS)

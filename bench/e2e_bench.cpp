@@ -1,0 +1,134 @@
+// End-to-end figures of the real binary in a 25 x 80 pseudo-terminal: time to
+// the first quiet screen, bytes sent per operation, time per key, CPU while
+// idle, peak memory. Prints one table.
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <signal.h>
+#include <string>
+#include <vector>
+
+#include "e2e/pty_session.h"
+
+using wordsets::e2e::DemoCopy;
+using wordsets::e2e::PtySession;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double millisSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// A set whose only word file has 1000 lines of words.
+void writeBigSet(const std::string& dir) {
+  std::ofstream(dir + "/SPELL.idx", std::ios::binary) << "BIG, a thousand lines\r\n";
+  std::ofstream big(dir + "/BIG", std::ios::binary);
+  for (int i = 1; i <= 1000; ++i) big << "line " << i << " of the big word list for spelling drills\r\n";
+}
+
+// utime + stime of the process in clock ticks, and its context switches.
+long long cpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string s;
+  std::getline(stat, s);
+  size_t close = s.rfind(')');
+  std::vector<std::string> fields;
+  size_t pos = close + 2;
+  while (pos < s.size()) {
+    size_t next = s.find(' ', pos);
+    fields.push_back(s.substr(pos, next - pos));
+    if (next == std::string::npos) break;
+    pos = next + 1;
+  }
+  return std::stoll(fields[11]) + std::stoll(fields[12]);
+}
+
+long long statusValue(pid_t pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::stoll(line.substr(field.size()));
+  return -1;
+}
+
+void row(const char* what, double value, const char* unit) { std::printf("| %-44s | %10.2f | %-6s |\n", what, value, unit); }
+
+}  // namespace
+
+int main() {
+  std::printf("| %-44s | %10s | %-6s |\n|%s|%s|%s|\n", "wordsets, 80 x 25 pseudo-terminal", "value", "unit",
+              std::string(46, '-').c_str(), std::string(12, '-').c_str(), std::string(8, '-').c_str());
+  DemoCopy demo;
+  writeBigSet(demo.path());
+
+  std::vector<double> starts;
+  for (int i = 0; i < 15; ++i) {
+    auto t0 = Clock::now();
+    PtySession s(demo.path(), {});
+    starts.push_back(millisSince(t0));
+    s.keys("{Esc}");
+    s.waitExit();
+  }
+  row("start-up to a quiet screen (median of 15)", median(starts), "ms");
+
+  {
+    std::string menuDir = demo.path() + "/menu";
+    std::system(("mkdir -p " + menuDir + " && cp " WORDSETS_DEMO_DIR "/* " + menuDir).c_str());
+    PtySession s(menuDir, {});
+    size_t mark = s.bytesWritten();
+    for (int i = 0; i < 10; ++i) s.keys("{Down}");
+    row("catalog menu Down, bytes per key", (s.bytesWritten() - mark) / 10.0, "bytes");
+    auto t0 = Clock::now();
+    s.keys("{Esc}");
+    s.waitExit();
+    row("Esc in the menu to the program's end", millisSince(t0), "ms");
+  }
+
+  PtySession s(demo.path(), {});
+  s.keys("{Enter}y{Enter}");
+  size_t mark = s.bytesWritten();
+  for (int i = 0; i < 40; ++i) s.keys("{PgDn}");
+  row("bytes per line moved by paging (40 PgDn)", (s.bytesWritten() - mark) / 440.0, "bytes");
+  s.keys("{F3}");
+
+  mark = s.bytesWritten();
+  int typed = 0;
+  for (int line = 0; line < 4; ++line) {
+    for (int i = 0; i < 50; ++i, ++typed) s.keys(std::string(1, static_cast<char>('a' + i % 26)));
+    s.keys("{Down}{Home}");
+  }
+  // The Down and Home between the lines are small next to 200 characters.
+  row("bytes per typed character (200 typed)", (s.bytesWritten() - mark) / static_cast<double>(typed), "bytes");
+
+  std::string burst;
+  for (int i = 0; i < 500; ++i) burst += "{Down}";
+  auto t0 = Clock::now();
+  s.keys("{F3}" + burst);
+  row("burst of 500 Down keys, time per key", millisSince(t0) / 500.0, "ms");
+  std::string typing(500, 'x');
+  s.keys("{F3}");
+  t0 = Clock::now();
+  s.keys(typing);
+  row("burst of 500 typed keys, time per key", millisSince(t0) / 500.0, "ms");
+
+  s.waitQuiet();
+  long long ticks = cpuTicks(s.pid());
+  long long switches = statusValue(s.pid(), "voluntary_ctxt_switches:");
+  usleep(2'000'000);
+  row("CPU while idle for 2 s", (cpuTicks(s.pid()) - ticks) * 1000.0 / sysconf(_SC_CLK_TCK), "ms");
+  row("wake-ups while idle for 2 s", static_cast<double>(statusValue(s.pid(), "voluntary_ctxt_switches:") - switches),
+      "count");
+  row("peak resident memory, 1000-line file loaded", static_cast<double>(statusValue(s.pid(), "VmHWM:")), "KiB");
+  kill(s.pid(), SIGKILL);
+  return 0;
+}
