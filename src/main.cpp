@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/save_file.h"
 #include "app/start_up.h"
 #include "app/usage.h"
 #include "console/console.h"
@@ -30,12 +31,15 @@ int main(int argc, char** argv) {
   }
   wordsets::setBackend(terminal.get());
   int status;
+  std::string note;
   try {
     status = wordsets::startUp();
   } catch (const wordsets::Termination& t) {
     status = 128 + t.signal;
+    note = wordsets::keepTextAfterSignal();
   }
   terminal->present(wordsets::screen());
   terminal->restore();
+  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   return status;
 }

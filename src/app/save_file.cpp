@@ -62,4 +62,11 @@ std::string keepEditorText(std::string& error) {
   return {};
 }
 
+std::string keepTextAfterSignal() {
+  if (editor.running == 0 || editor.lineCount == 0) return {};
+  std::string error;
+  const std::string kept = keepEditorText(error);
+  return kept.empty() ? "wordsets: the text could not be kept: " + error : "wordsets: the text is kept in " + kept;
+}
+
 }  // namespace wordsets

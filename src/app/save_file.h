@@ -12,4 +12,8 @@ namespace wordsets {
 // not at all. Returns its name; "" with `error` set when it could not be written.
 std::string keepEditorText(std::string& error);
 
+// After SIGTERM or SIGHUP: keeps the text when the editor holds one and says
+// where (one line for the terminal once it is restored); "" otherwise.
+std::string keepTextAfterSignal();
+
 }  // namespace wordsets

@@ -12,15 +12,60 @@ MODE  any word containing TYPE (in any case) opens the TYPE set; anything else,
       or nothing, opens the SPELL set.
 
 The set is described by its catalog file in the current directory, SPELL.idx or
-TYPE.idx: one line per word file, "name, description". The word files are
-plain text files in the same directory.
+TYPE.idx: one line per word file, "name, description". The word files are plain
+text files in the same directory (at most 1000 lines are edited). An empty
+SPELL.idx starts a new set.
 
-Catalog menu keys:
-  Up, Down, PgUp, PgDn, Home, End   move the highlight
-  Enter                             choose the highlighted item
-  Esc                               end the program
-  Left, Right                       choose the first item
-  F1                                help
+Catalog menu
+  Up Down PgUp PgDn Home End   move the highlight
+  Enter                        choose: edit a word file, add one, delete one, end
+  Left Right                   choose the first item
+  Esc                          end the program
+  F1                           help
+
+Dialogs
+  characters                   insert at the cursor
+  Left Right Home End          move in the field
+  Backspace Del                delete left of / under the cursor
+  Enter / Esc                  accept / cancel; y or Y answers a question with yes
+
+Editor: moving
+  arrows, Tab                  move; Left and Right pass to the next line
+  Home, Home                   start of the line, then the window's top row
+  End                          after the last character of the line
+  PgUp PgDn                    11 lines up or down
+  F3 F4                        top / bottom of the text
+Editor: typing
+  Ins                          insert or overwrite ("Insert" / "Editor")
+  Ctrl-L                       line length 20 to 75; words wrap at it
+  F6 / Ctrl-J                  centre the line / align it right
+  Ctrl-A / Ctrl-Z              upper-case / lower-case a character
+Editor: lines
+  Enter                        split the line
+  Backspace Del                delete; at a line's end they join lines
+  Ctrl-W Ctrl-D Ctrl-Y         delete a word / the rest of the line / the line
+  F2                           delete a number of lines
+  F8                           clear the editor
+Editor: blocks
+  F9, F9                       mark the block's two corners and copy it
+  F10 / Ctrl-C                 paste as new lines / over the lines at the cursor
+Editor: search
+  Ctrl-S                       find a text (case-sensitive), Y to go on
+Editor: files
+  F5                           merge another text file at the cursor
+  F7                           end and save (after a question)
+  Esc                          end without saving (after a question)
+  F1                           help
+
+Files are saved atomically. If the program must start afresh after a failure,
+or is ended by SIGTERM or SIGHUP while editing, the text is kept in
+<name>.save (wordsets.save without a name) first.
+
+Exit status: 0 when ended from the menu; 1 after a failure no flow handles;
+2 when the terminal cannot be used; 128 + signal number when ended by a signal.
+
+Environment: TERM (the terminal type), NO_COLOR (monochrome display),
+ESCDELAY (milliseconds Esc waits for a key sequence; 25 by default).
 )";
 }
 

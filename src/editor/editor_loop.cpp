@@ -293,15 +293,29 @@ void confirmAbandon() {
 // Each pass is one start of the editor. A failure inside it runs the editor's
 // recovery: the message, then the editor again from line 1 with the text kept.
 // Any other active recovery (the restart after a merge) belongs to the caller.
+// When the program is told to end, the row being typed goes into the buffer
+// and `running` stays set, so that the text can still be kept.
 void runEditor() {
+  editor.running = 1;
   for (;;) {
     try {
       startEditor();
       setLocation(kLocationKey);
       keyLoop();
+      editor.running = 0;
       return;
+    } catch (const Termination&) {
+      try {
+        if (editor.lineDirty) storeRow();
+      } catch (const Failure&) {
+        // a row beyond the buffer's last line cannot be kept
+      }
+      throw;
     } catch (const Failure& failure) {
-      if (failureRecovery != Recovery::Editor) throw;
+      if (failureRecovery != Recovery::Editor) {
+        editor.running = 0;
+        throw;
+      }
       dialog.DialogLine1 = errorReference(failure);
       MessageBox();
     }

@@ -1,6 +1,7 @@
 // The real program: editing a demo word file and saving it.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -88,6 +89,23 @@ TEST(FlowsE2e, AddThenDeleteAWordFile) {
   EXPECT_FALSE(std::ifstream(demo.path() + "/DRILL").good());
   s.keys("{Esc}");
   EXPECT_EQ(s.waitExit(), 0);
+}
+
+}  // namespace
+}  // namespace wordsets::e2e
+
+namespace wordsets::e2e {
+namespace {
+
+TEST(SignalsE2e, HangUpWhileEditingKeepsTheText) {
+  DemoCopy demo;
+  PtySession s(demo.path(), {});
+  s.keys("{Enter}y{Enter}NEW");
+  kill(s.pid(), SIGHUP);
+  EXPECT_EQ(s.waitExit(), 128 + SIGHUP);
+  const std::string kept = readAll(demo.path() + "/LEVEL1.save");
+  EXPECT_EQ(kept.substr(0, 10), "NEW\r\ndog\r\n") << "the typed row is in it";
+  EXPECT_EQ(readAll(demo.path() + "/LEVEL1").substr(0, 10), "cat\r\ndog\r\n") << "the word file untouched";
 }
 
 }  // namespace
