@@ -94,6 +94,23 @@ int main() {
     row("Esc in the menu to the program's end", millisSince(t0), "ms");
   }
 
+  std::vector<double> loads, saves;
+  for (int i = 0; i < 5; ++i) {
+    PtySession e(demo.path(), {});
+    e.keys("{Enter}");
+    auto t0 = Clock::now();
+    e.keys("y{Enter}");
+    loads.push_back(millisSince(t0));
+    e.keys("{F7}");
+    t0 = Clock::now();
+    e.keys("y{Enter}");
+    saves.push_back(millisSince(t0));
+    e.keys("{Esc}");
+    e.waitExit();
+  }
+  row("load a 1000-line file to its first screen", median(loads), "ms");
+  row("save a 1000-line file and show the menu", median(saves), "ms");
+
   PtySession s(demo.path(), {});
   s.keys("{Enter}y{Enter}");
   size_t mark = s.bytesWritten();

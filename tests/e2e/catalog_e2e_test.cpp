@@ -81,8 +81,19 @@ TEST(CatalogE2e, TerminationAndSmallTerminal) {
   s.resize(25, 80);
   EXPECT_NE(s.rows(1, 25).find("LEVEL1"), std::string::npos) << "the screen comes back";
   kill(s.pid(), SIGTERM);
-  EXPECT_NE(s.waitExit(), 0);
+  EXPECT_EQ(s.waitExit(), 128 + SIGTERM);
   EXPECT_TRUE(s.terminalRestored());
+  EXPECT_FALSE(s.altScreen());
+}
+
+TEST(CatalogE2e, ACrashRestoresTheTerminal) {
+  DemoCopy demo;
+  PtySession s(demo.path(), {});
+  kill(s.pid(), SIGSEGV);
+  EXPECT_EQ(s.waitExit(), 128 + SIGSEGV);
+  EXPECT_TRUE(s.terminalRestored());
+  EXPECT_FALSE(s.altScreen());
+  EXPECT_TRUE(s.cursorVisible());
 }
 
 }  // namespace

@@ -126,6 +126,7 @@ PtySession::~PtySession() {
 
 void PtySession::output(const char* s, size_t len, void* user) {
   auto* self = static_cast<PtySession*>(user);
+  self->inputSent_ += len;
   while (len > 0) {
     ssize_t n = write(self->master_, s, len);
     if (n <= 0) return;
@@ -192,6 +193,12 @@ void PtySession::waitQuiet() {
       drain();
       return;
     }
+    // The pty hands input on asynchronously: first the program must have
+    // read every byte sent, then nothing may be queued and it must sleep.
+    if (procValue("io", "rchar:") < inputBase_ + static_cast<long long>(inputSent_)) {
+      std::this_thread::sleep_for(microseconds(100));
+      continue;
+    }
     int queued = 0;
     ioctl(slave_, FIONREAD, &queued);
     if (queued == 0 && sleepingForInput()) {
@@ -206,7 +213,13 @@ void PtySession::waitQuiet() {
   throw std::runtime_error("the program did not become quiet within 20 s");
 }
 
+void PtySession::startInput() {
+  inputBase_ = procValue("io", "rchar:");
+  inputSent_ = 0;
+}
+
 void PtySession::keys(const std::string& script) {
+  startInput();
   for (size_t i = 0; i < script.size(); ++i) {
     if (script[i] != '{') {
       // One UTF-8 character.
@@ -247,6 +260,7 @@ void PtySession::keys(const std::string& script) {
 }
 
 void PtySession::sendBytes(const std::string& bytes) {
+  startInput();
   output(bytes.data(), bytes.size(), this);
   waitQuiet();
 }

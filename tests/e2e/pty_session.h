@@ -50,6 +50,7 @@ class PtySession {
 
  private:
   void drain();
+  void startInput();
   void feed(const char* data, size_t len);
   bool sleepingForInput() const;
   long long procValue(const char* file, const char* field) const;
@@ -64,6 +65,8 @@ class PtySession {
   VTermScreen* screen_ = nullptr;
   std::string pendingUtf8_;
   std::string output_;  // everything the program wrote
+  long long inputBase_ = 0;  // the program's rchar before the input now on its way
+  size_t inputSent_ = 0;     // bytes sent to it since then
   bool cursorVisible_ = true;
   bool altScreen_ = false;
 };
