@@ -10,7 +10,7 @@ namespace wordsets {
 
 namespace {
 
-constexpr std::array<std::pair<int, const char*>, 20> kErrorTexts = {{
+constexpr std::array<std::pair<int, const char*>, 21> kErrorTexts = {{
     {kIllegalFunctionCall, "Illegal function call"},
     {kOverflow, "Overflow"},
     {kOutOfMemory, "Out of memory"},
@@ -20,6 +20,7 @@ constexpr std::array<std::pair<int, const char*>, 20> kErrorTexts = {{
     {kFileNotFound, "File not found"},
     {kBadFileMode, "Bad file mode"},
     {kFileAlreadyOpen, "File already open"},
+    {kFileAlreadyExists, "File already exists"},
     {kDeviceIoError, "Device I/O error"},
     {kDiskFull, "Disk full"},
     {kInputPastEnd, "Input past end of file"},
@@ -58,6 +59,7 @@ int errorCodeForErrno(int err) {
     case EISDIR:
     case EBUSY:
     case ETXTBSY: return kPathFileAccessError;
+    case EEXIST: return kFileAlreadyExists;
     case EMFILE:
     case ENFILE: return kTooManyFiles;
     case ENOMEM: return kOutOfMemory;

@@ -22,6 +22,7 @@ enum ErrorCode : int {
   kFileNotFound = 53,
   kBadFileMode = 54,
   kFileAlreadyOpen = 55,
+  kFileAlreadyExists = 58,
   kDeviceIoError = 57,
   kDiskFull = 61,
   kInputPastEnd = 62,

@@ -72,6 +72,7 @@ void installSignals() {
   sa.sa_handler = SIG_IGN;
   sigaction(SIGINT, &sa, nullptr);  // Ctrl-C is a key in raw mode; a stray SIGINT ends nothing
   sigaction(SIGPIPE, &sa, nullptr);
+  sigaction(SIGXFSZ, &sa, nullptr);  // a file-size limit is a failed write (disk full), not death
   sa.sa_handler = onCrash;
   sa.sa_flags = SA_RESETHAND;
   for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(sig, &sa, nullptr);

@@ -45,6 +45,7 @@ struct InputFile {
 struct OutputFile {
   std::string target;
   std::string temp;
+  WriteMode mode = WriteMode::Replace;
   int fd = -1;
   std::string buffer;  // written out in large pieces
   bool broken = false;  // a write failed: never commit
@@ -131,23 +132,31 @@ void commitOutput(OutputFile& f) {
     f.buffer.clear();
     checkFault(FileStep::Sync);
     if (::fsync(f.fd) != 0) failErrno(errno);
-    struct stat old {};
-    mode_t mode = 0666;
-    if (::stat(f.target.c_str(), &old) == 0) {
-      mode = old.st_mode & 07777;
-    } else {
-      mode_t mask = ::umask(0);
-      ::umask(mask);
-      mode &= ~mask;
+    if (f.mode == WriteMode::Replace) {
+      struct stat old {};
+      mode_t mode = 0666;
+      if (::stat(f.target.c_str(), &old) == 0) {
+        mode = old.st_mode & 07777;
+      } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+      }
+      ::fchmod(f.fd, mode);
     }
-    ::fchmod(f.fd, mode);
     if (::close(f.fd) != 0) {
       f.fd = -1;
       failErrno(errno);
     }
     f.fd = -1;
     checkFault(FileStep::Rename);
-    if (::rename(f.temp.c_str(), f.target.c_str()) != 0) failErrno(errno);
+    if (f.mode == WriteMode::Replace) {
+      if (::rename(f.temp.c_str(), f.target.c_str()) != 0) failErrno(errno);
+    } else {
+      // link() never replaces: a name that was taken fails with EEXIST.
+      if (::link(f.temp.c_str(), f.target.c_str()) != 0) failErrno(errno);
+      ::unlink(f.temp.c_str());
+    }
     f.temp.clear();
     syncDirectory(directoryOf(f.target));
   } catch (const Failure&) {
@@ -175,7 +184,6 @@ void closeSlot(Slot& slot, bool commit) {
 
 void openForInput(int number, const std::string& name) {
   Slot& slot = freeSlot(number);
-  checkFault(FileStep::Open);
   if (name.empty()) fail(kBadFileName);
   FILE* stream = std::fopen(name.c_str(), "rb");
   if (!stream) failErrno(errno);
@@ -187,7 +195,7 @@ void openForInput(int number, const std::string& name) {
   slot.in = InputFile{stream};
 }
 
-void openForOutput(int number, const std::string& name) {
+void openForOutput(int number, const std::string& name, WriteMode mode) {
   Slot& slot = freeSlot(number);
   checkFault(FileStep::Open);
   if (name.empty()) fail(kBadFileName);
@@ -198,7 +206,7 @@ void openForOutput(int number, const std::string& name) {
   std::string temp = (dir == "." ? "" : dir + "/") + "." + base + ".XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) failErrno(errno);
-  slot.out = OutputFile{name, temp, fd, {}, false};
+  slot.out = OutputFile{name, temp, mode, fd, {}, false};
 }
 
 void closeFile(int number) { closeSlot(slotFor(number), true); }

@@ -6,7 +6,7 @@
 //
 // Writing is atomic: openForOutput writes a temporary file beside the target,
 // closeFile flushes it to disk and renames it over the target (keeping the
-// target's permissions). Until then the old file is untouched; a file whose
+// target's permissions), or links it to a new name that must be free. Until then the old file is untouched; a file whose
 // write failed is discarded on closing, never renamed.
 #pragma once
 
@@ -17,8 +17,13 @@ namespace wordsets {
 
 constexpr int kMaxFileNumber = 15;
 
+// Replace: the new file takes the old one's place (and permissions).
+// CreateNew: the file must not exist yet; it is created with mode 0600 and
+// closing fails with 58 ("File already exists") when the name was taken.
+enum class WriteMode { Replace, CreateNew };
+
 void openForInput(int number, const std::string& name);
-void openForOutput(int number, const std::string& name);
+void openForOutput(int number, const std::string& name, WriteMode mode = WriteMode::Replace);
 void closeFile(int number);          // an output file is committed here
 void closeAllFiles();                // commits every sound output file
 void discardAllFiles();              // closes every file; outputs are dropped
@@ -27,8 +32,8 @@ std::string readLine(int number);
 void writeLine(int number, std::string_view text);  // the text and CR LF
 void deleteFile(const std::string& name);
 
-// Failure injection for tests: the nth time (1-based) the step runs from now
-// on, it fails with the errno value. One fault at a time; clearFileFault ends it.
+// Failure injection for tests: the nth time (1-based) the step of a write
+// (or a deletion) runs from now on, it fails with the errno value. One fault at a time; clearFileFault ends it.
 enum class FileStep { Open, Write, Flush, Sync, Rename, Delete };
 void injectFileFault(FileStep step, int nth, int errnoValue);
 void clearFileFault();

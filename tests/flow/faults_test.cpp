@@ -1,0 +1,230 @@
+// Disk faults at every step of every write, and bad input files: the old
+// file stays byte for byte, no temporary file is left, the failure is shown,
+// and the user's text is kept.
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+
+#include "app/app_state.h"
+#include "app/catalog.h"
+#include "console/console.h"
+#include "console/text_files.h"
+#include "dialogs/dialog_state.h"
+#include "flow/editor_support.h"
+
+namespace wordsets::test {
+namespace {
+
+// A text of 1000 lines of 70 characters: more than one buffer's worth, so
+// that a save writes more than once.
+std::string bigWordFile() {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += std::string(70, static_cast<char>('a' + i % 26)) + "\r\n";
+  return bytes;
+}
+
+class FaultsTest : public EditorTest {
+ protected:
+  int pass(const std::string& script) {
+    dialog.DialogChoice = 0;
+    keys(script);
+    return run([] { catalogLoop(); });
+  }
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+struct Step {
+  const char* name;
+  FileStep step;
+  int nth;
+  int err;
+  int code;
+};
+
+constexpr Step kSteps[] = {
+    {"open", FileStep::Open, 1, EACCES, 70},  {"first write", FileStep::Write, 1, ENOSPC, 61},
+    {"second write", FileStep::Write, 2, ENOSPC, 61}, {"flush", FileStep::Flush, 1, EIO, 57},
+    {"sync", FileStep::Sync, 1, EIO, 57},     {"rename", FileStep::Rename, 1, EROFS, 70},
+};
+
+const char* const kCatalog = "W, words\r\nV, v\r\n";
+
+TEST_F(FaultsTest, EveryWriteOfEveryFlowAtEveryStep) {
+  struct Flow {
+    const char* name;
+    std::string script;   // up to the message that reports the failure
+    const char* message;  // what row 12 shows then
+    std::vector<std::string> filesAfter;
+    std::string catalogAfter;
+  } flows[] = {
+      {"edit flow save", "{Enter}y\rX{F7}y\r", "Error Detected Ref:", {"SPELL.idx", "W"}, kCatalog},
+      {"add flow word file", "{Down}{Down}{Enter}NEW\rd\ry\rnew{F7}y\r", "Error Detected Ref:", {"SPELL.idx", "W"},
+       kCatalog},
+      // The word file goes first; the catalog keeps its line and says so.
+      {"delete flow catalog", "{Down}{Down}{Down}{Enter}{Enter}y\r", "Could not rewrite SPELL.idx:", {"SPELL.idx"},
+       kCatalog},
+  };
+  int cases = 0;
+  for (const Flow& flow : flows) {
+    for (const Step& step : kSteps) {
+      if (step.nth == 2 && std::string(flow.name) != "edit flow save") continue;  // only the big text writes twice
+      for (const auto& f : files()) std::filesystem::remove(f);
+      writeFile("SPELL.idx", kCatalog);
+      writeFile("W", bigWordFile());
+      injectFileFault(step.step, step.nth, step.err);
+      pass(flow.script);
+      clearFileFault();
+      ++cases;
+      const std::string where = std::string(flow.name) + " / " + step.name;
+      EXPECT_NE(screenRow(12).find(flow.message), std::string::npos) << where << ": " << screenRow(12);
+      EXPECT_EQ(files(), flow.filesAfter) << where << ": a temporary file was left";
+      EXPECT_EQ(readFile("SPELL.idx"), flow.catalogAfter) << where;
+      if (std::filesystem::exists("W")) {
+        EXPECT_EQ(readFile("W"), bigWordFile()) << where;
+      }
+    }
+  }
+  EXPECT_EQ(cases, 16);
+}
+
+TEST_F(FaultsTest, TheAddFlowsCatalogWriteAtEveryStep) {
+  for (const Step& step : kSteps) {
+    if (step.nth == 2) continue;
+    for (const auto& f : files()) std::filesystem::remove(f);
+    writeFile("SPELL.idx", "W, words\r\n");
+    // Every step runs for the word file first: the catalog's is the second.
+    injectFileFault(step.step, 2, step.err);
+    pass("{Down}{Enter}NEW\rd\ry\rnew{F7}y\r");
+    clearFileFault();
+    EXPECT_NE(screenRow(12).find("Error Detected Ref: " + std::to_string(step.code) + ": 203"), std::string::npos)
+        << step.name << ": " << screenRow(12);
+    EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\n") << step.name;
+    EXPECT_EQ(files(), (std::vector<std::string>{"NEW", "SPELL.idx"})) << step.name;
+    // The text is still there: the editor comes back, and saving again works.
+    pass("{Down}{Enter}NEW\rd\ry\rnew{F7}y\r\r{F7}y\r");
+  }
+}
+
+TEST_F(FaultsTest, TheTextIsKeptAfterTheFailedSave) {
+  writeFile("SPELL.idx", "W, words\r\n");
+  writeFile("W", "cat\r\n");
+  injectFileFault(FileStep::Sync, 1, EIO);
+  EXPECT_EQ(pass("{Enter}y\rX{F7}y\r\r"), -1);
+  EXPECT_EQ(shownRow(2), "Xat") << "the editor runs again with the text";
+  injectFileFault(FileStep::Sync, 1, EIO);
+  EXPECT_EQ(pass("{Enter}y\rX{F7}y\r\r{F7}y\r{Esc}"), 0);
+  EXPECT_EQ(readFile("W"), "Xat\r\n");
+}
+
+TEST_F(FaultsTest, KeepingTheTextCanFailToo) {
+  writeFile("SPELL.idx", "W, words\r\n");
+  writeFile("W", "cat\r\n");
+  std::string pages;
+  for (int i = 0; i < 92; ++i) pages += "{PgDn}";
+  const std::string script = "{Enter}y\r{F5}NOPE\r\r" + pages + "x{Up}";
+  for (const Step& step : kSteps) {
+    if (step.nth == 2) continue;
+    for (const auto& f : files())
+      if (f != "SPELL.idx" && f != "W") std::filesystem::remove(f);
+    injectFileFault(step.step, 1, step.err);
+    pass(script);
+    clearFileFault();
+    EXPECT_NE(screenRow(13).find("Text NOT kept:"), std::string::npos) << step.name << ": " << screenRow(13);
+    EXPECT_EQ(files(), (std::vector<std::string>{"SPELL.idx", "W"})) << step.name;
+  }
+}
+
+TEST_F(FaultsTest, ARealFileSizeLimit) {
+  writeFile("SPELL.idx", "W, words\r\n");
+  writeFile("W", bigWordFile());
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &small);
+  pass("{Enter}y\rX{F7}y\r");
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_NE(screenRow(12).find("Error Detected Ref: 61: 403"), std::string::npos) << screenRow(12);
+  EXPECT_EQ(readFile("W"), bigWordFile());
+  EXPECT_EQ(files(), (std::vector<std::string>{"SPELL.idx", "W"}));
+}
+
+TEST_F(FaultsTest, BadWordFiles) {
+  std::string tenMegabytes;
+  for (int i = 0; i < 200000; ++i) tenMegabytes += "line " + std::to_string(i) + " of a long list of words\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int lineCount;
+    std::string first;
+  } cases[] = {
+      {"NUL bytes", std::string("c\0at\r\n\0\r\ndog", 12), 2, "cat"},
+      {"code 26 in the middle", "cat\r\n\x1a" "dog\r\n", 1, "cat"},
+      {"bytes 128-255", "caf\x82\xff\r\n", 1, "caf\x82\xff"},
+      {"mixed line ends", "a\r\nb\nc\rd", 4, "a"},
+      {"an empty file", "", 0, ""},
+      {"a 1 MiB line", std::string(1 << 20, 'w') + "\r\nend\r\n", 2, std::string(1 << 20, 'w')},
+      {"200,000 lines", tenMegabytes, 1000, "line 0 of a long list of words"},
+  };
+  for (const Case& c : cases) {
+    writeFile("SPELL.idx", "W, words\r\n");
+    writeFile("W", c.bytes);
+    pass("{Enter}y\r" + std::string(c.lineCount > 999 ? "y\r" : ""));
+    EXPECT_EQ(editor.lineCount, c.lineCount) << c.name;
+    EXPECT_EQ(editor.LineBuffer[1], c.first) << c.name;
+  }
+  std::filesystem::create_directory("DIR");
+  writeFile("SPELL.idx", "DIR, a directory\r\n");
+  pass("{Enter}y\r");
+  EXPECT_NE(screenRow(12).find("ERROR READING FILE DIR"), std::string::npos);
+  writeFile("SPELL.idx", "caf\xe9 list, x\r\n");
+  writeFile("caf\xe9 list", "word\r\n");
+  pass("{Enter}y\r");
+  EXPECT_EQ(editor.LineBuffer[1], "word") << "a name with a blank and a byte above 127";
+}
+
+TEST_F(FaultsTest, BadCatalogs) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int entries;  // -1: refused
+  } cases[] = {
+      {"NUL and high bytes", std::string("W\0, w\xe9rds\r\n", 12), 1},
+      {"code 26 ends it", "A, a\r\n\x1a" "garbage without comma", 1},
+      {"LF line ends", "A, a\nB, b\n", 2},
+      {"a very long line", "A, " + std::string(1 << 20, 'd') + "\r\n", 1},
+      {"200,000 lines", [] {
+         std::string s;
+         for (int i = 0; i < 200000; ++i) s += "W" + std::to_string(i) + ", words\r\n";
+         return s;
+       }(), -1},
+  };
+  for (const Case& c : cases) {
+    writeFile("SPELL.idx", c.bytes);
+    dialog.DialogChoice = 0;
+    keys("");
+    run([] { catalogPass(); });
+    if (c.entries < 0) {
+      EXPECT_NE(screenRow(1).find("ERROR IN SPELL.IDX FILE"), std::string::npos) << c.name;
+    } else {
+      EXPECT_EQ(catalog.catalogCount, c.entries) << c.name;
+    }
+  }
+  std::filesystem::remove("SPELL.idx");
+  std::filesystem::create_directory("SPELL.idx");
+  keys("");
+  run([] { catalogPass(); });
+  EXPECT_NE(screenRow(1).find("SPELL.IDX FILE NOT FOUND"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wordsets::test
