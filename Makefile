@@ -4,8 +4,14 @@ MODE     ?= SPELL
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR   ?= $(if $(CI),ON,OFF)
 PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?= 3000
+SANITIZERS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
-.PHONY: help run test bench build configure deps clean
+.PHONY: help run test bench sanitize fuzz fuzz-check fuzz-build build configure deps fuzz-deps clean
 
 help: ## list the targets
 	@grep -E '^[a-z]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 12
@@ -20,6 +26,28 @@ test: build ## build and run every test
 bench: build ## build and run the benchmarks; prints one table
 	cmake --build $(BUILD) --target wordsets_e2e_bench -j $(JOBS)
 	$(BUILD)/bench/wordsets_e2e_bench
+
+sanitize: deps ## run every test under AddressSanitizer and UndefinedBehaviorSanitizer
+	@[ -f $(SANITIZE_BUILD)/CMakeCache.txt ] || cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug \
+	  -DWORDSETS_WERROR=$(WERROR) -DCMAKE_CXX_FLAGS="$(SANITIZERS)"
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+fuzz: fuzz-build ## fuzz the keys for FUZZ_SECONDS (60); crashes are kept in fuzz/crashes/
+	@mkdir -p $(FUZZ_BUILD)/corpus fuzz/crashes
+	$(FUZZ_BUILD)/fuzz/wordsets_key_fuzzer $(abspath $(FUZZ_BUILD))/corpus $(CURDIR)/fuzz/seeds \
+	  -max_total_time=$(FUZZ_SECONDS) -timeout=10 -artifact_prefix=$(CURDIR)/fuzz/crashes/
+
+fuzz-check: fuzz-build ## replay the seeds and every kept crash, then FUZZ_RUNS (3000) fixed runs
+	@rm -rf $(FUZZ_BUILD)/check && mkdir -p $(FUZZ_BUILD)/check
+	$(FUZZ_BUILD)/fuzz/wordsets_key_fuzzer $(abspath $(FUZZ_BUILD))/check $(CURDIR)/fuzz/seeds $(CURDIR)/fuzz/crashes \
+	  -runs=$(FUZZ_RUNS) -seed=1 -timeout=10 -artifact_prefix=$(abspath $(FUZZ_BUILD))/
+
+fuzz-build: fuzz-deps
+	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DWORDSETS_TESTS=OFF -DWORDSETS_FUZZ=ON \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 build: configure ## build the program and the tests
 	cmake --build $(BUILD) -j $(JOBS)
@@ -36,5 +64,8 @@ deps: ## install the Debian packages the build needs (as root), or name them
 	  else echo "wordsets needs these Debian packages:$$missing (sudo apt-get install$$missing)"; exit 1; fi; \
 	fi
 
-clean: ## remove the build tree
-	rm -rf $(BUILD)
+fuzz-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
+
+clean: ## remove the build trees
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -13,8 +13,13 @@ void HeadlessBackend::addKeys(std::string_view script) {
   for (auto& k : parseKeyScript(script)) keys_.push_back(std::move(k));
 }
 
+void HeadlessBackend::setKeyTexts(std::vector<std::string> keyTexts) {
+  keys_.assign(std::make_move_iterator(keyTexts.begin()), std::make_move_iterator(keyTexts.end()));
+}
+
 std::string HeadlessBackend::readKey(const Screen&) {
   ++keyWaits;
+  if (beforeEachKey) beforeEachKey();
   if (keys_.empty()) throw ScriptEnded{};
   std::string k = std::move(keys_.front());
   keys_.pop_front();

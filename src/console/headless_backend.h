@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@ class HeadlessBackend : public Backend {
  public:
   void setKeys(std::string_view script);  // see parseKeyScript
   void addKeys(std::string_view script);
+  void setKeyTexts(std::vector<std::string> keyTexts);  // key texts as readKey returns them
   size_t keysLeft() const { return keys_.size(); }
 
   std::string readKey(const Screen& screen) override;
@@ -34,6 +36,7 @@ class HeadlessBackend : public Backend {
 
   bool monochrome = false;
   std::vector<PlayedTune> tunes;
+  std::function<void()> beforeEachKey;  // the fuzzer checks its invariants here
   int keyWaits = 0;  // how often readKey was asked
 
  private:

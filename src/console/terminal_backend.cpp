@@ -247,9 +247,12 @@ void TerminalBackend::present(const Screen& screen) {
         }
         wchar_t glyph[2] = {cell.ch == 0 || cell.ch == 255 ? L' ' : L'?', 0};
         if (acs) {
-          cc = *acs;
-          cc.attr = (cc.attr & A_ALTCHARSET) | static_cast<attr_t>(attrs & ~A_COLOR);
-          setcchar(&cc, cc.chars, cc.attr, static_cast<short>(PAIR_NUMBER(attrs)), nullptr);
+          wchar_t acsChar[CCHARW_MAX + 1] = {};
+          attr_t acsAttrs = 0;
+          short acsPair = 0;
+          getcchar(acs, acsChar, &acsAttrs, &acsPair, nullptr);
+          setcchar(&cc, acsChar, (acsAttrs & A_ALTCHARSET) | static_cast<attr_t>(attrs & ~A_COLOR),
+                   static_cast<short>(PAIR_NUMBER(attrs)), nullptr);
         } else {
           setcchar(&cc, glyph, static_cast<attr_t>(attrs & ~A_COLOR), static_cast<short>(PAIR_NUMBER(attrs)), nullptr);
         }

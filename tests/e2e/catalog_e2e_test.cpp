@@ -98,3 +98,38 @@ TEST(CatalogE2e, ACrashRestoresTheTerminal) {
 
 }  // namespace
 }  // namespace wordsets::e2e
+
+namespace wordsets::e2e {
+namespace {
+
+TEST(TerminalsE2e, OtherTerminalsLocalesAndNoColour) {
+  struct Case {
+    std::vector<std::string> env;
+    const char* name;
+  } cases[] = {
+      {{"TERM=linux"}, "linux console"},
+      {{"TERM=screen"}, "screen"},
+      {{"LANG=C", "LC_ALL=C"}, "a non-UTF-8 locale: line-drawing characters"},
+      {{"NO_COLOR=1"}, "no colours"},
+  };
+  for (const Case& c : cases) {
+    DemoCopy demo;
+    PtySession s(demo.path(), {}, c.env);
+    EXPECT_NE(s.row(2).find("┌"), std::string::npos) << c.name << ": " << s.row(2);
+    EXPECT_NE(s.row(3).find("LEVEL1 Level 1, short words"), std::string::npos) << c.name;
+    EXPECT_EQ(s.colour(4, 21), "0/7") << c.name << ": the box shows dark on light";
+    s.keys("{Down}{Esc}");
+    EXPECT_EQ(s.waitExit(), 0) << c.name;
+    EXPECT_TRUE(s.terminalRestored()) << c.name;
+  }
+}
+
+TEST(TerminalsE2e, ATerminalThatCannotBeDrivenIsRefused) {
+  DemoCopy demo;
+  PtySession s(demo.path(), {}, {"TERM=dumb"});
+  EXPECT_EQ(s.waitExit(), 2);
+  EXPECT_NE(s.rows(1, 25).find("cannot place the cursor"), std::string::npos) << s.rows(1, 3);
+}
+
+}  // namespace
+}  // namespace wordsets::e2e

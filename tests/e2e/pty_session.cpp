@@ -84,7 +84,11 @@ PtySession::PtySession(const std::string& dir, const std::vector<std::string>& a
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
   std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "HOME=/tmp", "PATH=/usr/bin:/bin"};
-  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  for (const auto& extra : extraEnv) {  // an extra setting replaces a fixed one of the same name
+    const std::string name = extra.substr(0, extra.find('=') + 1);
+    std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    env.push_back(extra);
+  }
   pid_ = fork();
   if (pid_ == 0) {
     setsid();

@@ -1,0 +1,112 @@
+// Random key scripts through the whole program on the headless backend: the
+// catalog menu, its flows, the dialogs and the editor, in a directory with a
+// small set of word files. Before every key the program's invariants must
+// hold; a breach (or a sanitizer report) is a crash for the fuzzer.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/catalog.h"
+#include "app/start_up.h"
+#include "console/console.h"
+#include "console/headless_backend.h"
+#include "console/keys.h"
+#include "console/text_files.h"
+#include "editor/editor_state.h"
+
+namespace {
+
+using namespace wordsets;
+
+// The keys a byte below 64 stands for; other bytes are typed characters.
+const std::vector<std::string>& specialKeys() {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> k = {key::Up, key::Down, key::Left,  key::Right, key::Home, key::End,
+                                  key::PgUp, key::PgDn, key::Ins, key::Del,   key::Enter, key::Enter,
+                                  key::Esc, key::Backspace, key::Tab, key::ShiftF(1), "y", "n", "Y", " "};
+    for (int n = 1; n <= 10; ++n) k.push_back(key::F(n));
+    for (char c = 'A'; c <= 'Z'; ++c) k.push_back(key::ctrl(c));
+    while (k.size() < 64) k.push_back(key::Enter);  // bursts of Enter answer the dialogs
+    return k;
+  }();
+  return keys;
+}
+
+void writeFile(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
+
+// A fresh set for every input, so that one input's deletions do not starve the next.
+void freshSet() {
+  for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(entry.path());
+  writeFile("SPELL.idx", "ONE, first list\r\nTWO, second, with commas\r\nLONG, long lines\r\n");
+  writeFile("ONE", "cat\r\ndog\r\nsun\r\n");
+  std::string two;
+  for (int i = 1; i <= 40; ++i) two += "word " + std::to_string(i) + " and more words on the line\r\n";
+  writeFile("TWO", two);
+  writeFile("LONG", std::string(120, 'x') + "\r\nshort\r\n" + std::string(79, 'y') + "\r\n");
+  writeFile("M", "merged\r\n\r\nlines\r\n");
+}
+
+void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+void checkInvariants() {
+  const Screen& s = screen();
+  check(s.rawRow() >= 1 && s.rawRow() <= kScreenRows && s.rawColumn() >= 1 && s.rawColumn() <= kScreenColumns);
+  check(editor.lineCount >= 0 && editor.lineCount <= kMaxLines);
+  check(editor.viewTop >= 0);
+  check(editor.LineBuffer[0].empty());
+  if (editor.running) {
+    check(editor.editRow >= 1 && editor.editRow <= editor.windowBottom + 1);
+    check(editor.editColumn >= 1);
+    check(editor.lineDirty == 0 || editor.lineDirty == 1);
+  }
+  check(block.copyCount >= 0 && block.copyCount <= kCopyBufferSize);
+}
+
+HeadlessBackend& fuzzBackend() {
+  static HeadlessBackend b;
+  return b;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const auto dir = std::filesystem::temp_directory_path() / ("wordsets-fuzz-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  setBackend(&fuzzBackend());
+  fuzzBackend().beforeEachKey = checkInvariants;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 4096) return 0;
+  freshSet();
+  std::vector<std::string> keys;
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t b = data[i];
+    keys.push_back(b < 64 ? specialKeys()[b] : std::string(1, static_cast<char>(b < 128 ? b - 32 : b)));
+  }
+  HeadlessBackend& b = fuzzBackend();
+  b.tunes.clear();
+  b.setKeyTexts(std::move(keys));
+  try {
+    setCommandLine("");
+    resetAllState();
+    prepareTables();
+    catalogLoop();
+  } catch (const ScriptEnded&) {
+  } catch (const ProgramEnd&) {
+  } catch (const ProgramRestart&) {
+  }
+  discardAllFiles();
+  return 0;
+}
