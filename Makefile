@@ -3,7 +3,8 @@ BUILD    ?= build
 MODE     ?= SPELL
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR   ?= $(if $(CI),ON,OFF)
-PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev
+PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev groff-base dpkg-dev
+PREFIX   ?= /usr/local
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
@@ -11,7 +12,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_RUNS ?= 3000
 SANITIZERS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
-.PHONY: help run test bench sanitize fuzz fuzz-check fuzz-build build configure deps fuzz-deps clean
+.PHONY: help run test bench sanitize fuzz fuzz-check install package fuzz-build build configure deps fuzz-deps clean
 
 help: ## list the targets
 	@grep -E '^[a-z]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 12
@@ -66,6 +67,12 @@ deps: ## install the Debian packages the build needs (as root), or name them
 
 fuzz-deps:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
+
+install: build ## install wordsets, its manual page and the demo sets under PREFIX (/usr/local)
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build ## build a Debian package (build/wordsets_<version>_amd64.deb)
+	cd $(BUILD) && cpack -G DEB
 
 clean: ## remove the build trees
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
