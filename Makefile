@@ -30,7 +30,7 @@ bench: build ## build and run the benchmarks; prints one table
 
 sanitize: deps ## run every test under AddressSanitizer and UndefinedBehaviorSanitizer
 	@[ -f $(SANITIZE_BUILD)/CMakeCache.txt ] || cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug \
-	  -DWORDSETS_WERROR=$(WERROR) -DCMAKE_CXX_FLAGS="$(SANITIZERS)"
+	  -DWORDSETS_WERROR=$(WERROR) -DWORDSETS_STATIC_RUNTIME=OFF -DCMAKE_CXX_FLAGS="$(SANITIZERS)"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
@@ -46,7 +46,7 @@ fuzz-check: fuzz-build ## replay the seeds and every kept crash, then FUZZ_RUNS 
 
 fuzz-build: fuzz-deps
 	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_COMPILER=clang++ -DWORDSETS_TESTS=OFF -DWORDSETS_FUZZ=ON \
+	  -DCMAKE_CXX_COMPILER=clang++ -DWORDSETS_TESTS=OFF -DWORDSETS_FUZZ=ON -DWORDSETS_STATIC_RUNTIME=OFF \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 

@@ -12,5 +12,5 @@ files=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/wordsets ./usr/share/man/man1/wordsets.1 ./usr/share/wordsets/demo/SPELL.idx; do
   grep -q " $f\$" <<< "$files" || { echo "package lacks $f"; exit 1; }
 done
-dpkg-deb -f "$deb" Depends | grep -q "libncursesw6" || { echo "dependencies not computed: $(dpkg-deb -f "$deb" Depends)"; exit 1; }
+dpkg-deb -f "$deb" Depends | grep -q "libtinfo6" || { echo "dependencies not computed: $(dpkg-deb -f "$deb" Depends)"; exit 1; }
 echo "1 passed, 0 failed"

@@ -1,7 +1,7 @@
 #include "app/flows.h"
 
-#include <cerrno>
-#include <filesystem>
+#include <sys/stat.h>
+
 #include <string>
 
 #include "app/app_state.h"
@@ -82,8 +82,8 @@ bool acceptNewName(const std::string& name) {
     message(name + " is already in the catalog;", "choose it in the menu to edit it");
     return false;
   }
-  std::error_code ignored;
-  if (std::filesystem::exists(name, ignored)) {
+  struct stat existing {};
+  if (::stat(name.c_str(), &existing) == 0) {
     clearScreen();
     return confirm("A file named " + name + " exists.", "Replace it with the new text?");
   }

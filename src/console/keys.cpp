@@ -1,8 +1,11 @@
 #include "console/keys.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <utility>
+
+#include "console/cp437.h"
 
 namespace wordsets {
 
@@ -147,6 +150,55 @@ EscapeDecode decodeEscapeSequence(std::string_view bytes) {
     return {k.empty() ? EscapeDecode::Unknown : EscapeDecode::Key, k, i + 1};
   }
   return {EscapeDecode::Partial, {}, 0};
+}
+
+KeyDecoder::KeyDecoder(std::vector<Sequence> sequences, bool utf8) : sequences_(std::move(sequences)), utf8_(utf8) {
+  // Longest first, so that a sequence wins over its own prefix.
+  std::stable_sort(sequences_.begin(), sequences_.end(),
+                   [](const Sequence& a, const Sequence& b) { return a.bytes.size() > b.bytes.size(); });
+}
+
+KeyDecoder::Result KeyDecoder::decode(std::string_view bytes, bool final) const {
+  if (bytes.empty()) return {Result::Nothing, {}, 0};
+  bool prefixOfSequence = false;
+  for (const Sequence& s : sequences_) {
+    if (s.bytes.size() <= bytes.size() && bytes.compare(0, s.bytes.size(), s.bytes) == 0)
+      return {Result::Key, s.keyText, s.bytes.size()};
+    if (s.bytes.size() > bytes.size() && s.bytes.compare(0, bytes.size(), bytes) == 0) prefixOfSequence = true;
+  }
+  const unsigned char first = static_cast<unsigned char>(bytes[0]);
+  if (first == 0x1b) {
+    if (bytes.size() == 1) {
+      if (!final) return {Result::Partial, {}, 0};
+      return {Result::Key, key::Esc, 1};
+    }
+    EscapeDecode d = decodeEscapeSequence(bytes.substr(1));
+    if (d.kind == EscapeDecode::Key) return {Result::Key, d.keyText, d.length + 1};
+    if ((d.kind == EscapeDecode::Partial || prefixOfSequence) && !final) return {Result::Partial, {}, 0};
+    if (d.kind == EscapeDecode::Unknown && d.length > 0) return {Result::Nothing, {}, d.length + 1};
+    if (d.kind == EscapeDecode::Partial && bytes[1] == '[') return {Result::Nothing, {}, bytes.size()};
+    return {Result::Key, key::Esc, 1};  // Esc, then whatever follows on its own
+  }
+  if (prefixOfSequence && !final) return {Result::Partial, {}, 0};
+  if (first == 0x7f || first == 0x08) return {Result::Key, key::Backspace, 1};
+  if (first == 0) return {Result::Nothing, {}, 1};  // NUL would read as the start of an extended key
+  if (first < 0x80) return {Result::Key, std::string(1, static_cast<char>(first)), 1};
+  char32_t glyph = first;
+  size_t length = 1;
+  if (utf8_) {
+    length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    if (length == 1) return {Result::Nothing, {}, 1};  // a stray continuation byte
+    if (bytes.size() < length) return final ? Result{Result::Nothing, {}, bytes.size()} : Result{Result::Partial, {}, 0};
+    glyph = first & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+      const unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if ((c & 0xC0) != 0x80) return {Result::Nothing, {}, i};
+      glyph = (glyph << 6) | (c & 0x3F);
+    }
+  }
+  const int code = cp437Code(glyph);
+  if (code <= 0) return {Result::Nothing, {}, length};
+  return {Result::Key, std::string(1, static_cast<char>(code)), length};
 }
 
 }  // namespace wordsets

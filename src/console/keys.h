@@ -55,4 +55,30 @@ struct EscapeDecode {
 };
 EscapeDecode decodeEscapeSequence(std::string_view bytes);
 
+// Bytes from the terminal to key texts: the terminal's own key sequences
+// (from its terminfo entry) first, then ECMA-48 forms, then UTF-8 or single
+// bytes mapped to code page 437. Pure; the caller waits for more bytes when
+// told the input may be an unfinished sequence.
+class KeyDecoder {
+ public:
+  struct Sequence {
+    std::string bytes;
+    std::string keyText;
+  };
+  KeyDecoder(std::vector<Sequence> sequences, bool utf8);
+
+  struct Result {
+    enum Kind { Key, Partial, Nothing } kind;
+    std::string keyText;  // for Key
+    size_t consumed;      // bytes used (Key and Nothing)
+  };
+  // `final`: no more bytes will come soon (the Esc delay has passed), so an
+  // unfinished sequence is decided now: a lone Esc is the Esc key.
+  Result decode(std::string_view bytes, bool final) const;
+
+ private:
+  std::vector<Sequence> sequences_;
+  bool utf8_;
+};
+
 }  // namespace wordsets

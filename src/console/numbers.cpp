@@ -1,6 +1,5 @@
 #include "console/numbers.h"
 
-#include <cmath>
 
 namespace wordsets {
 
@@ -32,7 +31,14 @@ double textNumber(std::string_view text) {
   return digits ? sign * value : 0;
 }
 
-long long roundHalfEven(double value) { return std::llrint(value); }  // default FE_TONEAREST
+long long roundHalfEven(double value) {
+  value = value > 1e15 ? 1e15 : value < -1e15 ? -1e15 : value;  // beyond any count or column the program uses
+  const double down = static_cast<double>(static_cast<long long>(value < 0 ? value - 1 : value));  // floor
+  const double fraction = value - down;
+  long long n = static_cast<long long>(down);
+  if (fraction > 0.5 || (fraction == 0.5 && n % 2 != 0)) ++n;
+  return n;
+}
 
 std::string upperCase(std::string text) {
   for (char& c : text)

@@ -1,14 +1,15 @@
 #include "console/terminal_backend.h"
 
-#ifndef _XOPEN_SOURCE_EXTENDED
-#define _XOPEN_SOURCE_EXTENDED 1
-#endif
-#include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <term.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+// terminfo, from ncurses' tinfo library.
+#include <term.h>
+#undef lines
+#undef columns
 
 #include <cerrno>
 #include <clocale>
@@ -17,40 +18,31 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <map>
 #include <utility>
+#include <vector>
 
 #include "console/console.h"
-#include "console/cp437.h"
-#include "console/keys.h"
 
 namespace wordsets {
 
 namespace {
 
-// PC palette order (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,
-// 6 brown, 7 grey) to the terminal's (1 red, 4 blue ...).
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-// Saved before ncurses starts, for the crash path, which may only make
-// async-signal-safe calls: tcsetattr and write.
+// Saved before the terminal is changed, for the crash path, which may only
+// make async-signal-safe calls: tcsetattr and write.
 struct termios savedTermios;
 bool haveSavedTermios = false;
 char crashReset[256];
 size_t crashResetLength = 0;
 TerminalBackend* active = nullptr;
+volatile std::sig_atomic_t resized = 0;
 
-void appendCap(const char* name) {
-  const char* cap = tigetstr(const_cast<char*>(name));
-  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return;
-  size_t n = std::strlen(cap);
-  if (crashResetLength + n >= sizeof crashReset) return;
-  std::memcpy(crashReset + crashResetLength, cap, n);
-  crashResetLength += n;
+std::string cap(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  return s == nullptr || s == reinterpret_cast<char*>(-1) ? std::string() : std::string(s);
 }
 
 void onTerminate(int sig) { requestTermination(sig); }
+void onResize(int) { resized = 1; }
 
 void onCrash(int sig) {
   if (crashResetLength > 0) {
@@ -64,11 +56,13 @@ void onCrash(int sig) {
 
 void installSignals() {
   struct sigaction sa {};
-  sa.sa_handler = onTerminate;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: the blocked key wait must return
+  sa.sa_handler = onTerminate;
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
+  sa.sa_handler = onResize;
+  sigaction(SIGWINCH, &sa, nullptr);
   sa.sa_handler = SIG_IGN;
   sigaction(SIGINT, &sa, nullptr);  // Ctrl-C is a key in raw mode; a stray SIGINT ends nothing
   sigaction(SIGPIPE, &sa, nullptr);
@@ -82,37 +76,51 @@ void installSignals() {
   });
 }
 
-// ncurses key codes to PC key texts. Unbound keys keep their PC scan code
-// where the PC has one; keys with no PC counterpart are dropped.
-std::string cursesKey(wint_t code) {
-  switch (code) {
-    case KEY_UP: return key::Up;
-    case KEY_DOWN: return key::Down;
-    case KEY_LEFT: return key::Left;
-    case KEY_RIGHT: return key::Right;
-    case KEY_HOME: return key::Home;
-    case KEY_END: return key::End;
-    case KEY_PPAGE: return key::PgUp;
-    case KEY_NPAGE: return key::PgDn;
-    case KEY_IC: return key::Ins;
-    case KEY_DC: return key::Del;
-    case KEY_BACKSPACE: return key::Backspace;
-    case KEY_ENTER: return key::Enter;
-    case KEY_BTAB: return extendedKey(15);
-    case KEY_A1: return key::Home;
-    case KEY_A3: return key::PgUp;
-    case KEY_C1: return key::End;
-    case KEY_C3: return key::PgDn;
-    default: break;
+// The terminal's key sequences by their terminfo names. Unbound keys keep
+// their PC scan code where the PC has one.
+std::vector<KeyDecoder::Sequence> terminalKeys() {
+  std::vector<KeyDecoder::Sequence> keys;
+  auto add = [&keys](const char* name, const std::string& keyText) {
+    std::string bytes = cap(name);
+    if (!bytes.empty()) keys.push_back({bytes, keyText});
+  };
+  add("kcuu1", key::Up);
+  add("kcud1", key::Down);
+  add("kcub1", key::Left);
+  add("kcuf1", key::Right);
+  add("khome", key::Home);
+  add("kend", key::End);
+  add("kpp", key::PgUp);
+  add("knp", key::PgDn);
+  add("kich1", key::Ins);
+  add("kdch1", key::Del);
+  add("kbs", key::Backspace);
+  add("kcbt", extendedKey(15));
+  add("kent", key::Enter);
+  add("ka1", key::Home);
+  add("ka3", key::PgUp);
+  add("kc1", key::End);
+  add("kc3", key::PgDn);
+  for (int n = 1; n <= 60; ++n) {
+    const std::string name = "kf" + std::to_string(n);
+    if (n <= 12) add(name.c_str(), key::F(n));
+    else if (n <= 22) add(name.c_str(), key::ShiftF(n - 12));
+    else if (n >= 25 && n <= 34) add(name.c_str(), key::CtrlF(n - 24));
+    else if (n >= 49 && n <= 58) add(name.c_str(), key::AltF(n - 48));
   }
-  if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(60))) {
-    int n = static_cast<int>(code - KEY_F0);
-    if (n <= 12) return key::F(n);
-    if (n <= 22) return key::ShiftF(n - 12);
-    if (n >= 25 && n <= 34) return key::CtrlF(n - 24);
-    if (n >= 49 && n <= 58) return key::AltF(n - 48);
-  }
-  return {};
+  return keys;
+}
+
+// Line drawing without UTF-8: the cell codes the program draws with, by
+// their VT100 line-drawing characters, where the terminal has them.
+std::array<char, 256> lineDrawing(const std::string& acsc) {
+  std::array<char, 256> table{};
+  const std::pair<unsigned char, char> wanted[] = {{218, 'l'}, {191, 'k'}, {192, 'm'}, {217, 'j'},
+                                                   {196, 'q'}, {179, 'x'}, {176, 'a'}, {27, ','}};
+  for (auto [code, vt100] : wanted)
+    for (size_t i = 0; i + 1 < acsc.size(); i += 2)
+      if (acsc[i] == vt100) table[code] = acsc[i + 1];
+  return table;
 }
 
 void sleepFor(double seconds) {
@@ -130,44 +138,57 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& reason) {
     reason = "wordsets: standard input and output must be a terminal";
     return nullptr;
   }
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");  // only the character set matters: is it UTF-8?
+  const char* termEnv = std::getenv("TERM");
+  const std::string term = termEnv ? termEnv : "";
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {  // 0 is terminfo's OK
+    reason = "wordsets: unknown terminal type '" + term + "'";
+    return nullptr;
+  }
+  // The renderer speaks ECMA-48 (the ANSI terminals: xterm, tmux, screen, the
+  // Linux console); a terminal that places its cursor otherwise is refused.
+  if (cap("cup").rfind("\x1b[", 0) != 0) {
+    reason = "wordsets: the terminal type '" + term + "' cannot place the cursor the ANSI way; a full-screen ANSI terminal is needed";
+    return nullptr;
+  }
+  TerminalTraits traits;
+  traits.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const int colours = tigetnum(const_cast<char*>("colors"));
+  traits.colours = std::getenv("NO_COLOR") != nullptr || colours < 8 ? 0 : colours;
+  traits.backColourErase = tigetflag(const_cast<char*>("bce")) > 0;
+  traits.scrollMargins = !cap("csr").empty();
+  traits.lastCellSafe = tigetflag(const_cast<char*>("xenl")) > 0;
+  if (!cap("civis").empty()) traits.cursorInvisible = cap("civis");
+  if (!cap("cnorm").empty()) traits.cursorVisible = cap("cnorm");
+  traits.enterLineDrawing = cap("smacs");
+  traits.exitLineDrawing = cap("rmacs");
+  if (!traits.enterLineDrawing.empty()) traits.lineDrawing = lineDrawing(cap("acsc"));
+  const bool monochrome = traits.colours == 0;
+
+  std::unique_ptr<TerminalBackend> b(new TerminalBackend(traits, KeyDecoder(terminalKeys(), traits.utf8)));
+  b->monochrome_ = monochrome;
+  if (const char* delay = std::getenv("ESCDELAY")) b->escapeDelayMs_ = std::max(0, std::atoi(delay));
+
   haveSavedTermios = tcgetattr(STDIN_FILENO, &savedTermios) == 0;
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);  // Esc answers at once, not after a second
-  SCREEN* term = newterm(nullptr, stdout, stdin);
-  if (term == nullptr) {
-    reason = std::string("wordsets: cannot drive the terminal type '") +
-             (std::getenv("TERM") ? std::getenv("TERM") : "") + "'";
-    return nullptr;
-  }
-  const char* cup = tigetstr(const_cast<char*>("cup"));
-  if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
-    endwin();
-    delscreen(term);
-    reason = std::string("wordsets: the terminal type '") + (std::getenv("TERM") ? std::getenv("TERM") : "") +
-             "' cannot place the cursor; a full-screen terminal is needed";
-    return nullptr;
-  }
-  std::unique_ptr<TerminalBackend> b(new TerminalBackend());
-  b->utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  raw();     // not cbreak: Ctrl-C, Ctrl-S, Ctrl-Z must arrive as keys
-  noecho();
-  nonl();    // Enter arrives as 13
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  meta(stdscr, TRUE);
-  b->monochrome_ = !has_colors() || std::getenv("NO_COLOR") != nullptr;
-  if (!b->monochrome_) {
-    start_color();
-    // The plain screen's grey on black is the window's normal rendition, so
-    // that ncurses does not reset and set it again around every update.
-    Cell plain;
-    const int attrs = b->attributesFor(plain);
-    wbkgdset(stdscr, static_cast<chtype>(' ') | static_cast<chtype>(attrs));
-    wattrset(stdscr, attrs);
-  }
-  for (const char* cap : {"rmcup", "sgr0", "cnorm"}) appendCap(cap);
+  struct termios raw = savedTermios;
+  // Raw: no echo, no line editing, no signals from Ctrl-C/Ctrl-Z, no flow
+  // control (Ctrl-S and Ctrl-Q are keys), Enter stays 13, output unchanged.
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+
+  b->restoreBytes_ = "\x1b[0m" + traits.cursorVisible + cap("rmkx") + cap("rmcup");
+  crashResetLength = std::min(b->restoreBytes_.size(), sizeof crashReset);
+  std::memcpy(crashReset, b->restoreBytes_.data(), crashResetLength);
   active = b.get();
   installSignals();
+  b->write(cap("smcup") + cap("smkx"));
+  b->readSize();
   return b;
 }
 
@@ -176,178 +197,106 @@ TerminalBackend::~TerminalBackend() { restore(); }
 void TerminalBackend::restore() {
   if (restored_) return;
   restored_ = true;
-  curs_set(1);
-  endwin();
+  write(renderer_.reset() + restoreBytes_);
+  if (haveSavedTermios) tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios);
   if (active == this) active = nullptr;
 }
 
-bool TerminalBackend::tooSmall() const { return LINES < kScreenRows || COLS < kScreenColumns; }
-
-void TerminalBackend::showTooSmall() {
-  attrset(A_NORMAL);
-  erase();
-  mvaddnstr(0, 0, "wordsets needs a terminal of at least 80 x 25; please make it larger.", COLS);
-  curs_set(0);
-  refresh();
-  drawnOnce_ = false;  // everything is drawn again once the terminal has grown
+void TerminalBackend::write(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal is gone; nothing more can be shown
+    done += static_cast<size_t>(n);
+  }
 }
 
-int TerminalBackend::attributesFor(const Cell& cell) {
-  static std::map<std::pair<short, short>, short> pairs;
-  int fg = cell.fg, bg = cell.bg;
-  if (monochrome_) return (fg >= 8 ? A_BOLD : 0) | (bg != 0 ? A_REVERSE : 0);
-  int attrs = 0;
-  short f, b;
-  if (COLORS >= 16) {
-    f = static_cast<short>(kCursesColour[fg & 7] + (fg >= 8 ? 8 : 0));
-    b = static_cast<short>(bg == 15 ? 15 : kCursesColour[bg & 7]);
-  } else if (bg == 15) {  // no bright backgrounds: reverse a bright white foreground
-    f = COLOR_WHITE;
-    b = kCursesColour[fg & 7];
-    attrs = A_REVERSE;
+void TerminalBackend::readSize() {
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) {
+    rows_ = ws.ws_row;
+    columns_ = ws.ws_col;
   } else {
-    f = kCursesColour[fg & 7];
-    b = kCursesColour[bg & 7];
-    if (fg >= 8) attrs = A_BOLD;
+    rows_ = kScreenRows;
+    columns_ = kScreenColumns;
   }
-  auto [it, added] = pairs.try_emplace({f, b}, static_cast<short>(pairs.size() + 1));
-  if (added && (it->second >= COLOR_PAIRS || init_pair(it->second, f, b) == ERR)) it->second = 0;
-  return attrs | static_cast<int>(COLOR_PAIR(it->second));
 }
 
 void TerminalBackend::present(const Screen& screen) {
   if (restored_) return;
   if (tooSmall()) {
-    showTooSmall();
+    if (!showingTooSmall_) {
+      std::string message = "wordsets needs a terminal of at least 80 x 25; please make it larger.";
+      message.resize(std::min(message.size(), static_cast<size_t>(std::max(columns_, 1))));
+      write(renderer_.reset() + "\x1b[H\x1b[2J" + message);
+      showingTooSmall_ = true;
+    }
     return;
   }
-  for (int n = screen.takeBells(); n > 0; --n) beep();
-  for (int r = 1; r <= kScreenRows; ++r) {
-    for (int c = 1; c <= kScreenColumns; ++c) {
-      const Cell& cell = screen.cell(r, c);
-      if (drawnOnce_ && cell == shown_.cell(r, c)) continue;
-      int attrs = attributesFor(cell);
-      cchar_t cc{};
-      if (utf8_ || (cell.ch >= 32 && cell.ch < 127)) {
-        wchar_t glyph[2] = {static_cast<wchar_t>(cell.ch == 0 ? U' ' : cp437Glyph(cell.ch)), 0};
-        if (!utf8_ && cell.ch >= 127) glyph[0] = L'?';
-        setcchar(&cc, glyph, static_cast<attr_t>(attrs & ~A_COLOR), static_cast<short>(PAIR_NUMBER(attrs)), nullptr);
-      } else {
-        const cchar_t* acs = nullptr;
-        switch (cell.ch) {
-          case 179: acs = WACS_VLINE; break;
-          case 196: acs = WACS_HLINE; break;
-          case 218: acs = WACS_ULCORNER; break;
-          case 191: acs = WACS_URCORNER; break;
-          case 192: acs = WACS_LLCORNER; break;
-          case 217: acs = WACS_LRCORNER; break;
-          case 176: acs = WACS_CKBOARD; break;
-          case 27: acs = WACS_LARROW; break;
-          default: break;
-        }
-        wchar_t glyph[2] = {cell.ch == 0 || cell.ch == 255 ? L' ' : L'?', 0};
-        if (acs) {
-          wchar_t acsChar[CCHARW_MAX + 1] = {};
-          attr_t acsAttrs = 0;
-          short acsPair = 0;
-          getcchar(acs, acsChar, &acsAttrs, &acsPair, nullptr);
-          setcchar(&cc, acsChar, (acsAttrs & A_ALTCHARSET) | static_cast<attr_t>(attrs & ~A_COLOR),
-                   static_cast<short>(PAIR_NUMBER(attrs)), nullptr);
-        } else {
-          setcchar(&cc, glyph, static_cast<attr_t>(attrs & ~A_COLOR), static_cast<short>(PAIR_NUMBER(attrs)), nullptr);
-        }
-      }
-      mvadd_wch(r - 1, c - 1, &cc);
-    }
+  if (showingTooSmall_) {
+    write("\x1b[H\x1b[2J");
+    renderer_.invalidate();
+    showingTooSmall_ = false;
   }
-  shown_ = screen;
-  drawnOnce_ = true;
-  move(screen.rawRow() - 1, screen.rawColumn() - 1);
-  curs_set(screen.cursorVisible() ? 1 : 0);
-  refresh();
+  std::string out(static_cast<size_t>(screen.takeBells()), '\a');
+  out += renderer_.update(screen);
+  if (!out.empty()) write(out);
 }
 
-// An Esc with more bytes right behind it is a key sequence the terminal's
-// database did not know (Shift-F1 as ESC [1;2P under TERM=screen, say): decode
-// it instead of reporting an Esc press.
-std::string TerminalBackend::decodeEscape() {
-  std::string bytes;
-  for (;;) {
-    wint_t wch;
-    int rc = get_wch(&wch);
-    if (rc == ERR || rc == KEY_CODE_YES || wch > 127) {
-      if (rc == KEY_CODE_YES) unget_wch(wch);  // not part of the sequence
-      else if (rc != ERR) unget_wch(wch);
-      break;
-    }
-    bytes.push_back(static_cast<char>(wch));
-    EscapeDecode d = decodeEscapeSequence(bytes);
-    if (d.kind == EscapeDecode::Key) return d.keyText;
-    if (d.kind == EscapeDecode::Unknown) return {};  // dropped whole
-    if (bytes.size() > 16) return {};
+// Reads what the terminal has sent, waiting up to timeoutMs (-1: until input
+// or a signal). False when nothing came.
+bool TerminalBackend::fillInput(int timeoutMs) {
+  struct pollfd p {STDIN_FILENO, POLLIN, 0};
+  const int ready = poll(&p, 1, timeoutMs);
+  if (ready <= 0) {
+    if (ready < 0 && errno != EINTR) requestTermination(SIGHUP);
+    return false;
   }
-  if (bytes.empty()) return key::Esc;
-  EscapeDecode d = decodeEscapeSequence(bytes);
-  if (d.kind == EscapeDecode::Key) return d.keyText;
-  return {};  // an unfinished sequence is dropped, not typed
+  char buffer[512];
+  const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n <= 0) {
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) requestTermination(SIGHUP);  // the terminal went away
+    return false;
+  }
+  input_.append(buffer, static_cast<size_t>(n));
+  return true;
 }
 
 std::string TerminalBackend::readKey(const Screen& screen) {
   for (;;) {
-    wint_t wch;
-    int rc = get_wch(&wch);
-    if (rc == ERR) {
+    if (resized) {
+      resized = 0;
+      readSize();
+      renderer_.invalidate();
+      return {};
+    }
+    if (pendingTermination()) return {};
+    if (input_.empty()) {
       // Nothing waiting: show the screen, then sleep in the kernel until a
       // key, a resize or a signal comes.
-      present(screen);
-      struct pollfd p {STDIN_FILENO, POLLIN, 0};
-      int ready = poll(&p, 1, -1);
-      if (ready < 0) {
-        if (errno == EINTR) return {};
-        requestTermination(SIGHUP);
-        return {};
-      }
-      if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-        requestTermination(SIGHUP);  // the terminal went away
-        return {};
-      }
-      if (++failedReads_ > 3) {  // readable, yet ncurses reads nothing: the terminal is gone
-        requestTermination(SIGHUP);
-        return {};
+      if (!fillInput(0)) {
+        present(screen);
+        if (!fillInput(-1)) return {};
       }
       continue;
     }
-    failedReads_ = 0;
-    if (rc == KEY_CODE_YES) {
-      if (wch == KEY_RESIZE) {
-        drawnOnce_ = false;
-        clearok(curscr, TRUE);
-        return {};
-      }
-      std::string k = cursesKey(wch);
-      if (!k.empty() && !tooSmall()) return k;
-      continue;
+    KeyDecoder::Result r = decoder_.decode(input_, false);
+    if (r.kind == KeyDecoder::Result::Partial) {
+      // An unfinished sequence: its rest comes at once, or this was an Esc.
+      if (!fillInput(escapeDelayMs_)) r = decoder_.decode(input_, true);
+      else continue;
     }
-    if (tooSmall()) continue;  // nothing can be seen: keys would act blindly
-    if (wch == 27) {
-      std::string k = decodeEscape();
-      if (!k.empty()) return k;
-      continue;
-    }
-    if (wch == 127 || wch == 8) return key::Backspace;
-    if (wch < 32) {
-      if (wch == 0) continue;  // Ctrl-Space: NUL would read as the start of an extended key
-      return std::string(1, static_cast<char>(wch));
-    }
-    int code = cp437Code(static_cast<char32_t>(wch));
-    if (code > 0) return std::string(1, static_cast<char>(code));
+    if (r.kind == KeyDecoder::Result::Partial) r = {KeyDecoder::Result::Nothing, {}, input_.size()};
+    input_.erase(0, r.consumed);
+    if (r.kind == KeyDecoder::Result::Key && !tooSmall()) return r.keyText;  // keys act blindly while too small
   }
 }
 
 void TerminalBackend::playTune(const Screen& screen, const std::vector<Note>& notes) {
   present(screen);
   for (const Note& n : notes) {
-    if (n.hertz > 0) beep();
+    if (n.hertz > 0) write("\a");
     sleepFor(n.seconds);
     if (pendingTermination()) return;
   }

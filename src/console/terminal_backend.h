@@ -1,12 +1,15 @@
-// The real terminal, through ncursesw: shows the Screen (only the cells that
-// changed), decodes keys into key texts, rings tunes on the bell, restores the
-// terminal on every way out.
+// The real terminal: raw mode, the terminal's description from terminfo,
+// keys decoded into key texts, the Screen shown through our own renderer
+// (only what changed), tunes rung on the bell, and the terminal restored on
+// every way out.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "console/backend.h"
+#include "console/keys.h"
+#include "console/renderer.h"
 
 namespace wordsets {
 
@@ -25,19 +28,21 @@ class TerminalBackend : public Backend {
   void restore();
 
  private:
-  TerminalBackend() = default;
-  bool tooSmall() const;
-  void showTooSmall();
-  std::string decodeEscape();
-  int attributesFor(const struct Cell& cell);
+  TerminalBackend(TerminalTraits traits, KeyDecoder decoder) : renderer_(std::move(traits)), decoder_(std::move(decoder)) {}
+  void write(const std::string& bytes);
+  void readSize();
+  bool tooSmall() const { return rows_ < kScreenRows || columns_ < kScreenColumns; }
+  bool fillInput(int timeoutMs);
 
+  Renderer renderer_;
+  KeyDecoder decoder_;
+  std::string input_;        // bytes read and not yet decoded
+  std::string restoreBytes_;  // what gives the terminal back
   bool monochrome_ = false;
-  bool utf8_ = true;
   bool restored_ = false;
-  bool drawnOnce_ = false;
-  int failedReads_ = 0;
-  Screen shown_;  // what the terminal shows, to send only the cells that changed
-  std::string pending_;  // key texts decoded ahead of their turn
+  bool showingTooSmall_ = false;
+  int rows_ = 0, columns_ = 0;
+  int escapeDelayMs_ = 25;
 };
 
 }  // namespace wordsets

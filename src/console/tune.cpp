@@ -1,7 +1,7 @@
 #include "console/tune.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cmath>
 
 #include "console/failure.h"
 
@@ -9,8 +9,15 @@ namespace wordsets {
 
 namespace {
 
-// Note 1 is C of octave 0; octave 3 begins at middle C (261.63 Hz).
-double noteHertz(int note) { return 261.6256 / 8 * std::pow(2.0, (note - 1) / 12.0); }
+// Note 1 is C of octave 0; octave 3 begins at middle C (261.63 Hz). Each
+// semitone is the twelfth root of 2 above the one before.
+double noteHertz(int note) {
+  static constexpr double kOctaveZero[12] = {32.7032, 34.6478, 36.7081, 38.8909, 41.2034, 43.6535,
+                                             46.2493, 48.9994, 51.9131, 55.0000, 58.2705, 61.7354};
+  double hertz = kOctaveZero[(note - 1) % 12];
+  for (int octave = (note - 1) / 12; octave > 0; --octave) hertz *= 2;
+  return hertz;
+}
 
 class TuneParser {
  public:

@@ -98,7 +98,8 @@ TEST(Numbers, TextAndRounding) {
   struct Round {
     double in;
     long long out;
-  } rounds[] = {{2.5, 2}, {3.5, 4}, {9.5, 10}, {10.5, 10}, {-2.5, -2}, {2.4, 2}, {2.6, 3}, {20.5, 20}};
+  } rounds[] = {{2.5, 2}, {3.5, 4}, {9.5, 10}, {10.5, 10}, {-2.5, -2}, {2.4, 2}, {2.6, 3}, {20.5, 20},
+                      {-3.0, -3}, {-2.6, -3}, {0.5, 0}, {-0.5, 0}, {1e300, 1000000000000000}};
   for (const Round& r : rounds) EXPECT_EQ(roundHalfEven(r.in), r.out) << r.in;
   EXPECT_EQ(upperCase("aZ7\xe9q"), "AZ7\xe9Q");
   EXPECT_EQ(lowerCase("AbC"), "abc");

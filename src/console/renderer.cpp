@@ -1,0 +1,306 @@
+#include "console/renderer.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "console/cp437.h"
+
+namespace wordsets {
+
+namespace {
+
+// PC palette order to ECMA-48's (PC 1 is blue, ECMA-48 colour 1 is red).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Sgr {
+  int fg = 0, bg = 0;  // SGR colour parameters; 0 = none
+  bool bold = false, reverse = false;
+};
+
+bool blank(const Cell& c) { return c.ch == 32 || c.ch == 0; }
+
+std::string number(int n) { return std::to_string(n); }
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+uint64_t rowHash(const std::array<Cell, kScreenColumns>& row) {
+  uint64_t h = 1469598103934665603ull;
+  for (const Cell& c : row) h = (h ^ (static_cast<uint64_t>(c.ch) | c.fg << 8 | c.bg << 16)) * 1099511628211ull;
+  return h;
+}
+
+Sgr sgrOf(int fg, int bg, int colours) {
+  Sgr s;
+  if (colours == 0) {  // monochrome: bright is bold, any background is reverse video
+    s.bold = fg >= 8;
+    s.reverse = bg != 0;
+  } else if (colours >= 16) {
+    s.fg = fg < 8 ? 30 + kAnsiColour[fg] : 90 + kAnsiColour[fg - 8];
+    s.bg = bg == 15 ? 107 : 40 + kAnsiColour[bg & 7];
+  } else if (bg == 15) {  // no bright backgrounds: the text's colour on white, reversed
+    s.fg = 37;
+    s.bg = 40 + kAnsiColour[fg & 7];
+    s.reverse = true;
+    s.bold = true;
+  } else {
+    s.fg = 30 + kAnsiColour[fg & 7];
+    s.bg = 40 + kAnsiColour[bg & 7];
+    s.bold = fg >= 8;
+  }
+  return s;
+}
+
+}  // namespace
+
+void Renderer::invalidate() {
+  for (auto& row : known_) row.fill(false);
+  row_ = column_ = 0;
+  pen_ = Pen{};
+  cursorShown_ = -1;
+  lineDrawingOn_ = false;
+}
+
+std::string Renderer::reset() {
+  std::string out;
+  if (lineDrawingOn_) out += traits_.exitLineDrawing;
+  out += "\x1b[0m";
+  invalidate();
+  return out;
+}
+
+bool Renderer::same(int row, int column, const Cell& cell) const {
+  return known_[row - 1][column - 1] && shown_[row - 1][column - 1] == cell;
+}
+
+int Renderer::glyphBytes(unsigned char code) const {
+  if (!traits_.utf8) return 1;
+  const char32_t g = code == 0 ? U' ' : cp437Glyph(code);
+  return g < 0x80 ? 1 : g < 0x800 ? 2 : 3;
+}
+
+std::string Renderer::sgrFor(int fg, int bg) const {
+  const Sgr want = sgrOf(fg, bg, traits_.colours);
+  std::string params;
+  auto add = [&params](int p) { params += (params.empty() ? "" : ";") + number(p); };
+  if (pen_.fg < 0) {
+    add(0);
+  } else {
+    const Sgr have = sgrOf(pen_.fg, pen_.bg, traits_.colours);
+    if ((have.bold && !want.bold) || (have.reverse && !want.reverse)) {
+      add(0);
+    } else {
+      if (want.fg != have.fg) add(want.fg);
+      if (want.bg != have.bg) add(want.bg);
+      if (want.bold && !have.bold) add(1);
+      if (want.reverse && !have.reverse) add(7);
+      return params.empty() ? std::string() : "\x1b[" + params + "m";
+    }
+  }
+  if (want.fg) add(want.fg);
+  if (want.bg) add(want.bg);
+  if (want.bold) add(1);
+  if (want.reverse) add(7);
+  return "\x1b[" + params + "m";
+}
+
+void Renderer::usePen(const Cell& cell, std::string& out) {
+  if (pen_.fg == cell.fg && pen_.bg == cell.bg) return;
+  out += sgrFor(cell.fg, cell.bg);
+  pen_ = {cell.fg, cell.bg};
+}
+
+void Renderer::putGlyph(unsigned char code, std::string& out) {
+  if (traits_.utf8) {
+    appendUtf8(out, code == 0 ? U' ' : cp437Glyph(code));
+    return;
+  }
+  const bool ascii = code >= 32 && code < 127;
+  const char drawing = traits_.lineDrawing[code];
+  if (!ascii && drawing) {
+    if (!lineDrawingOn_) out += traits_.enterLineDrawing;
+    lineDrawingOn_ = true;
+    out.push_back(drawing);
+    return;
+  }
+  if (lineDrawingOn_) out += traits_.exitLineDrawing;
+  lineDrawingOn_ = false;
+  out.push_back(ascii ? static_cast<char>(code) : (code == 0 || code == 255) ? ' ' : '?');
+}
+
+// The cheapest way from the terminal's cursor to the cell: an absolute
+// position, a relative move, a line break, or writing again the cells in
+// between when they are known and in the current colours.
+void Renderer::moveTo(int row, int column, std::string& out) {
+  if (row_ == row && column_ == column) return;
+  std::string best = "\x1b[" + number(row) + (column > 1 ? ";" + number(column) : "") + "H";
+  auto consider = [&best](std::string s) {
+    if (s.size() < best.size()) best = std::move(s);
+  };
+  if (row_ == row && column_ > 0) {
+    if (column > column_) {
+      const int n = column - column_;
+      consider("\x1b[" + (n > 1 ? number(n) : "") + "C");
+      std::string again;
+      bool possible = n <= 8 && !lineDrawingOn_;
+      for (int c = column_; possible && c < column; ++c) {
+        const Cell& cell = shown_[row - 1][c - 1];
+        possible = known_[row - 1][c - 1] && cell.fg == pen_.fg && cell.bg == pen_.bg &&
+                   (traits_.utf8 || (cell.ch >= 32 && cell.ch < 127));
+        if (possible) putGlyph(cell.ch, again);
+      }
+      if (possible) consider(again);
+    } else {
+      consider("\x1b[" + number(column) + "G");
+      consider("\r" + (column > 1 ? "\x1b[" + (column > 2 ? number(column - 1) : "") + "C" : std::string()));
+      if (column_ - column <= 3) consider(std::string(static_cast<size_t>(column_ - column), '\b'));
+    }
+  } else if (row_ > 0 && column_ > 0 && row > row_) {
+    if (column == 1) consider("\r" + std::string(static_cast<size_t>(row - row_), '\n'));
+    if (column == column_) consider(std::string(static_cast<size_t>(row - row_), '\n'));
+    if (column == column_) consider("\x1b[" + number(row) + "d");
+  } else if (row_ > 0 && column_ > 0 && column == column_) {
+    consider("\x1b[" + number(row) + "d");
+  }
+  out += best;
+  row_ = row;
+  column_ = column;
+}
+
+void Renderer::drawRow(const Screen& next, int row, std::string& out) {
+  int first = 0, last = 0;
+  for (int c = 1; c <= kScreenColumns; ++c) {
+    if (same(row, c, next.cell(row, c))) continue;
+    if (!first) first = c;
+    last = c;
+  }
+  if (!first) return;
+  // A blank tail in one colour is erased with one sequence, where the
+  // terminal erases in the current background.
+  int eraseFrom = kScreenColumns + 1;
+  const Cell& end = next.cell(row, kScreenColumns);
+  if (traits_.backColourErase && blank(end)) {
+    int e = kScreenColumns;
+    while (e > 1 && blank(next.cell(row, e - 1)) && next.cell(row, e - 1).fg == end.fg &&
+           next.cell(row, e - 1).bg == end.bg)
+      --e;
+    e = std::max(e, first);
+    int changed = 0;
+    for (int c = e; c <= kScreenColumns; ++c) changed += !same(row, c, next.cell(row, c));
+    if (changed >= 4) eraseFrom = e;
+  }
+  const int lastWritten = std::min(last, eraseFrom - 1);
+  const bool lastCell = row == kScreenRows;
+  for (int c = first; c <= lastWritten; ++c) {
+    const Cell& cell = next.cell(row, c);
+    if (same(row, c, cell)) continue;
+    if (lastCell && c == kScreenColumns && !traits_.lastCellSafe) continue;
+    moveTo(row, c, out);
+    usePen(cell, out);
+    putGlyph(cell.ch, out);
+    shown_[row - 1][c - 1] = cell;
+    known_[row - 1][c - 1] = true;
+    column_ = c == kScreenColumns ? 0 : c + 1;  // after column 80 the terminal's wrap is pending
+    if (column_ == 0) row_ = 0;
+  }
+  if (eraseFrom <= kScreenColumns) {
+    moveTo(row, eraseFrom, out);
+    usePen(end, out);
+    if (lineDrawingOn_) out += traits_.exitLineDrawing;
+    lineDrawingOn_ = false;
+    out += "\x1b[K";
+    for (int c = eraseFrom; c <= kScreenColumns; ++c) {
+      shown_[row - 1][c - 1] = next.cell(row, c);
+      known_[row - 1][c - 1] = true;
+    }
+  }
+}
+
+// Rows top..bottom move by `shift` (up when positive): margins, line feeds at
+// the bottom (or reverse index at the top), margins back to the whole screen.
+void Renderer::scrollRegion(int top, int bottom, int shift, std::string& out) {
+  const bool whole = top == 1 && bottom == kScreenRows;
+  if (!whole) out += "\x1b[" + number(top) + ";" + number(bottom) + "r";
+  row_ = column_ = 0;
+  if (shift > 0) {
+    out += "\x1b[" + number(bottom) + "H" + std::string(static_cast<size_t>(shift), '\n');
+  } else {
+    out += "\x1b[" + number(top) + "H";
+    for (int i = 0; i < -shift; ++i) out += "\x1bM";
+  }
+  if (!whole) out += "\x1b[r";
+  row_ = column_ = 0;
+  // The model follows: rows moved, the rows brought in are unknown.
+  auto rowsShown = shown_;
+  auto rowsKnown = known_;
+  for (int r = top; r <= bottom; ++r) {
+    const int from = r + shift;
+    if (from >= top && from <= bottom) {
+      shown_[r - 1] = rowsShown[from - 1];
+      known_[r - 1] = rowsKnown[from - 1];
+    } else {
+      known_[r - 1].fill(false);
+    }
+  }
+}
+
+// Finds rows of the new screen that the terminal shows elsewhere, shifted
+// up or down as one band, and scrolls them there when that saves rewriting.
+void Renderer::scrollWhereRowsMoved(const Screen& next, std::string& out) {
+  if (!traits_.scrollMargins) return;
+  std::array<uint64_t, kScreenRows + 1> now{}, was{};
+  std::array<bool, kScreenRows + 1> wasKnown{};
+  for (int r = 1; r <= kScreenRows; ++r) {
+    std::array<Cell, kScreenColumns> row{};
+    for (int c = 1; c <= kScreenColumns; ++c) row[c - 1] = next.cell(r, c);
+    now[r] = rowHash(row);
+    was[r] = rowHash(shown_[r - 1]);
+    wasKnown[r] = std::all_of(known_[r - 1].begin(), known_[r - 1].end(), [](bool k) { return k; });
+  }
+  int bestShift = 0, bestStart = 0, bestEnd = 0, bestGain = 0;
+  for (int shift = -(kScreenRows - 1); shift <= kScreenRows - 1; ++shift) {
+    if (shift == 0) continue;
+    int start = 0, gain = 0;
+    for (int r = 1; r <= kScreenRows + 1; ++r) {
+      const int from = r + shift;
+      const bool match = r <= kScreenRows && from >= 1 && from <= kScreenRows && wasKnown[from] && now[r] == was[from];
+      if (match) {
+        if (!start) start = r, gain = 0;
+        if (!(wasKnown[r] && now[r] == was[r])) ++gain;
+        continue;
+      }
+      if (start && gain > bestGain) bestShift = shift, bestStart = start, bestEnd = r - 1, bestGain = gain;
+      start = 0;
+    }
+  }
+  if (bestGain < 2) return;
+  if (bestShift > 0)
+    scrollRegion(bestStart, bestEnd + bestShift, bestShift, out);
+  else
+    scrollRegion(bestStart + bestShift, bestEnd, bestShift, out);
+}
+
+std::string Renderer::update(const Screen& next) {
+  std::string out;
+  scrollWhereRowsMoved(next, out);
+  for (int r = 1; r <= kScreenRows; ++r) drawRow(next, r, out);
+  if (lineDrawingOn_) out += traits_.exitLineDrawing;
+  lineDrawingOn_ = false;
+  moveTo(next.rawRow(), next.rawColumn(), out);
+  const int visible = next.cursorVisible() ? 1 : 0;
+  if (visible != cursorShown_) out += visible ? traits_.cursorVisible : traits_.cursorInvisible;
+  cursorShown_ = visible;
+  return out;
+}
+
+}  // namespace wordsets

@@ -1,0 +1,64 @@
+// Turns the Screen into the bytes a terminal needs to show it, sending only
+// what changed since the last update: cursor moves chosen by cost, colour
+// changes only where the colours change, erase-to-end-of-line for blank
+// tails, and the terminal's own scrolling (ECMA-48 scroll margins) when rows
+// moved up or down. Pure: bytes out, no I/O.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "console/screen.h"
+
+namespace wordsets {
+
+struct TerminalTraits {
+  bool utf8 = true;               // glyphs as UTF-8; otherwise ASCII and line drawing
+  int colours = 256;              // 0 (monochrome), 8, 16 or more
+  bool backColourErase = true;    // erasing fills with the current background
+  bool scrollMargins = true;      // DECSTBM scroll margins can be set
+  bool lastCellSafe = true;       // writing row 25, column 80 does not scroll
+  std::string cursorInvisible = "\x1b[?25l";
+  std::string cursorVisible = "\x1b[?25h";
+  std::string enterLineDrawing;   // without UTF-8: switch to the line-drawing set
+  std::string exitLineDrawing;
+  std::array<char, 256> lineDrawing{};  // cell code -> line-drawing character, 0 = none
+};
+
+class Renderer {
+ public:
+  explicit Renderer(TerminalTraits traits) : traits_(std::move(traits)) { invalidate(); }
+
+  // The bytes that bring the terminal from what it shows to `next`.
+  std::string update(const Screen& next);
+
+  // The terminal's content is unknown (start, resize, something else wrote).
+  void invalidate();
+
+  // Colours and modes back to the terminal's defaults (before the program ends).
+  std::string reset();
+
+ private:
+  struct Pen {
+    int fg = -1, bg = -1;  // PC colours; -1 unknown
+  };
+  void scrollWhereRowsMoved(const Screen& next, std::string& out);
+  void scrollRegion(int top, int bottom, int shift, std::string& out);
+  void drawRow(const Screen& next, int row, std::string& out);
+  void moveTo(int row, int column, std::string& out);
+  void usePen(const Cell& cell, std::string& out);
+  void putGlyph(unsigned char code, std::string& out);
+  std::string sgrFor(int fg, int bg) const;
+  bool same(int row, int column, const Cell& cell) const;
+  int glyphBytes(unsigned char code) const;
+
+  TerminalTraits traits_;
+  std::array<std::array<Cell, kScreenColumns>, kScreenRows> shown_{};
+  std::array<std::array<bool, kScreenColumns>, kScreenRows> known_{};
+  int row_ = 0, column_ = 0;  // terminal cursor; 0 = unknown (also after writing column 80)
+  Pen pen_;
+  int cursorShown_ = -1;      // -1 unknown
+  bool lineDrawingOn_ = false;
+};
+
+}  // namespace wordsets
