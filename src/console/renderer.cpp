@@ -228,8 +228,11 @@ void Renderer::drawRow(const Screen& next, int row, std::string& out) {
 
 // Rows top..bottom move by `shift` (up when positive): margins, line feeds at
 // the bottom (or reverse index at the top), margins back to the whole screen.
-void Renderer::scrollRegion(int top, int bottom, int shift, std::string& out) {
+// Where the terminal erases in the current background, the rows brought in
+// are blank in the colours of `fill` and need no erasing of their own.
+void Renderer::scrollRegion(int top, int bottom, int shift, const Cell& fill, std::string& out) {
   const bool whole = top == 1 && bottom == kScreenRows;
+  if (traits_.backColourErase) usePen(fill, out);
   if (!whole) out += "\x1b[" + number(top) + ";" + number(bottom) + "r";
   row_ = column_ = 0;
   if (shift > 0) {
@@ -249,7 +252,8 @@ void Renderer::scrollRegion(int top, int bottom, int shift, std::string& out) {
       shown_[r - 1] = rowsShown[from - 1];
       known_[r - 1] = rowsKnown[from - 1];
     } else {
-      known_[r - 1].fill(false);
+      shown_[r - 1].fill(Cell{32, fill.fg, fill.bg});
+      known_[r - 1].fill(traits_.backColourErase);
     }
   }
 }
@@ -284,10 +288,13 @@ void Renderer::scrollWhereRowsMoved(const Screen& next, std::string& out) {
     }
   }
   if (bestGain < 2) return;
+  // The rows brought in take the colours of the first one's last cell.
+  const int firstNew = bestShift > 0 ? bestEnd + 1 : bestStart + bestShift;
+  const Cell& fill = next.cell(firstNew, kScreenColumns);
   if (bestShift > 0)
-    scrollRegion(bestStart, bestEnd + bestShift, bestShift, out);
+    scrollRegion(bestStart, bestEnd + bestShift, bestShift, fill, out);
   else
-    scrollRegion(bestStart + bestShift, bestEnd, bestShift, out);
+    scrollRegion(bestStart + bestShift, bestEnd, bestShift, fill, out);
 }
 
 std::string Renderer::update(const Screen& next) {

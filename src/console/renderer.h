@@ -43,7 +43,7 @@ class Renderer {
     int fg = -1, bg = -1;  // PC colours; -1 unknown
   };
   void scrollWhereRowsMoved(const Screen& next, std::string& out);
-  void scrollRegion(int top, int bottom, int shift, std::string& out);
+  void scrollRegion(int top, int bottom, int shift, const Cell& fill, std::string& out);
   void drawRow(const Screen& next, int row, std::string& out);
   void moveTo(int row, int column, std::string& out);
   void usePen(const Cell& cell, std::string& out);

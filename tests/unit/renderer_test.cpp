@@ -1,0 +1,175 @@
+// The renderer checked against a real terminal emulator: whatever sequence of
+// screens it is given, the bytes it sends make libvterm show exactly the
+// screen, cell by cell, with the cursor in place; and it sends little.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <random>
+#include <string>
+
+#include "console/cp437.h"
+#include "console/renderer.h"
+#include "console/screen.h"
+
+namespace wordsets {
+namespace {
+
+constexpr int kPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // ECMA-48 colour index -> PC colour
+
+class Emulator {
+ public:
+  Emulator() : vt_(vterm_new(kScreenRows, kScreenColumns)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Emulator() { vterm_free(vt_); }
+  void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+  // The first difference from the screen, or "" when the emulator shows it.
+  std::string differenceFrom(const Screen& s, bool compareColours) const {
+    for (int r = 1; r <= kScreenRows; ++r) {
+      for (int c = 1; c <= kScreenColumns; ++c) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &cell);
+        const Cell& want = s.cell(r, c);
+        const char32_t glyph = want.ch == 0 ? U' ' : cp437Glyph(want.ch);
+        const char32_t shown = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+        const std::string where = "row " + std::to_string(r) + " column " + std::to_string(c);
+        if (shown != glyph) return where + ": glyph " + std::to_string(shown) + " instead of " + std::to_string(glyph);
+        if (!compareColours) continue;
+        const int bg = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) ? 0 : colour(cell.bg.indexed.idx);
+        if (bg != (want.bg == 15 ? 15 : want.bg)) return where + ": background " + std::to_string(bg);
+        const bool blank = glyph == U' ';
+        const int fg = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ? 7 : colour(cell.fg.indexed.idx);
+        if (!blank && fg != want.fg) return where + ": foreground " + std::to_string(fg);
+      }
+    }
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    if (pos.row + 1 != s.rawRow() || pos.col + 1 != s.rawColumn())
+      return "cursor at " + std::to_string(pos.row + 1) + "," + std::to_string(pos.col + 1);
+    return {};
+  }
+
+ private:
+  static int colour(int index) { return kPc[index & 7] + (index >= 8 ? 8 : 0); }
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+// Random edits of the kinds the program makes: text in colours anywhere,
+// blank tails, rows moved up or down as a band (paging), whole clears.
+void randomEdit(Screen& s, std::mt19937& rng) {
+  auto pick = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+  switch (pick(0, 9)) {
+    case 0: {  // a band of rows moves, new rows come in
+      Screen before = s;
+      const int top = pick(1, 10), bottom = pick(top + 2, 25), shift = pick(-(bottom - top), bottom - top);
+      for (int r = top; r <= bottom; ++r) {
+        const int from = r + shift;
+        s.locate(r, 1);
+        if (from >= top && from <= bottom) {
+          for (int c = 1; c <= 80; ++c) {
+            const Cell& cell = before.cell(from, c);
+            s.setColour(cell.fg, cell.bg);
+            s.locate(r, c);
+            s.print(std::string(1, static_cast<char>(cell.ch)));
+          }
+        } else {
+          s.setColour(7, 0);
+          s.print(std::string(static_cast<size_t>(pick(0, 40)), static_cast<char>('a' + pick(0, 25))));
+        }
+      }
+      break;
+    }
+    case 1:
+      s.setColour(pick(0, 15), pick(0, 7));
+      s.clear();
+      break;
+    default: {
+      s.setColour(pick(0, 15), pick(0, 4) == 0 ? 15 : pick(0, 7));
+      s.locate(pick(1, 25), pick(1, 80));
+      std::string text;
+      for (int n = pick(1, 30); n > 0; --n) {
+        const int kind = pick(0, 5);
+        text.push_back(static_cast<char>(kind == 0 ? ' ' : kind == 1 ? pick(128, 255) : kind == 2 ? 179 : pick(33, 126)));
+      }
+      if (s.rawRow() == 25) text.resize(std::min<size_t>(text.size(), static_cast<size_t>(81 - s.rawColumn())));
+      s.print(text);
+    }
+  }
+  s.locate(pick(1, 25), pick(1, 80));
+  s.setCursorVisible(pick(0, 3) != 0);
+}
+
+TEST(Renderer, TheEmulatorShowsTheScreenAfterEveryUpdate) {
+  struct Case {
+    const char* name;
+    bool backColourErase;
+    bool scrollMargins;
+  } cases[] = {{"xterm", true, true}, {"no erase in colour", false, true}, {"no scroll margins", true, false}};
+  for (const Case& c : cases) {
+    TerminalTraits traits;
+    traits.backColourErase = c.backColourErase;
+    traits.scrollMargins = c.scrollMargins;
+    Renderer renderer(traits);
+    Emulator emulator;
+    Screen screen;
+    std::mt19937 rng(7);
+    for (int step = 0; step < 400; ++step) {
+      randomEdit(screen, rng);
+      emulator.feed(renderer.update(screen));
+      const std::string difference = emulator.differenceFrom(screen, true);
+      ASSERT_EQ(difference, "") << c.name << ", step " << step;
+    }
+  }
+}
+
+TEST(Renderer, LineDrawingWithoutUtf8) {
+  TerminalTraits traits;
+  traits.utf8 = false;
+  traits.enterLineDrawing = "\x1b(0";
+  traits.exitLineDrawing = "\x1b(B";
+  for (auto [code, vt100] : {std::pair{218, 'l'}, {191, 'k'}, {192, 'm'}, {217, 'j'}, {196, 'q'}, {179, 'x'}})
+    traits.lineDrawing[static_cast<size_t>(code)] = vt100;
+  Renderer renderer(traits);
+  Emulator emulator;
+  Screen screen;
+  screen.locate(3, 5);
+  screen.print("\xda\xc4\xc4\xbf ok \xb3");
+  emulator.feed(renderer.update(screen));
+  EXPECT_EQ(emulator.differenceFrom(screen, true), "");
+}
+
+TEST(Renderer, SendsOnlyWhatChanged) {
+  Renderer renderer(TerminalTraits{});
+  Screen screen;
+  screen.setColour(7, 0);
+  screen.clear();
+  for (int r = 2; r <= 23; ++r) {
+    screen.locate(r, 1);
+    screen.print("line " + std::to_string(r));
+  }
+  renderer.update(screen);
+  EXPECT_EQ(renderer.update(screen), "") << "nothing changed, nothing sent";
+
+  screen.locate(5, 3);
+  screen.print("X");
+  EXPECT_EQ(renderer.update(screen), "\x1b[5;3HX") << "one cell: a move and the character";
+
+  // The window's rows 2-23 move up 11 lines, as after PgDn.
+  Screen paged = screen;
+  for (int r = 2; r <= 23; ++r) {
+    paged.locate(r, 1);
+    paged.print(std::string(80, ' '));
+    paged.locate(r, 1);
+    paged.print("line " + std::to_string(r + 11));
+  }
+  const std::string bytes = renderer.update(paged);
+  EXPECT_NE(bytes.find("\x1b[2;23r"), std::string::npos) << "the terminal scrolls the window";
+  EXPECT_LT(bytes.size(), 11 * 12u + 60) << "eleven new short rows and the scrolling";
+}
+
+}  // namespace
+}  // namespace wordsets
