@@ -3,7 +3,7 @@ BUILD    ?= build
 MODE     ?= SPELL
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR   ?= $(if $(CI),ON,OFF)
-PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev groff-base dpkg-dev
+PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev groff-base dpkg-dev
 PREFIX   ?= /usr/local
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 SANITIZE_BUILD ?= build-sanitize
@@ -24,9 +24,11 @@ run: build ## build and run the program on the demo word sets (MODE=TYPE for the
 test: build ## build and run every test
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-bench: build ## build and run the benchmarks; prints one table
-	cmake --build $(BUILD) --target wordsets_e2e_bench -j $(JOBS)
-	$(BUILD)/bench/wordsets_e2e_bench
+bench: build ## build and run the benchmarks (in-process and the real binary); prints one table
+	@cmake --build $(BUILD) --target wordsets_e2e_bench wordsets_inprocess_bench -j $(JOBS) > /dev/null
+	@$(BUILD)/bench/wordsets_e2e_bench --header-only
+	@$(BUILD)/bench/wordsets_inprocess_bench --benchmark_format=csv 2> /dev/null | awk -f bench/table_rows.awk
+	@$(BUILD)/bench/wordsets_e2e_bench --rows-only
 
 sanitize: deps ## run every test under AddressSanitizer and UndefinedBehaviorSanitizer
 	@[ -f $(SANITIZE_BUILD)/CMakeCache.txt ] || cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug \

@@ -29,11 +29,22 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// A set whose only word file has 1000 lines of words.
+// A set whose only word file has 1000 lines: the demo sets' word lists and
+// typing drills over and over, as a long word file of this program looks.
 void writeBigSet(const std::string& dir) {
   std::ofstream(dir + "/SPELL.idx", std::ios::binary) << "BIG, a thousand lines\r\n";
+  std::vector<std::string> lines;
+  for (const char* set : {"SPELL.idx", "TYPE.idx"}) {
+    std::ifstream catalog(std::string(WORDSETS_DEMO_DIR) + "/" + set);
+    std::string entry;
+    while (std::getline(catalog, entry)) {
+      std::ifstream words(std::string(WORDSETS_DEMO_DIR) + "/" + entry.substr(0, entry.find(',')));
+      std::string line;
+      while (std::getline(words, line)) lines.push_back(line.substr(0, line.find('\r')));
+    }
+  }
   std::ofstream big(dir + "/BIG", std::ios::binary);
-  for (int i = 1; i <= 1000; ++i) big << "line " << i << " of the big word list for spelling drills\r\n";
+  for (size_t i = 0; i < 1000; ++i) big << lines[i % lines.size()] << "\r\n";
 }
 
 // utime + stime of the process in clock ticks, and its context switches.
@@ -65,9 +76,12 @@ void row(const char* what, double value, const char* unit) { std::printf("| %-44
 
 }  // namespace
 
-int main() {
-  std::printf("| %-44s | %10s | %-6s |\n|%s|%s|%s|\n", "wordsets, 80 x 25 pseudo-terminal", "value", "unit",
-              std::string(46, '-').c_str(), std::string(12, '-').c_str(), std::string(8, '-').c_str());
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode != "--rows-only")
+    std::printf("| %-44s | %10s | %-6s |\n|%s|%s|%s|\n", "wordsets, 80 x 25 terminal", "value", "unit",
+                std::string(46, '-').c_str(), std::string(12, '-').c_str(), std::string(8, '-').c_str());
+  if (mode == "--header-only") return 0;
   DemoCopy demo;
   writeBigSet(demo.path());
 

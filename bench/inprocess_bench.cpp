@@ -1,0 +1,170 @@
+// In-process benchmarks on the headless backend: keys per second through the
+// editor and the menu, loading and saving a 1000-line file, and the
+// renderer's work per update.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/catalog.h"
+#include "app/start_up.h"
+#include "app/word_file.h"
+#include "console/console.h"
+#include "console/headless_backend.h"
+#include "console/keys.h"
+#include "console/renderer.h"
+#include "dialogs/dialog_state.h"
+#include "dialogs/menu_picker.h"
+#include "editor/editor_loop.h"
+#include "editor/editor_state.h"
+
+namespace {
+
+using namespace wordsets;
+
+HeadlessBackend& headless() {
+  static HeadlessBackend b;
+  return b;
+}
+
+// A thousand lines of a word list in the editor's buffer.
+void thousandLines() {
+  for (int k = 1; k <= kMaxLines; ++k) editor.LineBuffer[static_cast<size_t>(k)] = "line " + std::to_string(k) + " cat dog sun";
+  editor.lineCount = kMaxLines - 1;
+  editor.lineCapacity = kMaxLines;
+  editor.fileName = "BENCH";
+}
+
+void prepare() {
+  setBackend(&headless());
+  resetAllState();
+  prepareTables();
+}
+
+// Runs the editor on `keys` repeated; items are keys.
+void runKeys(benchmark::State& state, const std::vector<std::string>& keys) {
+  prepare();
+  for (auto _ : state) {
+    state.PauseTiming();
+    thousandLines();
+    headless().setKeyTexts(keys);
+    state.ResumeTiming();
+    try {
+      runEditor();
+    } catch (const ScriptEnded&) {
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * keys.size()));
+}
+
+std::vector<std::string> repeated(const std::string& key, int n) { return std::vector<std::string>(static_cast<size_t>(n), key); }
+
+void Typing(benchmark::State& state) {
+  std::vector<std::string> keys;
+  for (int line = 0; line < 20; ++line) {
+    for (int i = 0; i < 50; ++i) keys.push_back(std::string(1, static_cast<char>('a' + i % 26)));
+    keys.push_back(key::Down);
+    keys.push_back(key::Home);
+  }
+  runKeys(state, keys);
+}
+BENCHMARK(Typing);
+
+void WordWrap(benchmark::State& state) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 1000; ++i) keys.push_back(i % 6 == 5 ? " " : "w");  // words that wrap at the margin
+  runKeys(state, keys);
+}
+BENCHMARK(WordWrap);
+
+void PagingDownAndUp(benchmark::State& state) {
+  std::vector<std::string> keys = repeated(key::PgDn, 90);
+  auto up = repeated(key::PgUp, 90);
+  keys.insert(keys.end(), up.begin(), up.end());
+  runKeys(state, keys);
+}
+BENCHMARK(PagingDownAndUp);
+
+void CatalogMenuDown(benchmark::State& state) {
+  prepare();
+  for (int k = 1; k <= 40; ++k) menu.MenuItems[static_cast<size_t>(k)] = "ENTRY" + std::to_string(k) + " a word list";
+  const auto keys = repeated(key::Down, 200);
+  for (auto _ : state) {
+    menu.menuItemCount = 40;
+    dialog.boxTop = 2;
+    dialog.boxRows = 19;
+    dialog.boxWidth = 0;
+    menu.menuLeft = 20;
+    headless().setKeyTexts(keys);
+    try {
+      MenuPicker();
+    } catch (const ScriptEnded&) {
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * keys.size()));
+}
+BENCHMARK(CatalogMenuDown);
+
+struct TempDir {
+  TempDir() {
+    path = std::filesystem::temp_directory_path() / ("wordsets-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(path);
+    std::filesystem::current_path(path);
+    std::ofstream big("BIG", std::ios::binary);
+    for (int i = 1; i <= 1000; ++i) big << "line " << i << " cat dog sun\r\n";
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  std::filesystem::path path;
+};
+
+void LoadThousandLines(benchmark::State& state) {
+  TempDir dir;
+  prepare();
+  for (auto _ : state) loadWordFile("BIG");
+}
+BENCHMARK(LoadThousandLines);
+
+void SaveThousandLines(benchmark::State& state) {
+  TempDir dir;
+  prepare();
+  loadWordFile("BIG");
+  for (auto _ : state) saveWordFile("BIG", SaveForm::KeepBlanks);
+}
+BENCHMARK(SaveThousandLines);
+
+// The renderer's work for one typed character, and for a page of new rows.
+void RendererTypedCharacter(benchmark::State& state) {
+  Renderer renderer{TerminalTraits{}};
+  Screen screen;
+  renderer.update(screen);
+  char c = 'a';
+  for (auto _ : state) {
+    screen.locate(5, 10);
+    screen.print(std::string(1, c = c == 'z' ? 'a' : static_cast<char>(c + 1)));
+    benchmark::DoNotOptimize(renderer.update(screen));
+  }
+}
+BENCHMARK(RendererTypedCharacter);
+
+void RendererPage(benchmark::State& state) {
+  Renderer renderer{TerminalTraits{}};
+  Screen screen;
+  int top = 0;
+  for (auto _ : state) {
+    top += 11;
+    for (int r = 2; r <= 23; ++r) {
+      screen.locate(r, 1);
+      std::string line = "line " + std::to_string(top + r);
+      line.resize(80, ' ');
+      screen.print(line);
+    }
+    benchmark::DoNotOptimize(renderer.update(screen));
+  }
+}
+BENCHMARK(RendererPage);
+
+}  // namespace
+
+BENCHMARK_MAIN();
