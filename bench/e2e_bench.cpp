@@ -1,6 +1,7 @@
 // End-to-end figures of the real binary in a 25 x 80 pseudo-terminal: time to
 // the first quiet screen, bytes sent per operation, time per key, CPU while
 // idle, peak memory. Prints one table.
+#include <signal.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <signal.h>
 #include <string>
 #include <vector>
 
@@ -72,7 +72,9 @@ long long statusValue(pid_t pid, const std::string& field) {
   return -1;
 }
 
-void row(const char* what, double value, const char* unit) { std::printf("| %-44s | %10.2f | %-6s |\n", what, value, unit); }
+void row(const char* what, double value, const char* unit) {
+  std::printf("| %-44s | %10.2f | %-6s |\n", what, value, unit);
+}
 
 }  // namespace
 

@@ -31,7 +31,8 @@ HeadlessBackend& headless() {
 
 // A thousand lines of a word list in the editor's buffer.
 void thousandLines() {
-  for (int k = 1; k <= kMaxLines; ++k) editor.LineBuffer[static_cast<size_t>(k)] = "line " + std::to_string(k) + " cat dog sun";
+  for (int k = 1; k <= kMaxLines; ++k)
+    editor.LineBuffer[static_cast<size_t>(k)] = "line " + std::to_string(k) + " cat dog sun";
   editor.lineCount = kMaxLines - 1;
   editor.lineCapacity = kMaxLines;
   editor.fileName = "BENCH";
@@ -59,7 +60,9 @@ void runKeys(benchmark::State& state, const std::vector<std::string>& keys) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * keys.size()));
 }
 
-std::vector<std::string> repeated(const std::string& key, int n) { return std::vector<std::string>(static_cast<size_t>(n), key); }
+std::vector<std::string> repeated(const std::string& key, int n) {
+  return std::vector<std::string>(static_cast<size_t>(n), key);
+}
 
 void Typing(benchmark::State& state) {
   std::vector<std::string> keys;

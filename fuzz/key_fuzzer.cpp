@@ -28,9 +28,10 @@ using namespace wordsets;
 // The keys a byte below 64 stands for; other bytes are typed characters.
 const std::vector<std::string>& specialKeys() {
   static const std::vector<std::string> keys = [] {
-    std::vector<std::string> k = {key::Up, key::Down, key::Left,  key::Right, key::Home, key::End,
-                                  key::PgUp, key::PgDn, key::Ins, key::Del,   key::Enter, key::Enter,
-                                  key::Esc, key::Backspace, key::Tab, key::ShiftF(1), "y", "n", "Y", " "};
+    std::vector<std::string> k = {
+        key::Up,   key::Down,      key::Left, key::Right, key::Home,  key::End, key::PgUp,
+        key::PgDn, key::Ins,       key::Del,  key::Enter, key::Enter, key::Esc, key::Backspace,
+        key::Tab,  key::ShiftF(1), "y",       "n",        "Y",        " "};
     for (int n = 1; n <= 10; ++n) k.push_back(key::F(n));
     for (char c = 'A'; c <= 'Z'; ++c) k.push_back(key::ctrl(c));
     while (k.size() < 64) k.push_back(key::Enter);  // bursts of Enter answer the dialogs

@@ -20,8 +20,8 @@ constexpr int kMaxCatalogEntries = 97;
 struct CatalogState {
   std::array<std::string, kMaxCatalogEntries + 1> catalogNames;         // 1-based, file order
   std::array<std::string, kMaxCatalogEntries + 1> catalogDescriptions;  // likewise
-  int catalogCount = 0;   // entries read
-  int longestEntry = 1;   // longest menu item built from an entry, at least 1
+  int catalogCount = 0;                                                 // entries read
+  int longestEntry = 1;  // longest menu item built from an entry, at least 1
 };
 
 extern AppState app;

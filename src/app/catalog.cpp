@@ -50,8 +50,6 @@ bool readCatalog(std::string& detail) {
   return true;
 }
 
-int halfRounded(int value) { return static_cast<int>(roundHalfEven(value / 2.0)); }
-
 void showCatalogMenu() {
   catalog.longestEntry = 1;
   for (int k = 1; k <= catalog.catalogCount; ++k) {
@@ -62,11 +60,7 @@ void showCatalogMenu() {
   menu.MenuItems[n - 2] = "ADD NEW " + app.CatalogMode + " FILE";
   menu.MenuItems[n - 1] = "Delete a " + app.CatalogMode + " file";
   menu.MenuItems[n] = "End This Procedure";
-  menu.menuItemCount = n;
-  dialog.boxWidth = 0;
-  dialog.boxTop = n < 19 ? halfRounded(24 - n) : 2;
-  dialog.boxRows = n < 19 ? n : 19;
-  menu.menuLeft = catalog.longestEntry < 70 ? halfRounded(75 - catalog.longestEntry) : 1;
+  placeCatalogMenu(n, 75);
   dialog.MenuTitle = "Choose file to EDIT OR ADD";
   dialog.MenuFooter = "Highlight option, Press Enter";
   MenuPicker();
@@ -75,6 +69,15 @@ void showCatalogMenu() {
 }
 
 }  // namespace
+
+void placeCatalogMenu(int n, int centreWidth) {
+  auto halfRounded = [](int value) { return static_cast<int>(roundHalfEven(value / 2.0)); };
+  menu.menuItemCount = n;
+  dialog.boxWidth = 0;
+  dialog.boxTop = n < 19 ? halfRounded(24 - n) : 2;
+  dialog.boxRows = n < 19 ? n : 19;
+  menu.menuLeft = catalog.longestEntry < 70 ? halfRounded(centreWidth - catalog.longestEntry) : 1;
+}
 
 CatalogLine parseCatalogLine(const std::string& line) {
   const size_t comma = line.find(',');

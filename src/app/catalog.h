@@ -26,6 +26,11 @@ std::string catalogFileName();
 // when extraName is not empty. Atomic.
 void writeCatalog(int except, const std::string& extraName, const std::string& extraDescription);
 
+// The picker's geometry for a menu of n items built from the catalog: centred
+// on the rows, and across `centreWidth` columns (75 for the catalog menu, 80
+// for the delete menu) by the longest entry.
+void placeCatalogMenu(int n, int centreWidth);
+
 [[noreturn]] void catalogLoop();
 void catalogPass();
 

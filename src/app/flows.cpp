@@ -90,10 +90,6 @@ bool acceptNewName(const std::string& name) {
   return true;
 }
 
-// ---- deleting ----
-
-int halfRounded(int value) { return static_cast<int>(roundHalfEven(value / 2.0)); }
-
 }  // namespace
 
 void editFlow() {
@@ -107,8 +103,8 @@ void editFlow() {
     message("ERROR READING FILE " + editor.fileName);
     return;
   }
-  if (beyond > 0 &&
-      !confirm("Only the first 1000 lines can be edited; saving", "would drop the other " + std::to_string(beyond) + ". Edit anyway?"))
+  if (beyond > 0 && !confirm("Only the first 1000 lines can be edited; saving",
+                             "would drop the other " + std::to_string(beyond) + ". Edit anyway?"))
     return;
   editAndSave(" to Disk", saveEditedFile);
 }
@@ -142,12 +138,7 @@ void addFlow() {
 }
 
 void deleteFlow() {
-  const int n = catalog.catalogCount;
-  menu.menuItemCount = n;
-  dialog.boxWidth = 0;
-  dialog.boxTop = n < 19 ? halfRounded(24 - n) : 2;
-  dialog.boxRows = n < 19 ? n : 19;
-  menu.menuLeft = catalog.longestEntry < 70 ? halfRounded(80 - catalog.longestEntry) : 1;
+  placeCatalogMenu(catalog.catalogCount, 80);
   dialog.MenuTitle = "Choose file to Delete or Esc to Cancel";
   dialog.MenuFooter = "Highlight option, Press Enter";
   MenuPicker();

@@ -19,8 +19,8 @@ namespace {
   discardAllFiles();
   setColour(7, 0);
   clearScreen();
-  printLine(errorText(failure.code) + " (error" + numberText(failure.code) + " at step" +
-            numberText(failure.location) + ")");
+  printLine(errorText(failure.code) + " (error" + numberText(failure.code) + " at step" + numberText(failure.location) +
+            ")");
   printLine("Hit any key to return to system");
   waitForKey();
   throw ProgramEnd{1};

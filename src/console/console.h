@@ -21,7 +21,7 @@ Backend& backend();
 Screen& screen();
 
 void setCommandLine(const std::string& arguments);  // main hands over argv[1..]
-std::string commandLine();  // leading blanks removed, a-z upper-cased
+std::string commandLine();                          // leading blanks removed, a-z upper-cased
 
 void setTextMode();
 void clearScreen();

@@ -1,10 +1,10 @@
 #include "console/failure.h"
 
-#include "console/numbers.h"
-
 #include <array>
 #include <cerrno>
 #include <utility>
+
+#include "console/numbers.h"
 
 namespace wordsets {
 

@@ -19,16 +19,17 @@ struct NamedKey {
 const std::vector<NamedKey>& namedKeys() {
   static const std::vector<NamedKey> keys = [] {
     std::vector<NamedKey> k = {
-        {"Up", key::Up},     {"Down", key::Down}, {"Left", key::Left},   {"Right", key::Right},
-        {"Home", key::Home}, {"End", key::End},   {"PgUp", key::PgUp},   {"PgDn", key::PgDn},
-        {"Ins", key::Ins},   {"Del", key::Del},   {"Enter", key::Enter}, {"Esc", key::Esc},
-        {"Bksp", key::Backspace}, {"Tab", key::Tab}, {"{", "{"},
+        {"Up", key::Up},          {"Down", key::Down},   {"Left", key::Left},
+        {"Right", key::Right},    {"Home", key::Home},   {"End", key::End},
+        {"PgUp", key::PgUp},      {"PgDn", key::PgDn},   {"Ins", key::Ins},
+        {"Del", key::Del},        {"Enter", key::Enter}, {"Esc", key::Esc},
+        {"Bksp", key::Backspace}, {"Tab", key::Tab},     {"{", "{"},
     };
-    static constexpr std::array<std::string_view, 12> kF = {"F1", "F2", "F3", "F4", "F5",  "F6",
+    static constexpr std::array<std::string_view, 12> kF = {"F1", "F2", "F3", "F4",  "F5",  "F6",
                                                             "F7", "F8", "F9", "F10", "F11", "F12"};
-    static constexpr std::array<std::string_view, 10> kShiftF = {
-        "Shift-F1", "Shift-F2", "Shift-F3", "Shift-F4", "Shift-F5",
-        "Shift-F6", "Shift-F7", "Shift-F8", "Shift-F9", "Shift-F10"};
+    static constexpr std::array<std::string_view, 10> kShiftF = {"Shift-F1", "Shift-F2", "Shift-F3", "Shift-F4",
+                                                                 "Shift-F5", "Shift-F6", "Shift-F7", "Shift-F8",
+                                                                 "Shift-F9", "Shift-F10"};
     static constexpr std::array<std::string_view, 26> kCtrl = {
         "Ctrl-A", "Ctrl-B", "Ctrl-C", "Ctrl-D", "Ctrl-E", "Ctrl-F", "Ctrl-G", "Ctrl-H", "Ctrl-I",
         "Ctrl-J", "Ctrl-K", "Ctrl-L", "Ctrl-M", "Ctrl-N", "Ctrl-O", "Ctrl-P", "Ctrl-Q", "Ctrl-R",
@@ -60,16 +61,26 @@ std::string finalKey(char final) {
 
 std::string tildeKey(int n) {
   switch (n) {
-    case 1: case 7: return key::Home;
+    case 1:
+    case 7: return key::Home;
     case 2: return key::Ins;
     case 3: return key::Del;
-    case 4: case 8: return key::End;
+    case 4:
+    case 8: return key::End;
     case 5: return key::PgUp;
     case 6: return key::PgDn;
-    case 11: case 12: case 13: case 14: return key::F(n - 10);
+    case 11:
+    case 12:
+    case 13:
+    case 14: return key::F(n - 10);
     case 15: return key::F(5);
-    case 17: case 18: case 19: case 20: case 21: return key::F(n - 11);
-    case 23: case 24: return key::F(n - 12);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return key::F(n - 11);
+    case 23:
+    case 24: return key::F(n - 12);
     default: return {};
   }
 }
@@ -188,7 +199,8 @@ KeyDecoder::Result KeyDecoder::decode(std::string_view bytes, bool final) const 
   if (utf8_) {
     length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
     if (length == 1) return {Result::Nothing, {}, 1};  // a stray continuation byte
-    if (bytes.size() < length) return final ? Result{Result::Nothing, {}, bytes.size()} : Result{Result::Partial, {}, 0};
+    if (bytes.size() < length)
+      return final ? Result{Result::Nothing, {}, bytes.size()} : Result{Result::Partial, {}, 0};
     glyph = first & (0x7F >> length);
     for (size_t i = 1; i < length; ++i) {
       const unsigned char c = static_cast<unsigned char>(bytes[i]);

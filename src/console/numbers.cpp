@@ -1,11 +1,8 @@
 #include "console/numbers.h"
 
-
 namespace wordsets {
 
-std::string numberText(long long n) {
-  return (n < 0 ? "" : " ") + std::to_string(n);
-}
+std::string numberText(long long n) { return (n < 0 ? "" : " ") + std::to_string(n); }
 
 double textNumber(std::string_view text) {
   size_t i = 0;

@@ -21,19 +21,6 @@ bool blank(const Cell& c) { return c.ch == 32 || c.ch == 0; }
 
 std::string number(int n) { return std::to_string(n); }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 uint64_t rowHash(const std::array<Cell, kScreenColumns>& row) {
   uint64_t h = 1469598103934665603ull;
   for (const Cell& c : row) h = (h ^ (static_cast<uint64_t>(c.ch) | c.fg << 8 | c.bg << 16)) * 1099511628211ull;

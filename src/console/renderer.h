@@ -13,14 +13,14 @@
 namespace wordsets {
 
 struct TerminalTraits {
-  bool utf8 = true;               // glyphs as UTF-8; otherwise ASCII and line drawing
-  int colours = 256;              // 0 (monochrome), 8, 16 or more
-  bool backColourErase = true;    // erasing fills with the current background
-  bool scrollMargins = true;      // DECSTBM scroll margins can be set
-  bool lastCellSafe = true;       // writing row 25, column 80 does not scroll
+  bool utf8 = true;             // glyphs as UTF-8; otherwise ASCII and line drawing
+  int colours = 256;            // 0 (monochrome), 8, 16 or more
+  bool backColourErase = true;  // erasing fills with the current background
+  bool scrollMargins = true;    // DECSTBM scroll margins can be set
+  bool lastCellSafe = true;     // writing row 25, column 80 does not scroll
   std::string cursorInvisible = "\x1b[?25l";
   std::string cursorVisible = "\x1b[?25h";
-  std::string enterLineDrawing;   // without UTF-8: switch to the line-drawing set
+  std::string enterLineDrawing;  // without UTF-8: switch to the line-drawing set
   std::string exitLineDrawing;
   std::array<char, 256> lineDrawing{};  // cell code -> line-drawing character, 0 = none
 };
@@ -57,7 +57,7 @@ class Renderer {
   std::array<std::array<bool, kScreenColumns>, kScreenRows> known_{};
   int row_ = 0, column_ = 0;  // terminal cursor; 0 = unknown (also after writing column 80)
   Pen pen_;
-  int cursorShown_ = -1;      // -1 unknown
+  int cursorShown_ = -1;  // -1 unknown
   bool lineDrawingOn_ = false;
 };
 

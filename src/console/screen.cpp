@@ -67,15 +67,33 @@ void Screen::lineBreak() {
 void Screen::control(unsigned char code) {
   switch (code) {
     case 7: ++bells_; break;
-    case 9: do putCode(' '); while (!wrapPending_ && (column_ - 1) % 8 != 0); break;
+    case 9:
+      do putCode(' ');
+      while (!wrapPending_ && (column_ - 1) % 8 != 0);
+      break;
     case 10:
     case 13: lineBreak(); break;
-    case 11: row_ = column_ = 1; wrapPending_ = false; break;
+    case 11:
+      row_ = column_ = 1;
+      wrapPending_ = false;
+      break;
     case 12: clear(); break;
-    case 28: if (column_ < kScreenColumns) ++column_; wrapPending_ = false; break;
-    case 29: if (column_ > 1) --column_; wrapPending_ = false; break;
-    case 30: if (row_ > 1) --row_; wrapPending_ = false; break;
-    case 31: if (row_ < kScreenRows) ++row_; wrapPending_ = false; break;
+    case 28:
+      if (column_ < kScreenColumns) ++column_;
+      wrapPending_ = false;
+      break;
+    case 29:
+      if (column_ > 1) --column_;
+      wrapPending_ = false;
+      break;
+    case 30:
+      if (row_ > 1) --row_;
+      wrapPending_ = false;
+      break;
+    case 31:
+      if (row_ < kScreenRows) ++row_;
+      wrapPending_ = false;
+      break;
     default: break;
   }
 }

@@ -38,7 +38,7 @@ class Screen {
   // The row a pending wrap will move to, and column 1 while it is pending.
   int cursorRow() const;
   int cursorColumn() const;
-  int rawRow() const { return row_; }        // where the cursor is shown
+  int rawRow() const { return row_; }  // where the cursor is shown
   int rawColumn() const { return column_; }
   bool cursorVisible() const { return cursorVisible_; }
   bool wrapPending() const { return wrapPending_; }

@@ -103,10 +103,14 @@ std::vector<KeyDecoder::Sequence> terminalKeys() {
   add("kc3", key::PgDn);
   for (int n = 1; n <= 60; ++n) {
     const std::string name = "kf" + std::to_string(n);
-    if (n <= 12) add(name.c_str(), key::F(n));
-    else if (n <= 22) add(name.c_str(), key::ShiftF(n - 12));
-    else if (n >= 25 && n <= 34) add(name.c_str(), key::CtrlF(n - 24));
-    else if (n >= 49 && n <= 58) add(name.c_str(), key::AltF(n - 48));
+    if (n <= 12)
+      add(name.c_str(), key::F(n));
+    else if (n <= 22)
+      add(name.c_str(), key::ShiftF(n - 12));
+    else if (n >= 25 && n <= 34)
+      add(name.c_str(), key::CtrlF(n - 24));
+    else if (n >= 49 && n <= 58)
+      add(name.c_str(), key::AltF(n - 48));
   }
   return keys;
 }
@@ -149,7 +153,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& reason) {
   // The renderer speaks ECMA-48 (the ANSI terminals: xterm, tmux, screen, the
   // Linux console); a terminal that places its cursor otherwise is refused.
   if (cap("cup").rfind("\x1b[", 0) != 0) {
-    reason = "wordsets: the terminal type '" + term + "' cannot place the cursor the ANSI way; a full-screen ANSI terminal is needed";
+    reason = "wordsets: the terminal type '" + term +
+             "' cannot place the cursor the ANSI way; a full-screen ANSI terminal is needed";
     return nullptr;
   }
   TerminalTraits traits;
@@ -247,7 +252,9 @@ void TerminalBackend::present(const Screen& screen) {
 // Reads what the terminal has sent, waiting up to timeoutMs (-1: until input
 // or a signal). False when nothing came.
 bool TerminalBackend::fillInput(int timeoutMs) {
-  struct pollfd p {STDIN_FILENO, POLLIN, 0};
+  struct pollfd p {
+    STDIN_FILENO, POLLIN, 0
+  };
   const int ready = poll(&p, 1, timeoutMs);
   if (ready <= 0) {
     if (ready < 0 && errno != EINTR) requestTermination(SIGHUP);
@@ -284,8 +291,10 @@ std::string TerminalBackend::readKey(const Screen& screen) {
     KeyDecoder::Result r = decoder_.decode(input_, false);
     if (r.kind == KeyDecoder::Result::Partial) {
       // An unfinished sequence: its rest comes at once, or this was an Esc.
-      if (!fillInput(escapeDelayMs_)) r = decoder_.decode(input_, true);
-      else continue;
+      if (!fillInput(escapeDelayMs_))
+        r = decoder_.decode(input_, true);
+      else
+        continue;
     }
     if (r.kind == KeyDecoder::Result::Partial) r = {KeyDecoder::Result::Nothing, {}, input_.size()};
     input_.erase(0, r.consumed);

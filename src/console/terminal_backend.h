@@ -28,7 +28,8 @@ class TerminalBackend : public Backend {
   void restore();
 
  private:
-  TerminalBackend(TerminalTraits traits, KeyDecoder decoder) : renderer_(std::move(traits)), decoder_(std::move(decoder)) {}
+  TerminalBackend(TerminalTraits traits, KeyDecoder decoder)
+      : renderer_(std::move(traits)), decoder_(std::move(decoder)) {}
   void write(const std::string& bytes);
   void readSize();
   bool tooSmall() const { return rows_ < kScreenRows || columns_ < kScreenColumns; }
@@ -36,7 +37,7 @@ class TerminalBackend : public Backend {
 
   Renderer renderer_;
   KeyDecoder decoder_;
-  std::string input_;        // bytes read and not yet decoded
+  std::string input_;         // bytes read and not yet decoded
   std::string restoreBytes_;  // what gives the terminal back
   bool monochrome_ = false;
   bool restored_ = false;

@@ -47,7 +47,7 @@ struct OutputFile {
   std::string temp;
   WriteMode mode = WriteMode::Replace;
   int fd = -1;
-  std::string buffer;  // written out in large pieces
+  std::string buffer;   // written out in large pieces
   bool broken = false;  // a write failed: never commit
 };
 

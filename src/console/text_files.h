@@ -6,8 +6,8 @@
 //
 // Writing is atomic: openForOutput writes a temporary file beside the target,
 // closeFile flushes it to disk and renames it over the target (keeping the
-// target's permissions), or links it to a new name that must be free. Until then the old file is untouched; a file whose
-// write failed is discarded on closing, never renamed.
+// target's permissions), or links it to a new name that must be free. Until then the old file is untouched; a file
+// whose write failed is discarded on closing, never renamed.
 #pragma once
 
 #include <string>
@@ -24,9 +24,9 @@ enum class WriteMode { Replace, CreateNew };
 
 void openForInput(int number, const std::string& name);
 void openForOutput(int number, const std::string& name, WriteMode mode = WriteMode::Replace);
-void closeFile(int number);          // an output file is committed here
-void closeAllFiles();                // commits every sound output file
-void discardAllFiles();              // closes every file; outputs are dropped
+void closeFile(int number);  // an output file is committed here
+void closeAllFiles();        // commits every sound output file
+void discardAllFiles();      // closes every file; outputs are dropped
 bool atEndOfFile(int number);
 std::string readLine(int number);
 void writeLine(int number, std::string_view text);  // the text and CR LF

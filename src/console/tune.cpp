@@ -74,8 +74,10 @@ class TuneParser {
     static constexpr int kSemitone[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
     if (c >= 'A' && c <= 'G') {
       int note = octave_ * 12 + kSemitone[c - 'A'] + 1;
-      if (pos_ < text_.size() && (text_[pos_] == '#' || text_[pos_] == '+')) ++note, ++pos_;
-      else if (pos_ < text_.size() && text_[pos_] == '-') --note, ++pos_;
+      if (pos_ < text_.size() && (text_[pos_] == '#' || text_[pos_] == '+'))
+        ++note, ++pos_;
+      else if (pos_ < text_.size() && text_[pos_] == '-')
+        --note, ++pos_;
       int length = number();
       if (length == -1) length = length_;
       if (length < 1 || length > 64) fail(kIllegalFunctionCall);

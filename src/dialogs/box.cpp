@@ -41,8 +41,8 @@ void shadowCell() {
 }
 
 void centreText(std::string_view text, int rowOffset) {
-  int column = static_cast<int>(
-      roundHalfEven(dialog.boxLeft + (dialog.boxWidth - static_cast<double>(text.size())) / 2));
+  int column =
+      static_cast<int>(roundHalfEven(dialog.boxLeft + (dialog.boxWidth - static_cast<double>(text.size())) / 2));
   locate(dialog.boxTop + rowOffset, column);
   print(text);
 }

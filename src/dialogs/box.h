@@ -12,10 +12,10 @@ constexpr char kBottomLeft = static_cast<char>(192), kBottomRight = static_cast<
 constexpr char kHorizontal = static_cast<char>(196), kVertical = static_cast<char>(179);
 constexpr char kScrollMark = static_cast<char>(176);
 
-void setBoxArea();       // BoxArea from the geometry: frame plus shadow
-void drawBox();          // frame and shadow in colours 3/4 (set by the caller)
-void shadowCell();       // the cell under the cursor, grey on black
+void setBoxArea();  // BoxArea from the geometry: frame plus shadow
+void drawBox();     // frame and shadow in colours 3/4 (set by the caller)
+void shadowCell();  // the cell under the cursor, grey on black
 void centreText(std::string_view text, int rowOffset);
-void clearBoxArea();     // blanks BoxArea in colours 1/2
+void clearBoxArea();  // blanks BoxArea in colours 1/2
 
 }  // namespace wordsets

@@ -43,10 +43,10 @@ struct MenuState {
   std::array<std::string, kMaxMenuItems + 1> MenuItems;  // 1-based; a leading 255 emphasises
   int menuItemCount = 0;                                 // items to show
   int menuLeft = 0;                                      // column of the left border
-  int firstVisible = 1;      // item on the window's first row
-  bool scrolling = false;    // the list is longer than the window: scroll bar shown
-  int thumbRow = 0;          // row of the scroll-bar mark
-  int previousThumbRow = 0;  // where it was last drawn; 0 = not yet in this call
+  int firstVisible = 1;                                  // item on the window's first row
+  bool scrolling = false;                                // the list is longer than the window: scroll bar shown
+  int thumbRow = 0;                                      // row of the scroll-bar mark
+  int previousThumbRow = 0;                              // where it was last drawn; 0 = not yet in this call
 };
 
 extern DialogState dialog;

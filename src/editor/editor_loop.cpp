@@ -230,14 +230,9 @@ void keyLoop() {
         editor.editColumn = cursorColumn();
         next = Next::CellRefresh;
         break;
-      case Next::CellRefresh:
-        next = cellRefresh();
-        break;
-      case Next::Key:
-        next = keyPoint();
-        break;
-      case Next::Leave:
-        return;
+      case Next::CellRefresh: next = cellRefresh(); break;
+      case Next::Key: next = keyPoint(); break;
+      case Next::Leave: return;
     }
   }
 }

@@ -8,50 +8,50 @@
 
 namespace wordsets {
 
-constexpr int kMaxLines = 1000;    // the most lines a word file may have
+constexpr int kMaxLines = 1000;     // the most lines a word file may have
 constexpr int kFirstWindowRow = 2;  // rows 2 to windowBottom show the text
 constexpr int kLineColumns = 79;    // columns 1-79 hold a line; 80 is the end-of-text column
 constexpr char kEndArrow = 27;      // shown in column 80 below the last line
 
 struct EditorState {
   std::array<std::string, kMaxLines + 1> LineBuffer;  // lines 1..lineCount; 0 and the rest empty
-  int lineCount = 0;         // the last line in use
-  int lineCapacity = 0;      // shown after " of " in the status row (1000)
-  std::string fileName;      // the word file being edited, shown in the status row
-  int viewTop = 0;           // lines above the window; row r shows line viewTop + r - 1
-  int editRow = 2;           // cursor row, 2..windowBottom between keys
-  int editColumn = 1;        // cursor column, leftMargin..rightMargin between keys
-  int lineDirty = 0;         // the cursor's row may differ from its line
-  int blockShown = 0;        // the marked block is highlighted
-  int blockFirstLine = 0, blockLastLine = 0;      // inclusive, first <= last
-  int blockFirstColumn = 0, blockLastColumn = 0;  // inclusive, first <= last
-  std::string rowText;       // the 79 cells last read back by readScreenRow
-  int pendingWrapRow = 0;    // row redrawWindow moves to after a bottom-row wrap
-  std::string wrapText;      // the words a wrap carries to the next line
-  int insertMode = 0;        // 1: typing inserts; 0: typing overwrites
-  int leftMargin = 1;        // first editable column; never changed
-  int rightMargin = 75;      // last editable column (Ctrl-L: 20..75)
-  std::array<int, 21> TabStops{};  // entries 1..tabStopCount: 5, 10, ..., 70
+  int lineCount = 0;                                  // the last line in use
+  int lineCapacity = 0;                               // shown after " of " in the status row (1000)
+  std::string fileName;                               // the word file being edited, shown in the status row
+  int viewTop = 0;                                    // lines above the window; row r shows line viewTop + r - 1
+  int editRow = 2;                                    // cursor row, 2..windowBottom between keys
+  int editColumn = 1;                                 // cursor column, leftMargin..rightMargin between keys
+  int lineDirty = 0;                                  // the cursor's row may differ from its line
+  int blockShown = 0;                                 // the marked block is highlighted
+  int blockFirstLine = 0, blockLastLine = 0;          // inclusive, first <= last
+  int blockFirstColumn = 0, blockLastColumn = 0;      // inclusive, first <= last
+  std::string rowText;                                // the 79 cells last read back by readScreenRow
+  int pendingWrapRow = 0;                             // row redrawWindow moves to after a bottom-row wrap
+  std::string wrapText;                               // the words a wrap carries to the next line
+  int insertMode = 0;                                 // 1: typing inserts; 0: typing overwrites
+  int leftMargin = 1;                                 // first editable column; never changed
+  int rightMargin = 75;                               // last editable column (Ctrl-L: 20..75)
+  std::array<int, 21> TabStops{};                     // entries 1..tabStopCount: 5, 10, ..., 70
   int tabStopCount = 0;
-  int windowBottom = 23;     // last row of the window
-  int lineLimit = 0;         // copy of lineCapacity used by blocks, merges and shifts
-  int scrollStep = 1;        // lines scrollUp/scrollDown move the view
-  std::string lastKey;       // the key just read
-  int insertOutcome = 0;     // insertChar: 3 done, 2 type the key over the cursor
-  std::string helpLine1;     // row 24
-  std::string helpLine2;     // row 25
-  int wrapJoin = 0;          // the next insert-mode wrap puts carried words before the next line
-  int running = 0;           // 1 while runEditor runs: the buffer holds the user's text
+  int windowBottom = 23;  // last row of the window
+  int lineLimit = 0;      // copy of lineCapacity used by blocks, merges and shifts
+  int scrollStep = 1;     // lines scrollUp/scrollDown move the view
+  std::string lastKey;    // the key just read
+  int insertOutcome = 0;  // insertChar: 3 done, 2 type the key over the cursor
+  std::string helpLine1;  // row 24
+  std::string helpLine2;  // row 25
+  int wrapJoin = 0;       // the next insert-mode wrap puts carried words before the next line
+  int running = 0;        // 1 while runEditor runs: the buffer holds the user's text
 };
 
 constexpr int kCopyBufferSize = 100;
 
 struct BlockState {
   std::array<std::string, kCopyBufferSize + 1> CopyBuffer;  // entries 1..copyCount
-  int copyCount = 0;    // lines in the copy buffer
-  int copyReady = 0;    // a block was completed by the second F9
-  int markPending = 0;  // between the first and the second F9
-  int pasteInserts = 0; // F10 inserts (1), Ctrl-C overlays (0)
+  int copyCount = 0;                                        // lines in the copy buffer
+  int copyReady = 0;                                        // a block was completed by the second F9
+  int markPending = 0;                                      // between the first and the second F9
+  int pasteInserts = 0;                                     // F10 inserts (1), Ctrl-C overlays (0)
 };
 
 struct SearchState {

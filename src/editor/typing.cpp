@@ -59,8 +59,7 @@ void insertChar() {
   const std::string kept = p < 2 ? std::string() : tail.substr(0, static_cast<size_t>(p - 1));
   const int line = cursorLine();
   const std::string& next = bufferLine(line + 1);
-  const bool join = editor.wrapJoin != 0 &&
-                    static_cast<int>(next.size() + carried.size()) <= editor.rightMargin - 1;
+  const bool join = editor.wrapJoin != 0 && static_cast<int>(next.size() + carried.size()) <= editor.rightMargin - 1;
   const int newCount = join ? std::max(editor.lineCount, line + 1) : std::max(editor.lineCount + 1, line + 1);
   if (line + 1 > kMaxLines || (!join && newCount >= editor.lineCapacity)) {
     refuseForLineRoom();
@@ -158,34 +157,35 @@ void setLineLength() {
   }
 }
 
-void centreLine() {
+namespace {
+
+// The row's text, without blanks at either end, placed after `blanks` blanks
+// when it fits between the margins. False (and nothing changed) when it does not.
+bool placeRowText(int (*blanksFor)(int width, int length)) {
   readScreenRow();
   editor.lineDirty = 1;
   const std::string s = trimmedRow();
   const int n = static_cast<int>(s.size());
   const int w = editor.rightMargin - editor.leftMargin + 1;
-  if (w < n) return;
-  const int k = static_cast<int>(roundHalfEven((w - n) / 2.0 + (editor.leftMargin - 1)));
+  if (w < n) return false;
   locate(editor.editRow, 1);
   print(std::string(80, ' '));
   locate(editor.editRow, 1);
-  print(std::string(static_cast<size_t>(k), ' ') + s);
-  editor.editColumn = k + n + 1;
+  print(std::string(static_cast<size_t>(blanksFor(w, n)), ' ') + s);
+  return true;
 }
 
+}  // namespace
+
+void centreLine() {
+  if (placeRowText(
+          [](int w, int n) { return static_cast<int>(roundHalfEven((w - n) / 2.0 + (editor.leftMargin - 1))); }))
+    editor.editColumn = cursorColumn();  // right after the text
+}
+
+// A text exactly as wide as the margins starts in column 1.
 void alignRight() {
-  readScreenRow();
-  editor.lineDirty = 1;
-  const std::string s = trimmedRow();
-  const int n = static_cast<int>(s.size());
-  const int w = editor.rightMargin - editor.leftMargin + 1;
-  if (w < n) return;
-  // A text exactly as wide as the margins starts in column 1.
-  const int blanks = n < w ? w - n + editor.leftMargin - 2 : 0;
-  locate(editor.editRow, 1);
-  print(std::string(80, ' '));
-  locate(editor.editRow, 1);
-  print(std::string(static_cast<size_t>(blanks), ' ') + s);
+  placeRowText([](int w, int n) { return n < w ? w - n + editor.leftMargin - 2 : 0; });
 }
 
 }  // namespace wordsets

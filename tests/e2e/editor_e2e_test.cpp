@@ -38,7 +38,7 @@ TEST(EditorE2e, EditAndSaveADemoFile) {
   // The cell, the readout's changed digit, the cursor and the colour changes
   // around them; a repaint of the window would be thousands.
   EXPECT_LT(s.bytesWritten() - mark, 80u) << "one typed character sends the cell, the readout and the cursor: "
-                                         << testing::PrintToString(s.outputSince(mark));
+                                          << testing::PrintToString(s.outputSince(mark));
   s.keys("YZ");
   EXPECT_EQ(s.row(4).substr(0, 3), "XYZ");
   EXPECT_EQ(s.cursorRow(), 4);

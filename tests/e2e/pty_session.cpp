@@ -64,12 +64,12 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Up", VTERM_KEY_UP, 0, VTERM_MOD_NONE},         {"Down", VTERM_KEY_DOWN, 0, VTERM_MOD_NONE},
-    {"Left", VTERM_KEY_LEFT, 0, VTERM_MOD_NONE},     {"Right", VTERM_KEY_RIGHT, 0, VTERM_MOD_NONE},
-    {"Home", VTERM_KEY_HOME, 0, VTERM_MOD_NONE},     {"End", VTERM_KEY_END, 0, VTERM_MOD_NONE},
-    {"PgUp", VTERM_KEY_PAGEUP, 0, VTERM_MOD_NONE},   {"PgDn", VTERM_KEY_PAGEDOWN, 0, VTERM_MOD_NONE},
-    {"Ins", VTERM_KEY_INS, 0, VTERM_MOD_NONE},       {"Del", VTERM_KEY_DEL, 0, VTERM_MOD_NONE},
-    {"Enter", VTERM_KEY_ENTER, 0, VTERM_MOD_NONE},   {"Esc", VTERM_KEY_ESCAPE, 0, VTERM_MOD_NONE},
+    {"Up", VTERM_KEY_UP, 0, VTERM_MOD_NONE},          {"Down", VTERM_KEY_DOWN, 0, VTERM_MOD_NONE},
+    {"Left", VTERM_KEY_LEFT, 0, VTERM_MOD_NONE},      {"Right", VTERM_KEY_RIGHT, 0, VTERM_MOD_NONE},
+    {"Home", VTERM_KEY_HOME, 0, VTERM_MOD_NONE},      {"End", VTERM_KEY_END, 0, VTERM_MOD_NONE},
+    {"PgUp", VTERM_KEY_PAGEUP, 0, VTERM_MOD_NONE},    {"PgDn", VTERM_KEY_PAGEDOWN, 0, VTERM_MOD_NONE},
+    {"Ins", VTERM_KEY_INS, 0, VTERM_MOD_NONE},        {"Del", VTERM_KEY_DEL, 0, VTERM_MOD_NONE},
+    {"Enter", VTERM_KEY_ENTER, 0, VTERM_MOD_NONE},    {"Esc", VTERM_KEY_ESCAPE, 0, VTERM_MOD_NONE},
     {"Bksp", VTERM_KEY_BACKSPACE, 0, VTERM_MOD_NONE}, {"Tab", VTERM_KEY_TAB, 0, VTERM_MOD_NONE},
 };
 
@@ -157,7 +157,9 @@ void PtySession::feed(const char* data, size_t len) {
 void PtySession::drain() {
   char buffer[65536];
   for (;;) {
-    struct pollfd p {master_, POLLIN, 0};
+    struct pollfd p {
+      master_, POLLIN, 0
+    };
     if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
     ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) return;
@@ -232,8 +234,10 @@ void PtySession::keys(const std::string& script) {
       size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
       if (extra) cp = c & (0x3F >> extra);
       for (size_t k = 0; k < extra && i + 1 < script.size(); ++k) cp = (cp << 6) | (script[++i] & 0x3F);
-      if (cp == '\r') vterm_keyboard_key(vt_, VTERM_KEY_ENTER, VTERM_MOD_NONE);
-      else vterm_keyboard_unichar(vt_, cp, VTERM_MOD_NONE);
+      if (cp == '\r')
+        vterm_keyboard_key(vt_, VTERM_KEY_ENTER, VTERM_MOD_NONE);
+      else
+        vterm_keyboard_unichar(vt_, cp, VTERM_MOD_NONE);
       continue;
     }
     size_t close = script.find('}', i + 2);
@@ -345,8 +349,9 @@ bool PtySession::terminalRestored() const {
 
 DemoCopy::DemoCopy() {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("wordsets-e2e-" + std::to_string(getpid()) + "-" +
-                                               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  fs::path dir =
+      fs::temp_directory_path() / ("wordsets-e2e-" + std::to_string(getpid()) + "-" +
+                                   std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   fs::create_directories(dir);
   fs::copy(WORDSETS_DEMO_DIR, dir, fs::copy_options::recursive);
   path_ = dir.string();

@@ -5,11 +5,10 @@
 #pragma once
 
 #include <sys/types.h>
+#include <vterm.h>
 
 #include <string>
 #include <vector>
-
-#include <vterm.h>
 
 namespace wordsets::e2e {
 
@@ -64,7 +63,7 @@ class PtySession {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::string pendingUtf8_;
-  std::string output_;  // everything the program wrote
+  std::string output_;       // everything the program wrote
   long long inputBase_ = 0;  // the program's rchar before the input now on its way
   size_t inputSent_ = 0;     // bytes sent to it since then
   bool cursorVisible_ = true;

@@ -79,9 +79,12 @@ TEST_F(AddDeleteTest, RefusedNames) {
     const char* name;
     const char* shown;
   } cases[] = {
-      {"", "Not a valid file name:"},          {"../x", "Not a valid file name:"},
-      {"a\\b", "Not a valid file name:"},      {"a,b", "Not a valid file name:"},
-      {".", "Not a valid file name:"},         {"..", "Not a valid file name:"},
+      {"", "Not a valid file name:"},
+      {"../x", "Not a valid file name:"},
+      {"a\\b", "Not a valid file name:"},
+      {"a,b", "Not a valid file name:"},
+      {".", "Not a valid file name:"},
+      {"..", "Not a valid file name:"},
       {"CAT", "CAT is already in the catalog;"},
   };
   for (const Case& c : cases) {

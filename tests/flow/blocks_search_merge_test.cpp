@@ -10,12 +10,6 @@
 namespace wordsets::test {
 namespace {
 
-std::string times(const std::string& k, int n) {
-  std::string s;
-  while (n-- > 0) s += k;
-  return s;
-}
-
 // The block 'abcd', 'ef', '' of width 4, ready to paste.
 void readyBlock() {
   block.CopyBuffer[1] = "abcd";
@@ -56,7 +50,8 @@ TEST_F(EditorTest, ABlockOfMoreThan100LinesCopies100WithAWarning) {
   EXPECT_EQ(block.CopyBuffer[100], "l");
   ASSERT_EQ(backend_.tunes.size(), 1u);
   EXPECT_NEAR(backend_.tunes[0].seconds, 4.03125, 1e-9);
-  EXPECT_EQ(backend_.tunes[0].screenRow24, "WARNING...ONLY 100 LINES PLACED IN COPY BUFFER" + std::string(33, ' ') + " ")
+  EXPECT_EQ(backend_.tunes[0].screenRow24,
+            "WARNING...ONLY 100 LINES PLACED IN COPY BUFFER" + std::string(33, ' ') + " ")
       << "the warning stays while the tune plays";
 }
 

@@ -1,6 +1,7 @@
 // The catalog file and the catalog menu, checked on the screen.
-#include "app/app_state.h"
 #include "app/catalog.h"
+
+#include "app/app_state.h"
 #include "app/start_up.h"
 #include "console/console.h"
 #include "dialogs/dialog_state.h"
@@ -38,8 +39,8 @@ TEST(CatalogMode, FromTheCommandLine) {
   struct Case {
     const char* line;
     const char* mode;
-  } cases[] = {{"", "SPELL"}, {"TYPE", "TYPE"}, {"TYPEWRITER", "TYPE"}, {"SPELL TYPE", "TYPE"}, {"SPELL", "SPELL"},
-               {"TY PE", "SPELL"}};
+  } cases[] = {{"", "SPELL"},          {"TYPE", "TYPE"},   {"TYPEWRITER", "TYPE"},
+               {"SPELL TYPE", "TYPE"}, {"SPELL", "SPELL"}, {"TY PE", "SPELL"}};
   for (const Case& c : cases) EXPECT_EQ(catalogModeFor(c.line), c.mode) << c.line;
 }
 

@@ -11,7 +11,8 @@ namespace {
 class DialogsTest : public FlowTest {
  protected:
   // Runs an InputBox with the prompt and field length on the keys.
-  std::string input(const std::string& script, int length = 20, const std::string& line1 = "Enter a filename for new file") {
+  std::string input(const std::string& script, int length = 20,
+                    const std::string& line1 = "Enter a filename for new file") {
     dialog.DialogLine1 = line1;
     dialog.DialogLine2.clear();
     dialog.InputLength = length;
@@ -155,7 +156,7 @@ TEST_F(DialogsTest, ConfirmBoxLayoutAndAnswers) {
     int yes;
     int status;
   } cases[] = {{"y\r", 1, 0}, {"Y\r", 1, 0}, {"yes\r", 1, 0}, {"Yes\r", 1, 0}, {" y\r", 1, 0},
-               {"n\r", 0, 0}, {"\r", 0, 0},  {"{Esc}", 0, 7},  {"x\r", 0, 0}};
+               {"n\r", 0, 0}, {"\r", 0, 0},  {"{Esc}", 0, 7}, {"x\r", 0, 0}};
   for (const Case& c : cases) {
     dialog.DialogLine1 = "Question";
     keys(c.script);

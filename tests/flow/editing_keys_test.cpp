@@ -8,12 +8,6 @@
 namespace wordsets::test {
 namespace {
 
-std::string times(const std::string& k, int n) {
-  std::string s;
-  while (n-- > 0) s += k;
-  return s;
-}
-
 struct Place {
   int viewTop;
   int editRow;
@@ -102,7 +96,11 @@ TEST_F(EditorTest, OverwriteWraps) {
       // The wrapped line ends with the blank before the carried word.
       {"last line: no line inserted", {crossing}, "{End}f", {std::string(68, 'x') + " ", "abcdef"}, 3, 7},
       {"inside the text: a line inserted",
-       {crossing, "next"}, "{End}f", {std::string(68, 'x') + " ", "abcdef", "next"}, 3, 7},
+       {crossing, "next"},
+       "{End}f",
+       {std::string(68, 'x') + " ", "abcdef", "next"},
+       3,
+       7},
       {"a blank at the margin carries a blank", {crossing}, "{End} g", {std::string(68, 'x') + " ", "abcde g"}, 3, 8},
       {"a row without blanks", {std::string(74, 'y')}, "{End}z", {std::string(74, 'y') + "z"}, 2, 74},
   };
@@ -160,8 +158,8 @@ TEST_F(EditorTest, LineLengthQuestion) {
   struct Case {
     const char* answers;
     int margin;
-  } cases[] = {{"20\r", 20}, {"0\r", 75}, {"\r", 75}, {"19\r30\r", 30}, {"76\r45\r", 45}, {"99999\r50\r", 50},
-               {"{Esc}", 75}};
+  } cases[] = {{"20\r", 20},     {"0\r", 75},         {"\r", 75},   {"19\r30\r", 30},
+               {"76\r45\r", 45}, {"99999\r50\r", 50}, {"{Esc}", 75}};
   for (const Case& c : cases) {
     text({"a"});
     edit(std::string("{Ctrl-L}") + c.answers);
@@ -207,10 +205,18 @@ TEST_F(EditorTest, BackspaceAndDelJoins) {
   } cases[] = {
       {"Backspace inside a line", {"abcdefg"}, times("{Right}", 4) + "{Bksp}", {"abcefg"}, 2, 4},
       {"Backspace at column 1 joins", {"hello", "world"}, "{Down}{Bksp}", {"helloworld"}, 2, 6},
-      {"Backspace joins what fits", {upper60, "aaa bbb ccc ddd eee fff"}, "{Down}{Bksp}",
-       {upper60 + "aaa bbb ccc", "ddd eee fff"}, 2, 61},
-      {"Backspace moves nothing without a blank", {upper60, std::string(30, 'z')}, "{Down}{Bksp}",
-       {upper60, std::string(30, 'z')}, 2, 61},
+      {"Backspace joins what fits",
+       {upper60, "aaa bbb ccc ddd eee fff"},
+       "{Down}{Bksp}",
+       {upper60 + "aaa bbb ccc", "ddd eee fff"},
+       2,
+       61},
+      {"Backspace moves nothing without a blank",
+       {upper60, std::string(30, 'z')},
+       "{Down}{Bksp}",
+       {upper60, std::string(30, 'z')},
+       2,
+       61},
       {"Backspace on an empty row", {"hello", "", "next"}, "{Down}{Bksp}", {"hello", "next"}, 2, 6},
       {"Backspace on line 1", {"hello"}, "{Bksp}", {"hello"}, 2, 1},
       {"Del right of the text joins", {"hello", "world"}, times("{Right}", 5) + "{Del}", {"helloworld"}, 2, 6},

@@ -49,9 +49,12 @@ struct Step {
 };
 
 constexpr Step kSteps[] = {
-    {"open", FileStep::Open, 1, EACCES, 70},  {"first write", FileStep::Write, 1, ENOSPC, 61},
-    {"second write", FileStep::Write, 2, ENOSPC, 61}, {"flush", FileStep::Flush, 1, EIO, 57},
-    {"sync", FileStep::Sync, 1, EIO, 57},     {"rename", FileStep::Rename, 1, EROFS, 70},
+    {"open", FileStep::Open, 1, EACCES, 70},
+    {"first write", FileStep::Write, 1, ENOSPC, 61},
+    {"second write", FileStep::Write, 2, ENOSPC, 61},
+    {"flush", FileStep::Flush, 1, EIO, 57},
+    {"sync", FileStep::Sync, 1, EIO, 57},
+    {"rename", FileStep::Rename, 1, EROFS, 70},
 };
 
 const char* const kCatalog = "W, words\r\nV, v\r\n";
@@ -65,10 +68,16 @@ TEST_F(FaultsTest, EveryWriteOfEveryFlowAtEveryStep) {
     std::string catalogAfter;
   } flows[] = {
       {"edit flow save", "{Enter}y\rX{F7}y\r", "Error Detected Ref:", {"SPELL.idx", "W"}, kCatalog},
-      {"add flow word file", "{Down}{Down}{Enter}NEW\rd\ry\rnew{F7}y\r", "Error Detected Ref:", {"SPELL.idx", "W"},
+      {"add flow word file",
+       "{Down}{Down}{Enter}NEW\rd\ry\rnew{F7}y\r",
+       "Error Detected Ref:",
+       {"SPELL.idx", "W"},
        kCatalog},
       // The word file goes first; the catalog keeps its line and says so.
-      {"delete flow catalog", "{Down}{Down}{Down}{Enter}{Enter}y\r", "Could not rewrite SPELL.idx:", {"SPELL.idx"},
+      {"delete flow catalog",
+       "{Down}{Down}{Down}{Enter}{Enter}y\r",
+       "Could not rewrite SPELL.idx:",
+       {"SPELL.idx"},
        kCatalog},
   };
   int cases = 0;
@@ -168,7 +177,10 @@ TEST_F(FaultsTest, BadWordFiles) {
     std::string first;
   } cases[] = {
       {"NUL bytes", std::string("c\0at\r\n\0\r\ndog", 12), 2, "cat"},
-      {"code 26 in the middle", "cat\r\n\x1a" "dog\r\n", 1, "cat"},
+      {"code 26 in the middle",
+       "cat\r\n\x1a"
+       "dog\r\n",
+       1, "cat"},
       {"bytes 128-255", "caf\x82\xff\r\n", 1, "caf\x82\xff"},
       {"mixed line ends", "a\r\nb\nc\rd", 4, "a"},
       {"an empty file", "", 0, ""},
@@ -199,14 +211,19 @@ TEST_F(FaultsTest, BadCatalogs) {
     int entries;  // -1: refused
   } cases[] = {
       {"NUL and high bytes", std::string("W\0, w\xe9rds\r\n", 12), 1},
-      {"code 26 ends it", "A, a\r\n\x1a" "garbage without comma", 1},
+      {"code 26 ends it",
+       "A, a\r\n\x1a"
+       "garbage without comma",
+       1},
       {"LF line ends", "A, a\nB, b\n", 2},
       {"a very long line", "A, " + std::string(1 << 20, 'd') + "\r\n", 1},
-      {"200,000 lines", [] {
+      {"200,000 lines",
+       [] {
          std::string s;
          for (int i = 0; i < 200000; ++i) s += "W" + std::to_string(i) + ", words\r\n";
          return s;
-       }(), -1},
+       }(),
+       -1},
   };
   for (const Case& c : cases) {
     writeFile("SPELL.idx", c.bytes);

@@ -1,18 +1,13 @@
 // The MenuPicker: layout, keys, scrolling and the scroll-bar mark.
+#include "dialogs/menu_picker.h"
+
 #include "app/app_state.h"
 #include "console/console.h"
 #include "dialogs/dialog_state.h"
-#include "dialogs/menu_picker.h"
 #include "flow/test_support.h"
 
 namespace wordsets::test {
 namespace {
-
-std::string repeat(const std::string& k, int n) {
-  std::string s;
-  while (n-- > 0) s += k;
-  return s;
-}
 
 class MenuPickerTest : public FlowTest {
  protected:
@@ -31,8 +26,9 @@ class MenuPickerTest : public FlowTest {
     return run([] { MenuPicker(); });
   }
   std::string windowRow(int r) const {
-    std::string text = screen().row(dialog.boxTop + r).substr(static_cast<size_t>(dialog.boxLeft),
-                                                              static_cast<size_t>(dialog.boxWidth));
+    std::string text = screen()
+                           .row(dialog.boxTop + r)
+                           .substr(static_cast<size_t>(dialog.boxLeft), static_cast<size_t>(dialog.boxWidth));
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
   int highlightedRow() const {
@@ -89,7 +85,7 @@ TEST_F(MenuPickerTest, ScrollingKeys) {
   }
   items(25, 2, 19);
   dialog.DialogChoice = 0;
-  pick(repeat("{Down}", 19));
+  pick(times("{Down}", 19));
   EXPECT_EQ(menu.firstVisible, 2) << "Down on row 19 scrolls one item";
   EXPECT_EQ(windowRow(19), "item 20");
   EXPECT_EQ(highlightedRow(), 19);
@@ -101,11 +97,11 @@ TEST_F(MenuPickerTest, ScrollBarMarkRows) {
     const char* script;
     int thumbRow;
   } cases[] = {
-      {25, "", 3},                         // 2.76 rounds to 3
+      {25, "", 3},                                             // 2.76 rounds to 3
       {25, "{PgDn}{Down}{Down}{Down}{Down}{Down}{Down}", 12},  // item 13: 11.88
-      {25, "{End}", 21},                   // the last inner row
-      {38, "", 3},                         // 2.5 rounds to the even 2 = boxTop, so 3
-      {38, "{Down}{Down}{Down}{Down}", 4},  // item 5: 4.5 rounds to 4
+      {25, "{End}", 21},                                       // the last inner row
+      {38, "", 3},                                             // 2.5 rounds to the even 2 = boxTop, so 3
+      {38, "{Down}{Down}{Down}{Down}", 4},                     // item 5: 4.5 rounds to 4
   };
   for (const Case& c : cases) {
     items(c.items, 2, 19);
@@ -141,7 +137,9 @@ TEST_F(MenuPickerTest, ResultsOfTheReturningKeys) {
 
 TEST_F(MenuPickerTest, TitleFooterAndEmphasis) {
   items(3, 10, 3, 3);
-  menu.MenuItems[2] = "\xff" "special";
+  menu.MenuItems[2] =
+      "\xff"
+      "special";
   dialog.boxWidth = 31;
   dialog.MenuTitle = "Choose file to EDIT OR ADD";
   dialog.MenuFooter = "Highlight option, Press Enter";

@@ -13,22 +13,11 @@
 
 namespace wordsets::test {
 
-namespace {
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+std::string times(const std::string& key, int n) {
+  std::string s;
+  while (n-- > 0) s += key;
+  return s;
 }
-
-}  // namespace
 
 std::string utf8(const std::string& cp437Text) {
   std::string out;
@@ -51,9 +40,8 @@ std::string colourAt(int row, int column) {
 
 void FlowTest::SetUp() {
   oldDir_ = std::filesystem::current_path();
-  dir_ = std::filesystem::temp_directory_path() /
-         ("wordsets-test-" + std::to_string(::getpid()) + "-" +
-          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  dir_ = std::filesystem::temp_directory_path() / ("wordsets-test-" + std::to_string(::getpid()) + "-" +
+                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_);
   std::filesystem::current_path(dir_);

@@ -18,6 +18,9 @@ std::string screenRow(int row);
 std::string screenRows(int from, int to);
 std::string utf8(const std::string& cp437Text);
 
+// A key script of the key n times ("{Down}", 3 gives "{Down}{Down}{Down}").
+std::string times(const std::string& key, int n);
+
 // Colour pair of a cell as "fg/bg".
 std::string colourAt(int row, int column);
 

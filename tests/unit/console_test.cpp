@@ -98,8 +98,19 @@ TEST(Numbers, TextAndRounding) {
   struct Round {
     double in;
     long long out;
-  } rounds[] = {{2.5, 2}, {3.5, 4}, {9.5, 10}, {10.5, 10}, {-2.5, -2}, {2.4, 2}, {2.6, 3}, {20.5, 20},
-                      {-3.0, -3}, {-2.6, -3}, {0.5, 0}, {-0.5, 0}, {1e300, 1000000000000000}};
+  } rounds[] = {{2.5, 2},
+                {3.5, 4},
+                {9.5, 10},
+                {10.5, 10},
+                {-2.5, -2},
+                {2.4, 2},
+                {2.6, 3},
+                {20.5, 20},
+                {-3.0, -3},
+                {-2.6, -3},
+                {0.5, 0},
+                {-0.5, 0},
+                {1e300, 1000000000000000}};
   for (const Round& r : rounds) EXPECT_EQ(roundHalfEven(r.in), r.out) << r.in;
   EXPECT_EQ(upperCase("aZ7\xe9q"), "AZ7\xe9Q");
   EXPECT_EQ(lowerCase("AbC"), "abc");
@@ -111,13 +122,12 @@ TEST(Tune, LengthsAndPitches) {
     double seconds;
     size_t notes;
   } cases[] = {
-      {"o1c64", 0.03125, 1},         // the field-full beep
-      {"O1A64P1P1", 4.03125, 3},     // about 4 s
-      {"p2p2", 2.0, 2},              // about 2 s
-      {"T240 L8 CDE", 0.375, 3},     // tempo and default length
-      {"C4.", 0.75, 1},              // a dot adds half
-      {"C4..", 0.875, 1},
-      {"MN MS ML N0 N40", 1.0, 2},
+      {"o1c64", 0.03125, 1},      // the field-full beep
+      {"O1A64P1P1", 4.03125, 3},  // about 4 s
+      {"p2p2", 2.0, 2},           // about 2 s
+      {"T240 L8 CDE", 0.375, 3},  // tempo and default length
+      {"C4.", 0.75, 1},           // a dot adds half
+      {"C4..", 0.875, 1},        {"MN MS ML N0 N40", 1.0, 2},
   };
   for (const Case& c : cases) {
     auto notes = parseTune(c.tune);

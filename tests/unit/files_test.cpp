@@ -60,7 +60,10 @@ TEST_F(Files, ReadingRules) {
       {"no final line end", "cat\r\ndog", {"cat", "dog"}},
       {"empty lines kept", "a\r\n\r\nb\r\n", {"a", "", "b"}},
       {"NUL dropped", std::string("c\0at\r\n", 6), {"cat"}},
-      {"code 26 ends the file", "cat\r\n\x1a" "dog\r\n", {"cat"}},
+      {"code 26 ends the file",
+       "cat\r\n\x1a"
+       "dog\r\n",
+       {"cat"}},
       {"code 26 mid-line", "ca\x1at\r\n", {"ca"}},
       {"LF CR is two ends", "a\n\rb", {"a", "", "b"}},
       {"empty file", "", {}},
@@ -118,10 +121,8 @@ TEST_F(Files, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporaryFile) {
     int err;
     int code;
   } cases[] = {
-      {"open", FileStep::Open, EACCES, kPermissionDenied},
-      {"write", FileStep::Write, ENOSPC, kDiskFull},
-      {"flush", FileStep::Flush, EIO, kDeviceIoError},
-      {"sync", FileStep::Sync, EIO, kDeviceIoError},
+      {"open", FileStep::Open, EACCES, kPermissionDenied}, {"write", FileStep::Write, ENOSPC, kDiskFull},
+      {"flush", FileStep::Flush, EIO, kDeviceIoError},     {"sync", FileStep::Sync, EIO, kDeviceIoError},
       {"rename", FileStep::Rename, EXDEV, kDeviceIoError},
   };
   for (const Case& c : cases) {

@@ -1,19 +1,20 @@
 // Key scripts, escape-sequence decoding and the code page 437 table.
+#include "console/keys.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <stdexcept>
 
 #include "console/cp437.h"
-#include "console/keys.h"
 
 namespace wordsets {
 namespace {
 
 TEST(Keys, ScriptNames) {
   auto keys = parseKeyScript("a{Down}{Enter}{F7}{Shift-F1}{Ctrl-S}{Esc}{{}{Bksp}");
-  std::vector<std::string> expected = {"a", std::string("\0P", 2), "\r", std::string("\0A", 2),
-                                       std::string("\0T", 2), "\x13", "\x1b", "{", "\b"};
+  std::vector<std::string> expected = {
+      "a", std::string("\0P", 2), "\r", std::string("\0A", 2), std::string("\0T", 2), "\x13", "\x1b", "{", "\b"};
   EXPECT_EQ(keys, expected);
   EXPECT_EQ(key::F(1), std::string("\0;", 2));
   EXPECT_EQ(key::F(10), std::string("\0D", 2));

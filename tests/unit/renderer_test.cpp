@@ -1,6 +1,8 @@
 // The renderer checked against a real terminal emulator: whatever sequence of
 // screens it is given, the bytes it sends make libvterm show exactly the
 // screen, cell by cell, with the cursor in place; and it sends little.
+#include "console/renderer.h"
+
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "console/cp437.h"
-#include "console/renderer.h"
 #include "console/screen.h"
 
 namespace wordsets {
@@ -93,7 +94,10 @@ void randomEdit(Screen& s, std::mt19937& rng) {
       std::string text;
       for (int n = pick(1, 30); n > 0; --n) {
         const int kind = pick(0, 5);
-        text.push_back(static_cast<char>(kind == 0 ? ' ' : kind == 1 ? pick(128, 255) : kind == 2 ? 179 : pick(33, 126)));
+        text.push_back(static_cast<char>(kind == 0   ? ' '
+                                         : kind == 1 ? pick(128, 255)
+                                         : kind == 2 ? 179
+                                                     : pick(33, 126)));
       }
       if (s.rawRow() == 25) text.resize(std::min<size_t>(text.size(), static_cast<size_t>(81 - s.rawColumn())));
       s.print(text);
