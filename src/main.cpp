@@ -1,6 +1,7 @@
 // wordsets: keeps sets of word files for spelling and typing drills.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "app/save_file.h"
@@ -37,6 +38,12 @@ int main(int argc, char** argv) {
   } catch (const wordsets::Termination& t) {
     status = 128 + t.signal;
     note = wordsets::keepTextAfterSignal();
+  } catch (const std::exception& e) {
+    // A fault of the program itself: the text is kept before it ends.
+    status = 70;
+    note = "wordsets: internal error (" + std::string(e.what()) + ")";
+    const std::string kept = wordsets::keepTextAfterSignal();
+    if (!kept.empty()) note += "\n" + kept;
   }
   terminal->present(wordsets::screen());
   terminal->restore();

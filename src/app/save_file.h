@@ -12,8 +12,9 @@ namespace wordsets {
 // not at all. Uses file number 8. Returns its name; "" with `error` set when it could not be written.
 std::string keepEditorText(std::string& error);
 
-// After SIGTERM or SIGHUP: keeps the text when the editor holds one and says
-// where (one line for the terminal once it is restored); "" otherwise.
+// After SIGTERM, SIGHUP or an internal error: keeps the text when the editor
+// holds one and says where (one line for the terminal once it is restored);
+// "" otherwise.
 std::string keepTextAfterSignal();
 
 }  // namespace wordsets

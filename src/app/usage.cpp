@@ -62,7 +62,8 @@ or is ended by SIGTERM or SIGHUP while editing, the text is kept in
 <name>.save (wordsets.save without a name) first.
 
 Exit status: 0 when ended from the menu; 1 after a failure no flow handles;
-2 when the terminal cannot be used; 128 + signal number when ended by a signal.
+2 when the terminal cannot be used; 70 after an internal error (the text is
+kept first); 128 + signal number when ended by a signal.
 
 Environment: TERM (the terminal type), NO_COLOR (monochrome display),
 ESCDELAY (milliseconds Esc waits for a key sequence; 25 by default).

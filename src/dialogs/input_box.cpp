@@ -19,8 +19,11 @@ int textLength() { return static_cast<int>(field.fieldText.size()); }
 void typeCharacter(const std::string& k) {
   const int col = cursorColumn();
   const int n = textLength();
-  if (n >= field.fieldLength) {
-    playTune("o1c64");  // the field is full
+  // A full field beeps; so does typing past its last cell (after Right, each
+  // character typed beyond the text moves the cursor on, and it must not
+  // write over the box or run off the row).
+  if (n >= field.fieldLength || col < field.fieldStart || col > field.fieldStart + field.fieldLength - 1) {
+    playTune("o1c64");
     return;
   }
   if (col > field.fieldStart + n) {

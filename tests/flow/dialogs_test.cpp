@@ -83,6 +83,12 @@ TEST_F(DialogsTest, FieldEditorEdges) {
   input(rights);
   EXPECT_EQ(screen().cursorColumn(), 47) << "Right stops on the last cell";
 
+  input(rights + "xyz");
+  EXPECT_EQ(screen().row(14).substr(46, 2), "x ") << "nothing is typed past the field's last cell";
+  EXPECT_EQ(screen().cell(14, 48).ch, ' ');
+  EXPECT_EQ(backend_.tunes.size(), 3u) << "it beeps instead";
+  EXPECT_EQ(input(rights + "xyz\r"), "x") << "the answer is what the field shows";
+
   input("ab{Right}c");
   EXPECT_EQ(field.fieldText, "abc") << "kept in memory without the gap";
   EXPECT_EQ(screen().row(14).substr(27, 4), "ab c") << "shown with it";
