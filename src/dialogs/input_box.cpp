@@ -79,6 +79,11 @@ void accept() {
 }  // namespace
 
 void InputBox() {
+  // Prompts and fields longer than the screen's box can hold are cut, so
+  // that the box stays on the screen.
+  for (std::string* line : {&dialog.DialogLine1, &dialog.DialogLine2})
+    if (line->size() > 68) line->resize(68);
+  if (dialog.InputLength > 66) dialog.InputLength = 66;
   useColours(3);
   int w = static_cast<int>(std::max(dialog.DialogLine1.size(), dialog.DialogLine2.size()));
   if (w < 20) w = 20;

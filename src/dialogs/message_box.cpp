@@ -10,7 +10,18 @@
 
 namespace wordsets {
 
+namespace {
+
+constexpr size_t kMessageMax = 66;      // the longest line a message box holds on the screen
+constexpr size_t kInputPromptMax = 68;  // and an input box
+
+}  // namespace
+
 void MessageBox() {
+  // A text longer than the screen's box can hold (a long file name) is cut,
+  // so that the box stays on the screen.
+  for (std::string* line : {&dialog.DialogLine1, &dialog.DialogLine2})
+    if (line->size() > kMessageMax) line->resize(kMessageMax);
   const int m = static_cast<int>(std::max(dialog.DialogLine1.size(), dialog.DialogLine2.size()));
   useColours(3);
   dialog.boxLeft = static_cast<int>(roundHalfEven((68 - m) / 2.0));
@@ -38,7 +49,9 @@ void MessageBoxNoWait() {
 }
 
 void ConfirmBox() {
-  (dialog.DialogLine2.empty() ? dialog.DialogLine1 : dialog.DialogLine2) += " (y/N)";
+  std::string& question = dialog.DialogLine2.empty() ? dialog.DialogLine1 : dialog.DialogLine2;
+  if (question.size() > kInputPromptMax - 6) question.resize(kInputPromptMax - 6);  // " (y/N)" stays in sight
+  question += " (y/N)";
   dialog.InputLength = 3;
   dialog.InlineAnswer = 1;
   InputBox();

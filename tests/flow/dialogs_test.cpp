@@ -136,6 +136,20 @@ TEST_F(DialogsTest, MessageBoxGeometry) {
   EXPECT_EQ(dialog.DialogStatus, 1);
 }
 
+TEST_F(DialogsTest, LongTextsAreCutToStayOnTheScreen) {
+  dialog.DialogLine1 = "Delete SPELL File named";
+  dialog.DialogLine2 = std::string(90, 'n');
+  keys("");
+  run([] { ConfirmBox(); });
+  EXPECT_EQ(dialog.boxLeft, 1);
+  EXPECT_NE(screenRow(13).find(std::string(62, 'n') + " (y/N)"), std::string::npos);
+  dialog.DialogLine1 = "ERROR READING FILE " + std::string(90, 'n');
+  keys("");
+  run([] { MessageBox(); });
+  EXPECT_EQ(dialog.boxLeft, 1);
+  EXPECT_EQ(dialog.area.areaRight, 79);
+}
+
 TEST_F(DialogsTest, MessageBoxNoWaitStays) {
   dialog.DialogStatus = 7;
   dialog.DialogLine1 = "Saving edited file. . .";
