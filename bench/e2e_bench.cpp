@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -33,6 +34,11 @@ double median(std::vector<double> v) {
 // typing drills over and over, as a long word file of this program looks.
 void writeBigSet(const std::string& dir) {
   std::ofstream(dir + "/SPELL.idx", std::ios::binary) << "BIG, a thousand lines\r\n";
+  if (std::getenv("BENCH_LONG_LINES")) {  // the lines of the first measurements, 47 characters each
+    std::ofstream big(dir + "/BIG", std::ios::binary);
+    for (int i = 1; i <= 1000; ++i) big << "line " << i << " of the big word list for spelling drills\r\n";
+    return;
+  }
   std::vector<std::string> lines;
   for (const char* set : {"SPELL.idx", "TYPE.idx"}) {
     std::ifstream catalog(std::string(WORDSETS_DEMO_DIR) + "/" + set);
