@@ -15,7 +15,7 @@ SANITIZERS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-f
 .PHONY: help run test bench sanitize fuzz fuzz-check install package fuzz-build build configure deps fuzz-deps clean
 
 help: ## list the targets
-	@grep -E '^[a-z]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 12
+	@grep -E '^[a-z-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 12
 
 run: build ## build and run the program on the demo word sets (MODE=TYPE for the TYPE set)
 	@[ -d $(BUILD)/demo ] || cp -r demo $(BUILD)/demo
@@ -46,7 +46,7 @@ fuzz-check: fuzz-build ## replay the seeds and every kept crash, then FUZZ_RUNS 
 	$(FUZZ_BUILD)/fuzz/wordsets_key_fuzzer $(abspath $(FUZZ_BUILD))/check $(CURDIR)/fuzz/seeds $(CURDIR)/fuzz/crashes \
 	  -runs=$(FUZZ_RUNS) -seed=1 -timeout=10 -artifact_prefix=$(abspath $(FUZZ_BUILD))/
 
-fuzz-build: fuzz-deps
+fuzz-build: fuzz-deps ## build the fuzz target with clang and the sanitizers (build-fuzz/)
 	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DWORDSETS_TESTS=OFF -DWORDSETS_FUZZ=ON -DWORDSETS_STATIC_RUNTIME=OFF \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
@@ -55,7 +55,7 @@ fuzz-build: fuzz-deps
 build: configure ## build the program and the tests
 	cmake --build $(BUILD) -j $(JOBS)
 
-configure: deps
+configure: deps ## configure the build tree (build/, Release)
 	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DWORDSETS_WERROR=$(WERROR)
 
 deps: ## install the Debian packages the build needs (as root), or name them
@@ -67,7 +67,7 @@ deps: ## install the Debian packages the build needs (as root), or name them
 	  else echo "wordsets needs these Debian packages:$$missing (sudo apt-get install$$missing)"; exit 1; fi; \
 	fi
 
-fuzz-deps:
+fuzz-deps: ## install the packages the fuzz target needs (clang, libFuzzer)
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
 
 install: build ## install wordsets, its manual page and the demo sets under PREFIX (/usr/local)
