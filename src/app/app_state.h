@@ -9,7 +9,6 @@ namespace wordsets {
 
 struct AppState {
   std::string CatalogMode;       // "TYPE" or "SPELL": names the catalog file
-  int maxLines = 0;              // most lines a word file may have (1000)
   std::string PressEnterPrompt;  // before the wait on the catalog's error screens
   bool monochrome = false;       // the display has no colours
 };

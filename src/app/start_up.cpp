@@ -31,7 +31,6 @@ void resetAllState() {
 void prepareTables() {
   setTextMode();
   clearScreen();
-  app.maxLines = kMaxLines;
   app.CatalogMode = catalogModeFor(commandLine());
   app.monochrome = isMonochromeDisplay();  // no adapter memory to choose: the cells are read directly
   app.PressEnterPrompt = "Press Enter: ";

@@ -18,7 +18,6 @@ void HeadlessBackend::setKeyTexts(std::vector<std::string> keyTexts) {
 }
 
 std::string HeadlessBackend::readKey(const Screen&) {
-  ++keyWaits;
   if (beforeEachKey) beforeEachKey();
   if (keys_.empty()) throw ScriptEnded{};
   std::string k = std::move(keys_.front());

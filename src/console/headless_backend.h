@@ -37,7 +37,6 @@ class HeadlessBackend : public Backend {
   bool monochrome = false;
   std::vector<PlayedTune> tunes;
   std::function<void()> beforeEachKey;  // the fuzzer checks its invariants here
-  int keyWaits = 0;                     // how often readKey was asked
 
  private:
   std::deque<std::string> keys_;

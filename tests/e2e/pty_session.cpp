@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "console/cp437.h"
+
 namespace wordsets::e2e {
 
 namespace {
@@ -28,19 +30,6 @@ constexpr int kRows = 25, kColumns = 80;
 int pcColour(int terminalIndex) {
   static constexpr int kPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   return kPc[terminalIndex & 7] + (terminalIndex >= 8 ? 8 : 0);
-}
-
-void appendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 // Length of the complete UTF-8 prefix of the data: an incomplete sequence at

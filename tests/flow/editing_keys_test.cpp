@@ -85,14 +85,7 @@ TEST_F(EditorTest, LeftBelowALongLoadedLineStaysOnTheScreen) {
 
 TEST_F(EditorTest, OverwriteWraps) {
   const std::string crossing = std::string(68, 'x') + " abcde";  // "abcde" in columns 70-74
-  struct Case {
-    const char* name;
-    std::vector<std::string> text;
-    std::string script;
-    std::vector<std::string> after;  // the buffer after F7
-    int row;
-    int column;
-  } cases[] = {
+  const EditCase cases[] = {
       // The wrapped line ends with the blank before the carried word.
       {"last line: no line inserted", {crossing}, "{End}f", {std::string(68, 'x') + " ", "abcdef"}, 3, 7},
       {"inside the text: a line inserted",
@@ -104,15 +97,7 @@ TEST_F(EditorTest, OverwriteWraps) {
       {"a blank at the margin carries a blank", {crossing}, "{End} g", {std::string(68, 'x') + " ", "abcde g"}, 3, 8},
       {"a row without blanks", {std::string(74, 'y')}, "{End}z", {std::string(74, 'y') + "z"}, 2, 74},
   };
-  for (const Case& c : cases) {
-    text(c.text);
-    edit(c.script);
-    EXPECT_EQ(editor.editRow, c.row) << c.name;
-    EXPECT_EQ(editor.editColumn, c.column) << c.name;
-    text(c.text);
-    edit(c.script + "{F7}");
-    EXPECT_EQ(lines(), c.after) << c.name;
-  }
+  for (const EditCase& c : cases) expectEdit(c);
 }
 
 TEST_F(EditorTest, BottomRowWrapMovesTheViewElevenLines) {
@@ -195,14 +180,7 @@ TEST_F(EditorTest, CentreAndAlignRight) {
 
 TEST_F(EditorTest, BackspaceAndDelJoins) {
   const std::string upper60(60, 'x');
-  struct Case {
-    const char* name;
-    std::vector<std::string> text;
-    std::string script;
-    std::vector<std::string> after;
-    int row;
-    int column;
-  } cases[] = {
+  const EditCase cases[] = {
       {"Backspace inside a line", {"abcdefg"}, times("{Right}", 4) + "{Bksp}", {"abcefg"}, 2, 4},
       {"Backspace at column 1 joins", {"hello", "world"}, "{Down}{Bksp}", {"helloworld"}, 2, 6},
       {"Backspace joins what fits",
@@ -224,15 +202,7 @@ TEST_F(EditorTest, BackspaceAndDelJoins) {
       {"Del on the last character cuts", {"abc", "d"}, "{Right}{Right}{Del}", {"ab", "d"}, 2, 3},
       {"Del inside", {"abc"}, "{Right}{Del}", {"ac"}, 2, 2},
   };
-  for (const Case& c : cases) {
-    text(c.text);
-    edit(c.script);
-    EXPECT_EQ(editor.editRow, c.row) << c.name;
-    EXPECT_EQ(editor.editColumn, c.column) << c.name;
-    text(c.text);
-    edit(c.script + "{F7}");
-    EXPECT_EQ(lines(), c.after) << c.name;
-  }
+  for (const EditCase& c : cases) expectEdit(c);
 }
 
 TEST_F(EditorTest, DeletingWordsAndLines) {

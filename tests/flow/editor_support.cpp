@@ -17,6 +17,16 @@ int EditorTest::edit(const std::string& script) {
   return run([] { runEditor(); });
 }
 
+void EditorTest::expectEdit(const EditCase& c) {
+  text(c.text);
+  edit(c.script);
+  EXPECT_EQ(editor.editRow, c.row) << c.name;
+  EXPECT_EQ(editor.editColumn, c.column) << c.name;
+  text(c.text);
+  edit(c.script + "{F7}");
+  EXPECT_EQ(lines(), c.after) << c.name;
+}
+
 std::vector<std::string> EditorTest::lines() const {
   return {editor.LineBuffer.begin() + 1, editor.LineBuffer.begin() + 1 + editor.lineCount};
 }

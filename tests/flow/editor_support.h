@@ -9,6 +9,17 @@
 
 namespace wordsets::test {
 
+// A text, keys, and what they leave: the cursor after the keys, and the
+// buffer after the same keys and F7.
+struct EditCase {
+  const char* name;
+  std::vector<std::string> text;
+  std::string script;
+  std::vector<std::string> after;
+  int row;
+  int column;
+};
+
 class EditorTest : public FlowTest {
  protected:
   // Puts the lines into the buffer as the edit flow would.
@@ -17,6 +28,8 @@ class EditorTest : public FlowTest {
   int edit(const std::string& script);
   // Lines 1..lineCount of the buffer.
   std::vector<std::string> lines() const;
+  // Runs the case twice: for the cursor, and with F7 for the buffer.
+  void expectEdit(const EditCase& c);
   // A window row without its trailing blanks (the end arrow shows as "←").
   std::string shownRow(int row) const;
 };
