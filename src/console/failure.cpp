@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "console/numbers.h"
@@ -78,6 +79,12 @@ std::string errorReference(const Failure& failure) {
 void setLocation(int loc) { location = loc; }
 int currentLocation() { return location; }
 
-void fail(int code) { throw Failure{code, location}; }
+void fail(int code) { throw Failure{code, location, {}}; }
+void fail(int code, std::string reason) { throw Failure{code, location, std::move(reason)}; }
+void failErrno(int err) { fail(errorCodeForErrno(err), std::strerror(err)); }
+
+std::string plainText(const Failure& failure) {
+  return failure.reason.empty() ? errorText(failure.code) : failure.reason;
+}
 
 }  // namespace wordsets

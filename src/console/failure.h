@@ -7,8 +7,9 @@
 namespace wordsets {
 
 struct Failure {
-  int code;      // error code, see errorText
-  int location;  // program step, see setLocation
+  int code;            // error code, see errorText
+  int location;        // program step, see setLocation
+  std::string reason;  // what happened in plain words ("Permission denied"); may be empty
 };
 
 // Error codes the program can meet.
@@ -48,6 +49,12 @@ void setLocation(int location);
 int currentLocation();
 
 [[noreturn]] void fail(int code);
+[[noreturn]] void fail(int code, std::string reason);
+// The error code for errno, with the system's own words for it as the reason.
+[[noreturn]] void failErrno(int err);
+
+// The failure in plain words: its reason, or the error code's text.
+std::string plainText(const Failure& failure);
 
 // "Error Detected Ref: 53: 205": how the editor's and the restart recoveries
 // report a failure.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "console/failure.h"
 
@@ -29,26 +30,26 @@ void checkFault(FileStep step) {
   if (--fault->remaining == 0) {
     int err = fault->err;
     fault.reset();
-    errno = err;
-    fail(errorCodeForErrno(err));
+    failErrno(err);
   }
 }
-
-[[noreturn]] void failErrno(int err) { fail(errorCodeForErrno(err)); }
 
 struct InputFile {
   FILE* stream = nullptr;
   int peeked = EOF;    // one byte of look-ahead, EOF when none held
   bool ended = false;  // code 26 or the real end was reached
+  long long bytesRead = 0;
+  InputLosses losses;
 };
 
 struct OutputFile {
-  std::string target;
-  std::string temp;
+  std::string target;  // the file written: a symbolic link's final target
+  std::string temp;    // the new text beside it; empty when written in place
   WriteMode mode = WriteMode::Replace;
   int fd = -1;
-  std::string buffer;   // written out in large pieces
-  bool broken = false;  // a write failed: never commit
+  std::string buffer;    // written out in large pieces (whole, in place)
+  bool broken = false;   // a write failed: never commit
+  bool inPlace = false;  // the old file is overwritten behind a copy
 };
 
 struct Slot {
@@ -69,6 +70,17 @@ Slot& freeSlot(int number) {
   return slot;
 }
 
+const char* const kNotRegular = "not a plain file (a device, FIFO or socket)";
+const char* const kIsDirectory = "it is a directory";
+const char* const kTooLarge = "larger than 16 MiB: not a word list";
+
+// After the end mark: is anything there but line ends and more end marks?
+bool textFollows(FILE* stream) {
+  for (int b = getc_unlocked(stream); b != EOF; b = getc_unlocked(stream))
+    if (b != 26 && b != '\r' && b != '\n' && b != 0) return true;
+  return false;
+}
+
 int nextByte(InputFile& f) {
   if (f.peeked != EOF) {
     int b = f.peeked;
@@ -82,7 +94,12 @@ int nextByte(InputFile& f) {
     f.ended = true;
   } else if (b == 26) {
     f.ended = true;
+    f.losses.textAfterEnd = textFollows(f.stream);
     return EOF;
+  } else if (++f.bytesRead > kMaxInputBytes) {
+    fail(kPathFileAccessError, kTooLarge);  // it grew while being read
+  } else if (b == 0) {
+    ++f.losses.nulCount;
   }
   return b;
 }
@@ -92,10 +109,10 @@ int peekByte(InputFile& f) {
   return f.peeked;
 }
 
-void writeAll(OutputFile& f, std::string_view data) {
+void writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
     checkFault(FileStep::Write);
-    ssize_t n = ::write(f.fd, data.data(), data.size());
+    ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       failErrno(errno);
@@ -108,6 +125,13 @@ std::string directoryOf(const std::string& name) {
   auto slash = name.rfind('/');
   return slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
 }
+
+std::string baseOf(const std::string& name) {
+  auto slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+std::string beside(const std::string& dir, const std::string& base) { return dir == "." ? base : dir + "/" + base; }
 
 void syncDirectory(const std::string& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -122,33 +146,119 @@ void dropOutput(OutputFile& f) {
   if (!f.temp.empty()) ::unlink(f.temp.c_str());
 }
 
-// Flush, sync, give the new file the old one's permissions and rename it over.
-// On any failure the temporary file goes and the target stays as it was.
+// A symbolic link is written through: the file replaced is its final target.
+std::string resolveLinks(const std::string& name) {
+  struct stat st {};
+  if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+  char* real = ::realpath(name.c_str(), nullptr);
+  if (!real) {
+    if (errno == ENOENT) fail(kFileNotFound, "a symbolic link to a missing file");
+    failErrno(errno);
+  }
+  std::string target = real;
+  std::free(real);
+  return target;
+}
+
+mode_t newFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Gives the new file the old one's owner, group and mode; false when the
+// system does not let us (another owner, a group we are not in).
+bool takeIdentity(int fd, const struct stat& old) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return false;
+  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+    return false;
+  return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// A full copy of the file, synced, in the first of the directories that takes
+// it; its name, or "" when none did.
+std::string copyOf(const std::string& file, const std::vector<std::string>& dirs) {
+  std::string bytes;
+  {
+    int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) failErrno(errno);
+    char chunk[65536];
+    for (ssize_t n; (n = ::read(in, chunk, sizeof chunk)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        int err = errno;
+        ::close(in);
+        failErrno(err);
+      }
+      bytes.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(in);
+  }
+  for (const std::string& dir : dirs) {
+    std::string copy = beside(dir, baseOf(file) + ".old.XXXXXX");
+    int fd = ::mkostemp(copy.data(), O_CLOEXEC);
+    if (fd < 0) continue;
+    try {
+      checkFault(FileStep::Copy);
+      writeAll(fd, bytes);
+      if (::fsync(fd) != 0) failErrno(errno);
+      if (::close(fd) != 0) failErrno(errno);
+      return copy;
+    } catch (const Failure&) {
+      ::close(fd);
+      ::unlink(copy.c_str());
+    }
+  }
+  return {};
+}
+
+// Writing over the old file itself keeps everything that makes it that file
+// (owner, group, hard links) when a rename cannot. A full copy of the old
+// text is made first; if writing then fails, the copy stays and the failure
+// says where it is.
+void commitInPlace(OutputFile& f) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string copy = copyOf(f.target, {directoryOf(f.target), tmp && *tmp ? tmp : "/tmp"});
+  if (copy.empty()) fail(kDiskFull, "no room for a copy of the old file");
+  f.fd = ::open(f.target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (f.fd < 0) {
+    int err = errno;
+    ::unlink(copy.c_str());
+    failErrno(err);
+  }
+  try {
+    writeAll(f.fd, f.buffer);
+    if (::ftruncate(f.fd, static_cast<off_t>(f.buffer.size())) != 0) failErrno(errno);
+    checkFault(FileStep::Sync);
+    if (::fsync(f.fd) != 0) failErrno(errno);
+    const int fd = f.fd;
+    f.fd = -1;
+    if (::close(fd) != 0) failErrno(errno);
+  } catch (Failure& failure) {
+    failure.reason = "the old text is kept in " + copy;
+    throw;
+  }
+  ::unlink(copy.c_str());
+}
+
+// Flush, sync and rename the new file over the old one (or link it to its new
+// name). On any failure the temporary file goes and the target stays as it was.
 void commitOutput(OutputFile& f) {
   try {
     if (f.broken) fail(kDeviceIoError);
     checkFault(FileStep::Flush);
-    writeAll(f, f.buffer);
+    if (f.inPlace) {
+      commitInPlace(f);
+      return;
+    }
+    writeAll(f.fd, f.buffer);
     f.buffer.clear();
     checkFault(FileStep::Sync);
     if (::fsync(f.fd) != 0) failErrno(errno);
-    if (f.mode == WriteMode::Replace) {
-      struct stat old {};
-      mode_t mode = 0666;
-      if (::stat(f.target.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-      } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-      }
-      ::fchmod(f.fd, mode);
-    }
-    if (::close(f.fd) != 0) {
-      f.fd = -1;
-      failErrno(errno);
-    }
+    const int fd = f.fd;
     f.fd = -1;
+    if (::close(fd) != 0) failErrno(errno);
     checkFault(FileStep::Rename);
     if (f.mode == WriteMode::Replace) {
       if (::rename(f.temp.c_str(), f.target.c_str()) != 0) failErrno(errno);
@@ -180,33 +290,85 @@ void closeSlot(Slot& slot, bool commit) {
   }
 }
 
+// Where and how a file that exists is to be replaced (see the header).
+OutputFile replacing(const std::string& target, const struct stat& old) {
+  if (S_ISDIR(old.st_mode)) fail(kPathFileAccessError, kIsDirectory);
+  if (!S_ISREG(old.st_mode)) fail(kPathFileAccessError, kNotRegular);
+  if (::access(target.c_str(), W_OK) != 0) {
+    if (errno == EACCES || errno == EPERM) fail(kPermissionDenied, "the file is read-only");
+    failErrno(errno);
+  }
+  OutputFile f{target, {}, WriteMode::Replace, -1, {}, false, true};
+  if (old.st_nlink > 1) return f;  // a rename would split the hard links
+  std::string temp = beside(directoryOf(target), "." + baseOf(target) + ".XXXXXX");
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == EACCES || errno == EPERM) return f;  // a directory we may not write
+    failErrno(errno);
+  }
+  if (!takeIdentity(fd, old)) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return f;
+  }
+  f.temp = temp;
+  f.fd = fd;
+  f.inPlace = false;
+  return f;
+}
+
+OutputFile creating(const std::string& target, WriteMode mode) {
+  std::string temp = beside(directoryOf(target), "." + baseOf(target) + ".XXXXXX");
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) failErrno(errno);
+  if (mode == WriteMode::Replace) ::fchmod(fd, newFileMode());
+  return OutputFile{target, temp, mode, fd, {}, false, false};
+}
+
 }  // namespace
 
 void openForInput(int number, const std::string& name) {
   Slot& slot = freeSlot(number);
   if (name.empty()) fail(kBadFileName);
-  FILE* stream = std::fopen(name.c_str(), "rb");
-  if (!stream) failErrno(errno);
+  // Without waiting: opening a FIFO would block until a writer came.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) failErrno(errno);
   struct stat st {};
-  if (::fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(stream);
-    fail(kPathFileAccessError);
+  const char* refusal = nullptr;
+  if (::fstat(fd, &st) != 0)
+    refusal = "cannot be examined";
+  else if (S_ISDIR(st.st_mode))
+    refusal = kIsDirectory;
+  else if (!S_ISREG(st.st_mode))
+    refusal = kNotRegular;
+  else if (st.st_size > kMaxInputBytes)
+    refusal = kTooLarge;
+  if (refusal) {
+    ::close(fd);
+    fail(kPathFileAccessError, refusal);
   }
-  slot.in = InputFile{stream};
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* stream = ::fdopen(fd, "rb");
+  if (!stream) {
+    int err = errno;
+    ::close(fd);
+    failErrno(err);
+  }
+  slot.in.emplace();
+  slot.in->stream = stream;
 }
 
 void openForOutput(int number, const std::string& name, WriteMode mode) {
   Slot& slot = freeSlot(number);
   checkFault(FileStep::Open);
   if (name.empty()) fail(kBadFileName);
-  struct stat st {};
-  if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fail(kPathFileAccessError);
-  std::string dir = directoryOf(name);
-  std::string base = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
-  std::string temp = (dir == "." ? "" : dir + "/") + "." + base + ".XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) failErrno(errno);
-  slot.out = OutputFile{name, temp, mode, fd, {}, false};
+  if (mode == WriteMode::CreateNew) {
+    slot.out = creating(name, mode);
+    return;
+  }
+  const std::string target = resolveLinks(name);
+  struct stat old {};
+  slot.out = ::stat(target.c_str(), &old) == 0 ? replacing(target, old) : creating(target, mode);
 }
 
 void closeFile(int number) { closeSlot(slotFor(number), true); }
@@ -233,6 +395,12 @@ bool atEndOfFile(int number) {
   return peekByte(*slot.in) == EOF;
 }
 
+InputLosses inputLosses(int number) {
+  Slot& slot = slotFor(number);
+  if (!slot.in) fail(kBadFileMode);
+  return slot.in->losses;
+}
+
 std::string readLine(int number) {
   Slot& slot = slotFor(number);
   if (!slot.in) fail(kBadFileMode);
@@ -256,15 +424,16 @@ void writeLine(int number, std::string_view text) {
   OutputFile& f = *slot.out;
   f.buffer.append(text);
   f.buffer.append("\r\n");
-  if (f.buffer.size() >= 64 * 1024) {
-    try {
-      writeAll(f, f.buffer);
-    } catch (const Failure&) {
-      f.broken = true;
-      throw;
-    }
-    f.buffer.clear();
+  // A file written in place is held whole until it is committed: the old
+  // file must stay untouched until then.
+  if (f.inPlace || f.buffer.size() < 64 * 1024) return;
+  try {
+    writeAll(f.fd, f.buffer);
+  } catch (const Failure&) {
+    f.broken = true;
+    throw;
   }
+  f.buffer.clear();
 }
 
 void deleteFile(const std::string& name) {
