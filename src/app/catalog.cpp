@@ -89,6 +89,17 @@ CatalogLine parseCatalogLine(const std::string& line) {
 
 std::string catalogFileName() { return app.CatalogMode + ".idx"; }
 
+bool isSetFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || c == ',' || u < 32 || u == 127) return false;
+  }
+  const std::string upper = upperCase(name);
+  const bool savedText = upper.size() >= 5 && upper.ends_with(".SAVE");
+  return upper != "SPELL.IDX" && upper != "TYPE.IDX" && !savedText;
+}
+
 void writeCatalog(int except, const std::string& extraName, const std::string& extraDescription) {
   openForOutput(1, catalogFileName());
   for (int k = 1; k <= catalog.catalogCount; ++k)

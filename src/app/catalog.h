@@ -21,6 +21,12 @@ CatalogLine parseCatalogLine(const std::string& line);
 // The catalog file's name for the current mode.
 std::string catalogFileName();
 
+// Whether a name may be used as a word file of this set: a plain file in the
+// catalog's directory (no path, not "." or "..", no control codes, no comma,
+// not empty) that is neither a catalog file (SPELL.idx, TYPE.idx in any case)
+// nor a kept text (*.save). Catalog lines that fail it are never opened.
+bool isSetFileName(const std::string& name);
+
 // Writes the catalog entries back, one "name, description" line each,
 // skipping entry `except` (0 = none) and adding `extraName, extraDescription`
 // when extraName is not empty. Atomic.

@@ -47,17 +47,6 @@ void saveEditedFile() {
 
 std::string newDescription;
 
-// A name is a plain file in the catalog's directory, never a path, and it
-// must fit in a catalog line.
-bool validFileName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (char c : name) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || c == ',' || u < 32 || u == 127) return false;
-  }
-  return true;
-}
-
 bool inCatalog(const std::string& name) {
   for (int k = 1; k <= catalog.catalogCount; ++k)
     if (catalog.catalogNames[static_cast<size_t>(k)] == name) return true;
@@ -74,7 +63,7 @@ void saveNewFile() {
 
 // Checks the typed name; false (after saying why) when the flow must stop.
 bool acceptNewName(const std::string& name) {
-  if (!validFileName(name)) {
+  if (!isSetFileName(name)) {
     message("Not a valid file name:", name);
     return false;
   }
@@ -83,7 +72,7 @@ bool acceptNewName(const std::string& name) {
     return false;
   }
   struct stat existing {};
-  if (::stat(name.c_str(), &existing) == 0) {
+  if (::lstat(name.c_str(), &existing) == 0) {
     clearScreen();
     return confirm("A file named " + name + " exists.", "Replace it with the new text?");
   }
@@ -94,18 +83,24 @@ bool acceptNewName(const std::string& name) {
 
 void editFlow() {
   failureRecovery = Recovery::Load;
-  if (!confirm("Edit file the file named", editor.fileName)) return;
-  int beyond = 0;
-  try {
-    beyond = loadWordFile(editor.fileName);
-  } catch (const Failure&) {
-    discardAllFiles();
-    message("ERROR READING FILE " + editor.fileName);
+  if (!isSetFileName(editor.fileName)) {
+    message("Not a file of this set: " + editor.fileName, "Nothing was opened or changed.");
     return;
   }
-  if (beyond > 0 && !confirm("Only the first 1000 lines can be edited; saving",
-                             "would drop the other " + std::to_string(beyond) + ". Edit anyway?"))
+  if (!confirm("Edit file the file named", editor.fileName)) return;
+  LoadReport report;
+  try {
+    report = loadWordFile(editor.fileName);
+  } catch (const Failure& failure) {
+    discardAllFiles();
+    message("ERROR READING FILE " + editor.fileName, plainText(failure));
     return;
+  }
+  if (!report.whole()) {
+    askAboutLosses(report);
+    ConfirmBox();
+    if (dialog.ConfirmYes != 1) return;
+  }
   editAndSave(" to Disk", saveEditedFile);
 }
 
@@ -149,25 +144,31 @@ void deleteFlow() {
     message("File NOT deleted");
     return;
   }
-  std::string note;
-  try {
-    setLocation(loc::kDeleteFile);
-    closeAllFiles();
-    deleteFile(name);
-  } catch (const Failure& failure) {
-    if (failure.code != kFileNotFound) {
-      message("Could not delete " + name + ":", errorText(failure.code));
-      return;
-    }
-    note = "(its word file was already missing)";
-  }
+  // The catalog goes first: a word file is deleted only when no catalog line
+  // names it any more, so that a failure never leaves a line without its file.
   try {
     setLocation(loc::kDeleteWriteCatalog);
+    closeAllFiles();
     writeCatalog(k, {}, {});
   } catch (const Failure& failure) {
     discardAllFiles();
-    message("Could not rewrite " + catalogFileName() + ":", errorText(failure.code));
+    message("Could not rewrite " + catalogFileName() + ":", plainText(failure));
     return;
+  }
+  if (!isSetFileName(name)) {
+    message("Removed " + name + " from the catalog.", "No file was touched: it is not a file of this set.");
+    return;
+  }
+  std::string note;
+  try {
+    setLocation(loc::kDeleteFile);
+    deleteFile(name);
+  } catch (const Failure& failure) {
+    if (failure.code != kFileNotFound) {
+      message("Removed from the catalog, but " + name + " stays:", plainText(failure));
+      return;
+    }
+    note = "(its word file was already missing)";
   }
   message("Deleted " + app.CatalogMode + " File named " + name, note);
 }

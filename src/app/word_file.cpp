@@ -1,5 +1,8 @@
 #include "app/word_file.h"
 
+#include <utility>
+#include <vector>
+
 #include "app/locations.h"
 #include "app/recovery.h"
 #include "console/console.h"
@@ -10,28 +13,101 @@
 #include "dialogs/message_box.h"
 #include "editor/editor_loop.h"
 #include "editor/editor_state.h"
+#include "editor/line_buffer.h"
 
 namespace wordsets {
 
-int loadWordFile(const std::string& name) {
+LoadReport loadWordFile(const std::string& name) {
   closeAllFiles();
   setLocation(loc::kEditOpen);
   openForInput(1, name);
   setLocation(loc::kEditRead);
-  int count = 0, beyond = 0;
+  LoadReport report;
+  int count = 0;
   while (!atEndOfFile(1)) {
     std::string line = readLine(1);
     if (line.empty()) continue;
-    if (count < kMaxLines)
-      editor.LineBuffer[static_cast<size_t>(++count)] = std::move(line);
-    else
-      ++beyond;
+    if (count == kMaxLines) {
+      ++report.linesBeyond;
+      continue;
+    }
+    ++count;
+    const LineFit fit = lineFit(line);
+    if (fit == LineFit::TooLong && report.longLines++ == 0) report.firstLongLine = count;
+    if (fit == LineFit::Control && report.controlLines++ == 0) report.firstControlLine = count;
+    editor.LineBuffer[static_cast<size_t>(count)] = fit == LineFit::Fits ? std::move(line) : fittedLine(std::move(line));
   }
+  const InputLosses losses = inputLosses(1);
+  report.nulCount = losses.nulCount;
+  report.textAfterEnd = losses.textAfterEnd;
   closeFile(1);
   for (int k = count + 1; k <= kMaxLines; ++k) editor.LineBuffer[static_cast<size_t>(k)].clear();
   editor.lineCount = count;
   editor.lineCapacity = kMaxLines;
-  return beyond;
+  return report;
+}
+
+namespace {
+
+// The losses in words, longest first, each in a long and a short form.
+std::vector<std::pair<std::string, std::string>> lossPhrases(const LoadReport& r) {
+  std::vector<std::pair<std::string, std::string>> phrases;
+  const auto lines = [](long long n) { return std::to_string(n) + (n == 1 ? " line" : " lines"); };
+  if (r.longLines > 0)
+    phrases.push_back({"the ends of " + lines(r.longLines) + " over 79 characters (first: line " +
+                           std::to_string(r.firstLongLine) + ")",
+                       "ends of " + lines(r.longLines) + " over 79"});
+  if (r.controlLines > 0)
+    phrases.push_back({"tabs or control codes in " + lines(r.controlLines) + " (first: line " +
+                           std::to_string(r.firstControlLine) + ")",
+                       "tabs in " + lines(r.controlLines)});
+  if (r.linesBeyond > 0)
+    phrases.push_back({lines(r.linesBeyond) + " after line 1000", lines(r.linesBeyond) + " after 1000"});
+  if (r.textAfterEnd) phrases.push_back({"the text after a code-26 end mark", "text after code 26"});
+  if (r.nulCount > 0) phrases.push_back({"NUL characters", "NULs"});
+  return phrases;
+}
+
+// Fills two lines of at most `first` and `second` characters with the
+// phrases, whole ones only; false when they do not fit.
+bool fillTwoLines(const std::vector<std::string>& words, size_t first, size_t second, std::string& line1,
+                  std::string& line2) {
+  line1.clear();
+  line2.clear();
+  std::string* line = &line1;
+  size_t room = first;
+  for (const std::string& word : words) {
+    const std::string next = line->empty() ? word : *line + " " + word;
+    if (next.size() <= room) {
+      *line = next;
+      continue;
+    }
+    if (line == &line2 || word.size() > second) return false;
+    line = &line2;
+    room = second;
+    *line = word;
+  }
+  return true;
+}
+
+}  // namespace
+
+void askAboutLosses(const LoadReport& report) {
+  const auto phrases = lossPhrases(report);
+  for (bool shortForm : {false, true}) {
+    std::vector<std::string> words = {"Saving would lose"};
+    for (size_t i = 0; i < phrases.size(); ++i) {
+      std::string phrase = shortForm ? phrases[i].second : phrases[i].first;
+      phrase += i + 1 == phrases.size() ? "." : ",";
+      words.push_back(std::move(phrase));
+    }
+    words.push_back("Edit anyway?");
+    // Phrase by phrase keeps each loss on one line; 68 and 62 are what the
+    // question box shows of its two lines.
+    if (fillTwoLines(words, 68, 62, dialog.DialogLine1, dialog.DialogLine2)) return;
+  }
+  dialog.DialogLine1 = "Saving would lose text that the editor cannot hold.";
+  dialog.DialogLine2 = "Edit anyway?";
 }
 
 void saveWordFile(const std::string& name, SaveForm form) {
@@ -66,6 +142,7 @@ bool editAndSave(const std::string& saveLine2, void (*save)()) {
       discardAllFiles();
       if (failureRecovery != Recovery::Editor) handleUnrecoveredFailure(failure);
       dialog.DialogLine1 = errorReference(failure);
+      dialog.DialogLine2 = plainText(failure);
       MessageBox();
     }
   }

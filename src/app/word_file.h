@@ -6,10 +6,27 @@
 
 namespace wordsets {
 
+// What the editor cannot hold of a word file, and saving it would therefore
+// lose: the user is asked before the editor opens.
+struct LoadReport {
+  int linesBeyond = 0;         // non-empty lines after the 1000 kept: counted, never stored
+  int longLines = 0;           // lines longer than 79 characters: cut to 79
+  int firstLongLine = 0;       // the first of them
+  int controlLines = 0;        // lines with tabs or other codes the window acts on: blanked
+  int firstControlLine = 0;    // the first of them
+  long long nulCount = 0;      // NUL characters, dropped in reading
+  bool textAfterEnd = false;   // text after a code-26 end mark, never read
+  bool whole() const { return linesBeyond == 0 && longLines == 0 && controlLines == 0 && nulCount == 0 && !textAfterEnd; }
+};
+
 // Loads the non-empty lines of the word file into the line buffer, emptying
-// the rest. Returns how many non-empty lines lie beyond the 1000 kept
-// (0 when the file fits); those are counted, never stored.
-int loadWordFile(const std::string& name);
+// the rest, and makes every line one the editor can hold and show (see
+// LoadReport).
+LoadReport loadWordFile(const std::string& name);
+
+// Puts the question "saving would lose ... Edit anyway?" into the dialog
+// lines, naming every kind of loss of the report.
+void askAboutLosses(const LoadReport& report);
 
 // Writes the buffer's non-empty lines to the file (atomic). The add flow's
 // form first removes trailing blanks from each line in the buffer.

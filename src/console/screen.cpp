@@ -99,7 +99,7 @@ void Screen::control(unsigned char code) {
 }
 
 void Screen::putCode(unsigned char code) {
-  if (code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31)) {
+  if (actsAsControl(code)) {
     control(code);
     return;
   }

@@ -13,6 +13,10 @@ constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
 constexpr int kTextWindowBottom = 24;  // rows 1-24 scroll; row 25 never does
 
+// Codes that print acts on instead of showing a glyph: 7 bell, 9 tab, 10-13
+// line break, home and clear, 28-31 cursor moves.
+constexpr bool actsAsControl(unsigned char code) { return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31); }
+
 struct Cell {
   unsigned char ch = 32;  // code page 437 code
   unsigned char fg = 7;   // 0-15, PC palette

@@ -312,6 +312,7 @@ void runEditor() {
         throw;
       }
       dialog.DialogLine1 = errorReference(failure);
+      dialog.DialogLine2 = plainText(failure);
       MessageBox();
     }
   }

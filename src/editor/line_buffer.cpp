@@ -22,6 +22,20 @@ const std::string& bufferLine(int n) {
   return editor.LineBuffer[static_cast<size_t>(n)];
 }
 
+LineFit lineFit(const std::string& line) {
+  if (line.size() > static_cast<size_t>(kLineColumns)) return LineFit::TooLong;
+  for (char c : line)
+    if (actsAsControl(static_cast<unsigned char>(c))) return LineFit::Control;
+  return LineFit::Fits;
+}
+
+std::string fittedLine(std::string line) {
+  if (line.size() > static_cast<size_t>(kLineColumns)) line.resize(kLineColumns);
+  for (char& c : line)
+    if (actsAsControl(static_cast<unsigned char>(c))) c = ' ';
+  return line;
+}
+
 // Straight from the screen's cells, which are the truth of what the row shows.
 void readScreenRow() {
   editor.rowText.assign(kLineColumns, ' ');
@@ -57,9 +71,11 @@ void drawEndMarker() {
   }
 }
 
+// The line is cut at column 79: a longer one must not run on over the rows
+// below it (loading and merging keep lines to 79; this keeps the window whole).
 void paintRow(int row, int line) {
-  std::string text = bufferLine(line);
-  if (text.size() < 80) text.resize(80, ' ');
+  std::string text = bufferLine(line).substr(0, kLineColumns);
+  text.resize(80, ' ');
   locate(row, 1);
   print(text);
 }

@@ -30,4 +30,12 @@ void redrawWindow();
 // Line n of the buffer; lines outside 0..1000 read as empty.
 const std::string& bufferLine(int n);
 
+// Whether a line from a file can be shown and read back as it stands: at
+// most 79 characters, and no code that printing acts on (a tab, a bell...).
+enum class LineFit { Fits, TooLong, Control };
+LineFit lineFit(const std::string& line);
+
+// The line made to fit: cut to 79 characters, each such code a blank.
+std::string fittedLine(std::string line);
+
 }  // namespace wordsets

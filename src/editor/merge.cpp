@@ -1,6 +1,7 @@
 #include "editor/merge.h"
 
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/failure.h"
@@ -30,32 +31,39 @@ void closeMergeFile() {
   }
 }
 
-int countLines(const std::string& name) {
+// Reads the whole file (it is at most 16 MiB), keeping its empty lines.
+std::vector<std::string> readMergeFile(const std::string& name) {
   closeMergeFile();
   setLocation(kLocationMergeOpen);
   openForInput(kMergeFile, name);
   setLocation(kLocationMergeRead);
-  int n = 0;
-  while (!atEndOfFile(kMergeFile)) {
-    readLine(kMergeFile);
-    ++n;
-  }
-  return n;
+  std::vector<std::string> lines;
+  while (!atEndOfFile(kMergeFile)) lines.push_back(readLine(kMergeFile));
+  closeMergeFile();
+  return lines;
 }
 
-// Reads the file's lines into the buffer from the cursor's line on; the
-// file has already been counted, so no more than n lines are taken.
-void readInto(const std::string& name, int first, int n) {
-  closeMergeFile();
-  setLocation(kLocationMergeOpen);
-  openForInput(kMergeFile, name);
-  setLocation(kLocationMergeRead);
-  for (int i = 0; i < n && !atEndOfFile(kMergeFile); ++i) setLine(first + i, readLine(kMergeFile));
-  closeMergeFile();
+// The first line the window could not hold as it stands, in words; "" when
+// every line fits. Nothing is merged then: cutting would lose its words.
+std::string firstUnfitLine(const std::vector<std::string>& lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const LineFit fit = lineFit(lines[i]);
+    if (fit == LineFit::Fits) continue;
+    return "Line" + numberText(static_cast<long long>(i + 1)) +
+           (fit == LineFit::TooLong ? " is longer than 79 characters;" : " holds a tab or control code;");
+  }
+  return {};
 }
 
 void merge(const std::string& name) {
-  const int n = countLines(name);
+  std::vector<std::string> lines = readMergeFile(name);
+  if (const std::string unfit = firstUnfitLine(lines); !unfit.empty()) {
+    dialog.DialogLine1 = unfit;
+    dialog.DialogLine2 = "nothing was merged from " + name;
+    MessageBox();
+    return;
+  }
+  const int n = static_cast<int>(lines.size());
   const int first = cursorLine();
   const int last = first + n - 1;
   if (editor.lineLimit - editor.lineCount < n || (first > editor.lineCount && last > editor.lineLimit)) {
@@ -68,7 +76,7 @@ void merge(const std::string& name) {
     if (dialog.DialogStatus == kStatusCancelled) return;
   }
   if (last > editor.lineCount) editor.lineCount = last;
-  readInto(name, first, n);
+  for (int i = 0; i < n; ++i) setLine(first + i, std::move(lines[static_cast<size_t>(i)]));
   dialog.DialogLine1 = "Merged " + numberText(n) + " lines into this record.";
   dialog.DialogLine2 = "Length of record is now " + numberText(editor.lineCount) + " lines.";
   MessageBox();
@@ -86,9 +94,10 @@ void mergeFile() {
   failureRecovery = Recovery::Merge;
   try {
     merge(name);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
     closeMergeFile();
     dialog.DialogLine1 = "Error in finding file named " + name;
+    dialog.DialogLine2 = plainText(failure);
     MessageBox();
   }
   failureRecovery = Recovery::Restart;

@@ -173,16 +173,21 @@ TEST_F(AddDeleteTest, DeletingAnEntryWhoseFileIsMissing) {
 TEST_F(AddDeleteTest, AFailedDeleteLeavesTheCatalog) {
   writeFile("SPELL.idx", "AAA, a\r\n");
   writeFile("AAA", "a\r\n");
-  injectFileFault(FileStep::Delete, 1, EACCES);
-  pass("{Down}{Down}{Enter}{Enter}y\r");
-  EXPECT_NE(screenRow(12).find("Could not delete AAA:"), std::string::npos);
-  EXPECT_NE(screenRow(13).find("Permission denied"), std::string::npos);
-  EXPECT_EQ(readFile("SPELL.idx"), "AAA, a\r\n");
-
+  // The catalog goes first: when it cannot be rewritten, the file stays too.
   injectFileFault(FileStep::Rename, 1, EIO);
   pass("{Down}{Down}{Enter}{Enter}y\r");
   EXPECT_NE(screenRow(12).find("Could not rewrite SPELL.idx:"), std::string::npos) << screenRow(12);
   EXPECT_EQ(readFile("SPELL.idx"), "AAA, a\r\n") << "the old catalog byte for byte";
+  EXPECT_EQ(readFile("AAA"), "a\r\n");
+
+  // A file that cannot be deleted after the catalog was rewritten stays, and
+  // the message says so.
+  injectFileFault(FileStep::Delete, 1, EACCES);
+  pass("{Down}{Down}{Enter}{Enter}y\r");
+  EXPECT_NE(screenRow(12).find("Removed from the catalog, but AAA stays:"), std::string::npos) << screenRow(12);
+  EXPECT_NE(screenRow(13).find("Permission denied"), std::string::npos);
+  EXPECT_EQ(readFile("SPELL.idx"), "");
+  EXPECT_EQ(readFile("AAA"), "a\r\n");
 }
 
 }  // namespace

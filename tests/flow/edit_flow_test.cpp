@@ -80,8 +80,8 @@ TEST_F(EditFlowTest, MoreThan1000LinesAskFirst) {
   for (int i = 1; i <= 1003; ++i) bytes += "w" + std::to_string(i) + "\r\n";
   writeFile("BIG", bytes);
   EXPECT_EQ(editFile("BIG", "y\r"), -1);
-  EXPECT_NE(screenRow(12).find("Only the first 1000 lines can be edited; saving"), std::string::npos);
-  EXPECT_NE(screenRow(13).find("would drop the other 3. Edit anyway? (y/N)"), std::string::npos);
+  EXPECT_NE(screenRow(12).find("Saving would lose 3 lines after line 1000. Edit anyway? (y/N)"), std::string::npos)
+      << screenRow(12);
   EXPECT_EQ(editFile("BIG", "y\r\r"), -2) << "anything but y returns with nothing touched";
   EXPECT_EQ(readFile("BIG"), bytes);
   EXPECT_EQ(editFile("BIG", "y\ry\r"), -1);

@@ -73,11 +73,11 @@ TEST_F(FaultsTest, EveryWriteOfEveryFlowAtEveryStep) {
        "Error Detected Ref:",
        {"SPELL.idx", "W"},
        kCatalog},
-      // The word file goes first; the catalog keeps its line and says so.
+      // The catalog goes first; the word file stays with its line.
       {"delete flow catalog",
        "{Down}{Down}{Down}{Enter}{Enter}y\r",
        "Could not rewrite SPELL.idx:",
-       {"SPELL.idx"},
+       {"SPELL.idx", "W"},
        kCatalog},
   };
   int cases = 0;
@@ -175,22 +175,27 @@ TEST_F(FaultsTest, BadWordFiles) {
     std::string bytes;
     int lineCount;
     std::string first;
+    bool asks;  // saving would lose something: asked before the editor opens
   } cases[] = {
-      {"NUL bytes", std::string("c\0at\r\n\0\r\ndog", 12), 2, "cat"},
+      {"NUL bytes", std::string("c\0at\r\n\0\r\ndog", 12), 2, "cat", true},
       {"code 26 in the middle",
        "cat\r\n\x1a"
        "dog\r\n",
-       1, "cat"},
-      {"bytes 128-255", "caf\x82\xff\r\n", 1, "caf\x82\xff"},
-      {"mixed line ends", "a\r\nb\nc\rd", 4, "a"},
-      {"an empty file", "", 0, ""},
-      {"a 1 MiB line", std::string(1 << 20, 'w') + "\r\nend\r\n", 2, std::string(1 << 20, 'w')},
-      {"200,000 lines", tenMegabytes, 1000, "line 0 of a long list of words"},
+       1, "cat", true},
+      {"code 26 at the end", "cat\r\n\x1a", 1, "cat", false},
+      {"bytes 128-255", "caf\x82\xff\r\n", 1, "caf\x82\xff", false},
+      {"mixed line ends", "a\r\nb\nc\rd", 4, "a", false},
+      {"an empty file", "", 0, "", false},
+      {"a 1 MiB line", std::string(1 << 20, 'w') + "\r\nend\r\n", 2, std::string(79, 'w'), true},
+      {"200,000 lines", tenMegabytes, 1000, "line 0 of a long list of words", true},
   };
   for (const Case& c : cases) {
     writeFile("SPELL.idx", "W, words\r\n");
     writeFile("W", c.bytes);
-    pass("{Enter}y\r" + std::string(c.lineCount > 999 ? "y\r" : ""));
+    editor.lineCount = -1;
+    pass("{Enter}y\r");
+    EXPECT_EQ(screenRow(12).find("Saving would lose") != std::string::npos, c.asks) << c.name;
+    if (c.asks) pass("{Enter}y\ry\r");
     EXPECT_EQ(editor.lineCount, c.lineCount) << c.name;
     EXPECT_EQ(editor.LineBuffer[1], c.first) << c.name;
   }
