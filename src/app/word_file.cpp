@@ -68,18 +68,21 @@ std::vector<std::pair<std::string, std::string>> lossPhrases(const LoadReport& r
   return phrases;
 }
 
-// Fills two lines of at most `first` and `second` characters with the
-// phrases, whole ones only; false when they do not fit.
-bool fillTwoLines(const std::vector<std::string>& words, size_t first, size_t second, std::string& line1,
-                  std::string& line2) {
+// Fills two lines of at most `first` and `second` characters with the text,
+// broken between words; false when it does not fit.
+bool fillTwoLines(const std::string& text, size_t first, size_t second, std::string& line1, std::string& line2) {
   line1.clear();
   line2.clear();
   std::string* line = &line1;
   size_t room = first;
-  for (const std::string& word : words) {
-    const std::string next = line->empty() ? word : *line + " " + word;
-    if (next.size() <= room) {
-      *line = next;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    start = end + 1;
+    if ((line->empty() ? 0 : line->size() + 1) + word.size() <= room) {
+      *line += (line->empty() ? "" : " ") + word;
       continue;
     }
     if (line == &line2 || word.size() > second) return false;
@@ -95,16 +98,11 @@ bool fillTwoLines(const std::vector<std::string>& words, size_t first, size_t se
 void askAboutLosses(const LoadReport& report) {
   const auto phrases = lossPhrases(report);
   for (bool shortForm : {false, true}) {
-    std::vector<std::string> words = {"Saving would lose"};
-    for (size_t i = 0; i < phrases.size(); ++i) {
-      std::string phrase = shortForm ? phrases[i].second : phrases[i].first;
-      phrase += i + 1 == phrases.size() ? "." : ",";
-      words.push_back(std::move(phrase));
-    }
-    words.push_back("Edit anyway?");
-    // Phrase by phrase keeps each loss on one line; 68 and 62 are what the
-    // question box shows of its two lines.
-    if (fillTwoLines(words, 68, 62, dialog.DialogLine1, dialog.DialogLine2)) return;
+    std::string text = "Saving would lose";
+    for (size_t i = 0; i < phrases.size(); ++i)
+      text += " " + (shortForm ? phrases[i].second : phrases[i].first) + (i + 1 == phrases.size() ? "." : ",");
+    // 68 and 62 are what the question box shows of its two lines.
+    if (fillTwoLines(text + " Edit anyway?", 68, 62, dialog.DialogLine1, dialog.DialogLine2)) return;
   }
   dialog.DialogLine1 = "Saving would lose text that the editor cannot hold.";
   dialog.DialogLine2 = "Edit anyway?";
