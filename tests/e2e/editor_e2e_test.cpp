@@ -1,7 +1,10 @@
 // The real program: editing a demo word file and saving it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -106,6 +109,42 @@ TEST(SignalsE2e, HangUpWhileEditingKeepsTheText) {
   const std::string kept = readAll(demo.path() + "/LEVEL1.save");
   EXPECT_EQ(kept.substr(0, 10), "NEW\r\ndog\r\n") << "the typed row is in it";
   EXPECT_EQ(readAll(demo.path() + "/LEVEL1").substr(0, 10), "cat\r\ndog\r\n") << "the word file untouched";
+}
+
+// A word file shared with a group through a symbolic link, edited by a
+// member of the group who does not own it: the link stays a link, the file
+// keeps its owner, group and mode, and holds the new text.
+TEST(EditorE2e, ASymlinkedGroupSharedFileKeepsLinkGroupAndBytes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another owner and run as nobody";
+  namespace fs = std::filesystem;
+  DemoCopy demo;
+  const std::string shared = demo.path() + "/shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chown(shared.c_str(), 0, 100), 0);
+  ::chmod(shared.c_str(), 02775);
+  ::chmod(demo.path().c_str(), 0755);
+  fs::rename(demo.path() + "/LEVEL1", shared + "/LEVEL1");
+  const std::string target = shared + "/LEVEL1";
+  ASSERT_EQ(::chown(target.c_str(), 0, 100), 0);
+  ::chmod(target.c_str(), 0664);
+  fs::create_symlink("shared/LEVEL1", demo.path() + "/LEVEL1");
+  const std::string before = readAll(target);
+
+  const RunAs nobodyInUsers{65534, 65534, {100}};
+  PtySession s(demo.path(), {}, {}, &nobodyInUsers);
+  s.keys("{Enter}y{Enter}X{F7}y{Enter}");
+  s.keys("{Esc}");
+  EXPECT_EQ(s.waitExit(), 0) << s.rows(1, 25);
+
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(demo.path() + "/LEVEL1")));
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_gid, 100u);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(readAll(target), "X" + before.substr(1));
+  for (const auto& e : fs::directory_iterator(shared))
+    EXPECT_EQ(e.path().filename(), "LEVEL1") << "nothing left beside it";
 }
 
 }  // namespace

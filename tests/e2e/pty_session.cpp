@@ -1,5 +1,7 @@
 #include "e2e/pty_session.h"
 
+#include <grp.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -65,7 +67,7 @@ constexpr NamedKey kNamedKeys[] = {
 }  // namespace
 
 PtySession::PtySession(const std::string& dir, const std::vector<std::string>& args,
-                       const std::vector<std::string>& extraEnv) {
+                       const std::vector<std::string>& extraEnv, const RunAs* as) {
   struct winsize ws {};
   ws.ws_row = kRows;
   ws.ws_col = kColumns;
@@ -85,6 +87,9 @@ PtySession::PtySession(const std::string& dir, const std::vector<std::string>& a
     dup2(slave_, 0);
     dup2(slave_, 1);
     dup2(slave_, 2);
+    if (as && (setgroups(as->groups.size(), as->groups.data()) != 0 || setresgid(as->gid, as->gid, as->gid) != 0 ||
+               setresuid(as->uid, as->uid, as->uid) != 0))
+      _exit(125);
     if (chdir(dir.c_str()) != 0) _exit(126);
     std::vector<char*> argv, envp;
     argv.push_back(const_cast<char*>(WORDSETS_BINARY));

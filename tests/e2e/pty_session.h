@@ -12,12 +12,19 @@
 
 namespace wordsets::e2e {
 
+// Who the program runs as, when not as the test itself (which must be root).
+struct RunAs {
+  uid_t uid;
+  gid_t gid;
+  std::vector<gid_t> groups;  // supplementary groups
+};
+
 class PtySession {
  public:
   // Starts the binary in `dir` with the arguments and a fixed environment
   // (TERM=xterm-256color, LANG=C.UTF-8) plus `extraEnv` ("NAME=value").
   PtySession(const std::string& dir, const std::vector<std::string>& args,
-             const std::vector<std::string>& extraEnv = {});
+             const std::vector<std::string>& extraEnv = {}, const RunAs* as = nullptr);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
