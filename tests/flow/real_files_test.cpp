@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 
 #include "app/catalog.h"
 #include "console/console.h"
+#include "console/text_files.h"
 #include "dialogs/dialog_state.h"
 #include "flow/editor_support.h"
 
@@ -225,6 +227,24 @@ TEST_F(RealFilesTest, LinksAreWrittenThrough) {
   EXPECT_EQ(fs::hard_link_count("H"), 2u);
   for (const auto& e : fs::directory_iterator("."))
     EXPECT_EQ(e.path().filename().string().find(".old."), std::string::npos) << "the copy was removed";
+}
+
+// Written in place (hard links), a write that fails leaves the copy of the
+// old text and says where it is.
+TEST_F(RealFilesTest, AFailedWriteInPlaceKeepsTheCopyAndSaysWhere) {
+  writeFile("H", "one\r\n");
+  fs::create_hard_link("H", "H2");
+  writeFile("SPELL.idx", "H, hard\r\n");
+  injectFileFault(FileStep::Sync, 1, EIO);
+  pass("{Enter}y\rt{F7}y\r");
+  clearFileFault();
+  EXPECT_TRUE(shows("Error Detected Ref: 57: 403")) << screenRows(11, 14);
+  EXPECT_TRUE(shows("the old text is kept in H.old.")) << screenRows(11, 14);
+  std::vector<std::string> copies;
+  for (const auto& e : fs::directory_iterator("."))
+    if (e.path().filename().string().rfind("H.old.", 0) == 0) copies.push_back(e.path().string());
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(readFile(copies[0]), "one\r\n");
 }
 
 // Permission cases, as the user nobody.
