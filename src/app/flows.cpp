@@ -97,8 +97,10 @@ void editFlow() {
     return;
   }
   if (!report.whole()) {
+    editor.running = 1;  // a hang-up here keeps what was loaded
     askAboutLosses(report);
     ConfirmBox();
+    editor.running = 0;
     if (dialog.ConfirmYes != 1) return;
   }
   editAndSave(" to Disk", saveEditedFile);

@@ -119,7 +119,9 @@ void saveWordFile(const std::string& name, SaveForm form) {
   closeFile(1);
 }
 
-bool editAndSave(const std::string& saveLine2, void (*save)()) {
+namespace {
+
+bool editUntilSavedOrLeft(const std::string& saveLine2, void (*save)()) {
   for (;;) {
     runEditor();
     if (dialog.DialogStatus == kStatusCancelled) return false;
@@ -144,6 +146,18 @@ bool editAndSave(const std::string& saveLine2, void (*save)()) {
       MessageBox();
     }
   }
+}
+
+}  // namespace
+
+// The text is the user's until it is on disk or let go: a hang-up in any of
+// the questions and messages after the editor keeps it (`running` stays set
+// until here; an exception that ends the program leaves it set).
+bool editAndSave(const std::string& saveLine2, void (*save)()) {
+  editor.running = 1;
+  const bool saved = editUntilSavedOrLeft(saveLine2, save);
+  editor.running = 0;
+  return saved;
 }
 
 }  // namespace wordsets

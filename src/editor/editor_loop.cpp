@@ -297,8 +297,7 @@ void runEditor() {
       startEditor();
       setLocation(kLocationKey);
       keyLoop();
-      editor.running = 0;
-      return;
+      return;  // `running` stays: the caller's questions still hold the text
     } catch (const Termination&) {
       try {
         if (editor.lineDirty) storeRow();

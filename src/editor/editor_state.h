@@ -41,7 +41,7 @@ struct EditorState {
   std::string helpLine1;  // row 24
   std::string helpLine2;  // row 25
   int wrapJoin = 0;       // the next insert-mode wrap puts carried words before the next line
-  int running = 0;        // 1 while runEditor runs: the buffer holds the user's text
+  int running = 0;        // 1 from the editor's start until its text is saved or let go: kept on a hang-up
 };
 
 constexpr int kCopyBufferSize = 100;

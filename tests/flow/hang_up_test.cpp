@@ -1,0 +1,99 @@
+// A hang-up or SIGTERM wherever the program holds text that is not yet on
+// disk (the editor, and every question and message after it up to a
+// successful save) keeps the text in <name>.save and leaves the word file as
+// it was.
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+
+#include "app/catalog.h"
+#include "app/save_file.h"
+#include "console/console.h"
+#include "console/text_files.h"
+#include "dialogs/dialog_state.h"
+#include "flow/editor_support.h"
+
+namespace wordsets::test {
+namespace {
+
+class HangUpTest : public EditorTest {
+ protected:
+  void TearDown() override {
+    requestTermination(0);
+    backend_.beforeEachKey = nullptr;
+    EditorTest::TearDown();
+  }
+  // Runs the keys from the catalog menu; when they are used up, the signal
+  // arrives while the program waits for the next key. Returns what main
+  // would print after restoring the terminal ("" when nothing was kept).
+  std::string hangUpAfter(const std::string& script, int sig) {
+    dialog.DialogChoice = 0;
+    keys(script);
+    backend_.beforeEachKey = [this, sig] {
+      if (backend_.keysLeft() > 0) return;
+      requestTermination(sig);
+      backend_.addKeys("x");  // the key read while the signal came; never acted on
+    };
+    bool terminated = false;
+    try {
+      const int status = run([] { catalogLoop(); });
+      if (status != -1) ADD_FAILURE() << "ended with " << status << "\n" << screenRows(1, 3);
+    } catch (const Termination& t) {
+      terminated = t.signal == sig;
+      // The program ends here; for the next case, the dialog's in-call flags go back.
+      dialog.InlineAnswer = 0;
+      dialog.MessageNoWait = 0;
+    }
+    backend_.beforeEachKey = nullptr;
+    requestTermination(0);
+    EXPECT_TRUE(terminated) << script;
+    return keepTextAfterSignal();
+  }
+};
+
+TEST_F(HangUpTest, EveryPlaceThatHoldsUnsavedText) {
+  std::string longFile;
+  for (int i = 1; i <= 1001; ++i) longFile += "w" + std::to_string(i) + "\r\n";
+  struct Case {
+    const char* place;
+    std::string script;
+    std::string word;      // the word file's bytes before (and after)
+    const char* kept;      // the .save file
+    std::string keptText;  // its bytes
+    bool failSave = false;
+  } cases[] = {
+      {"the editor", "{Enter}y\rX", "cat\r\n", "W.save", "Xat\r\n"},
+      {"the abandon question", "{Enter}y\rX{Esc}", "cat\r\n", "W.save", "Xat\r\n"},
+      {"the save question", "{Enter}y\rX{F7}", "cat\r\n", "W.save", "Xat\r\n"},
+      {"the NOT SAVED message", "{Enter}y\rX{F7}n\r", "cat\r\n", "W.save", "Xat\r\n"},
+      {"the failed-save message", "{Enter}y\rX{F7}y\r", "cat\r\n", "W.save", "Xat\r\n", true},
+      {"the add flow's save question", "{Down}{Enter}NEW\rd\ry\rnew{F7}", "cat\r\n", "NEW.save", "new\r\n"},
+      {"the many-lines question", "{Enter}y\r", longFile, "W.save", longFile.substr(0, longFile.find("w1001"))},
+  };
+  for (const Case& c : cases) {
+    for (int sig : {SIGHUP, SIGTERM}) {
+      const std::string where = std::string(c.place) + (sig == SIGHUP ? " / SIGHUP" : " / SIGTERM");
+      for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e.path());
+      writeFile("SPELL.idx", "W, words\r\n");
+      writeFile("W", c.word);
+      if (c.failSave) injectFileFault(FileStep::Sync, 1, EIO);
+      const std::string note = hangUpAfter(c.script, sig);
+      clearFileFault();
+      EXPECT_EQ(note, std::string("wordsets: the text is kept in ") + c.kept) << where;
+      EXPECT_EQ(readFile(c.kept), c.keptText) << where;
+      EXPECT_EQ(readFile("W"), c.word) << where << ": the word file untouched";
+    }
+  }
+}
+
+TEST_F(HangUpTest, NothingIsKeptOnceTheTextIsSavedOrLetGo) {
+  for (const char* script : {"{Enter}y\rX{F7}y\r", "{Enter}y\rX{Esc}y\r", "{Enter}n\r"}) {
+    writeFile("SPELL.idx", "W, words\r\n");
+    writeFile("W", "cat\r\n");
+    EXPECT_EQ(hangUpAfter(script, SIGHUP), "") << script;
+    EXPECT_FALSE(fileExists("W.save")) << script;
+  }
+}
+
+}  // namespace
+}  // namespace wordsets::test
