@@ -144,6 +144,8 @@ void FieldEditor() {
       locate(field.fieldRow, field.fieldStart + textLength());
     } else if (k == key::Del) {
       deleteUnderCursor();
+    } else {
+      playTune("o1c64");  // a key without a meaning here (F11, Ctrl-Q...) is no text: beep, as for a full field
     }
   }
 }

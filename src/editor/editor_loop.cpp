@@ -164,6 +164,9 @@ Next typeKey() {
   return Next::Column;
 }
 
+// Only printable characters are typed: a key the table does not bind (an
+// extended key such as F11, or a control code such as Ctrl-Q) is no text the
+// user means, and typing it would put a glyph into the word.
 Next dispatch() {
   if (static_cast<unsigned char>(editor.lastKey[0]) >= 32) return typeKey();
   for (const Binding& b : keyTable()) {
@@ -172,7 +175,7 @@ Next dispatch() {
     if (b.key == key::Esc && dialog.DialogStatus != kStatusNormal) return Next::Leave;
     return b.then;
   }
-  return typeKey();
+  return Next::Key;
 }
 
 // Repaints the cell under the cursor in its proper colours (the block's, or

@@ -1,5 +1,6 @@
 // The editor's screen, key loop, write-back and recovery.
 #include "console/console.h"
+#include "console/keys.h"
 #include "dialogs/dialog_state.h"
 #include "editor/editor_loop.h"
 #include "editor/line_buffer.h"
@@ -60,12 +61,23 @@ TEST_F(EditorTest, OverwriteTypingAndWriteBack) {
   EXPECT_EQ(lines(), (std::vector<std::string>{"cat", "", "new"})) << "typing below the end extends the text";
 }
 
-TEST_F(EditorTest, UnboundKeysAreTyped) {
-  text({"abcdef"});
-  edit("{Ctrl-B}{Shift-F1}");
-  EXPECT_EQ(screen().row(2).substr(0, 6), std::string("\x02") + std::string(1, '\0') + "Tdef");
-  EXPECT_EQ(screen().cursorColumn(), 4);
-  EXPECT_EQ(editor.editColumn, 4);
+// Keys without a meaning put nothing into the words, in the editor and in
+// every input field (which beeps); printable characters are still typed.
+TEST_F(EditorTest, UnboundKeysAreIgnored) {
+  const std::vector<std::string> unbound = {key::ctrl('B'), key::ctrl('Q'), key::ctrl('K'), key::ShiftF(1),
+                                            key::F(11),     key::F(12),     key::AltF(3)};
+  for (const std::string& k : unbound) {
+    text({"abcdef"});
+    backend_.setKeyTexts({key::Right, k, "X", key::F(7)});
+    run([] { runEditor(); });
+    EXPECT_EQ(lines(), std::vector<std::string>{"aXcdef"}) << keyName(k);
+  }
+  backend_.tunes.clear();
+  backend_.setKeyTexts({key::F(5), "a", key::F(11), key::ctrl('Q'), "b"});
+  run([] { runEditor(); });
+  EXPECT_EQ(screenRow(14).find("a\u25c4"), std::string::npos) << screenRow(14);
+  EXPECT_NE(screenRow(14).find("ab"), std::string::npos) << screenRow(14);
+  EXPECT_EQ(backend_.tunes.size(), 2u) << "the field beeps for each";
 }
 
 TEST_F(EditorTest, ReadoutShowsTheLineAndEraseslongerOnes) {
