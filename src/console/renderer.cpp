@@ -122,7 +122,25 @@ void Renderer::putGlyph(unsigned char code, std::string& out) {
   }
   if (lineDrawingOn_) out += traits_.exitLineDrawing;
   lineDrawingOn_ = false;
-  out.push_back(ascii ? static_cast<char>(code) : (code == 0 || code == 255) ? ' ' : '?');
+  out.push_back(ascii ? static_cast<char>(code) : asciiStandIn(code));
+}
+
+// Without UTF-8 and without a line-drawing set, the box and its marks in
+// plain ASCII; any other glyph the terminal cannot show is '?'.
+char Renderer::asciiStandIn(unsigned char code) {
+  switch (code) {
+    case 0:
+    case 255: return ' ';
+    case 218:
+    case 191:
+    case 192:
+    case 217: return '+';
+    case 196: return '-';
+    case 179: return '|';
+    case 176: return '#';
+    case 27: return '<';
+    default: return '?';
+  }
 }
 
 // The cheapest way from the terminal's cursor to the cell: an absolute

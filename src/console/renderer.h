@@ -20,7 +20,7 @@ struct TerminalTraits {
   bool lastCellSafe = true;     // writing row 25, column 80 does not scroll
   std::string cursorInvisible = "\x1b[?25l";
   std::string cursorVisible = "\x1b[?25h";
-  std::string enterLineDrawing;  // without UTF-8: switch to the line-drawing set
+  std::string enterLineDrawing;  // without UTF-8: switch to the line-drawing set (none: ASCII +, -, |)
   std::string exitLineDrawing;
   std::array<char, 256> lineDrawing{};  // cell code -> line-drawing character, 0 = none
 };
@@ -48,6 +48,7 @@ class Renderer {
   void moveTo(int row, int column, std::string& out);
   void usePen(const Cell& cell, std::string& out);
   void putGlyph(unsigned char code, std::string& out);
+  static char asciiStandIn(unsigned char code);
   std::string sgrFor(int fg, int bg) const;
   bool same(int row, int column, const Cell& cell) const;
   int glyphBytes(unsigned char code) const;

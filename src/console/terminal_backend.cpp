@@ -192,7 +192,9 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& reason) {
   std::memcpy(crashReset, b->restoreBytes_.data(), crashResetLength);
   active = b.get();
   installSignals();
-  b->write(cap("smcup") + cap("smkx"));
+  // enacs makes the line-drawing set the one smacs switches to (screen, tmux,
+  // the Linux console); without it their boxes come out as letters.
+  b->write(cap("smcup") + cap("enacs") + cap("smkx"));
   b->readSize();
   return b;
 }

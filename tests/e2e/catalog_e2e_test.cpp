@@ -124,6 +124,21 @@ TEST(TerminalsE2e, OtherTerminalsLocalesAndNoColour) {
   }
 }
 
+// Without a UTF-8 locale the boxes come through each terminal's own line
+// drawing set (enabled with enacs where the terminal needs it).
+TEST(TerminalsE2e, BoxCornersInTheCLocaleOnEveryTerminalType) {
+  for (const char* term : {"xterm-256color", "screen", "tmux-256color", "linux", "vt100"}) {
+    DemoCopy demo;
+    PtySession s(demo.path(), {}, {std::string("TERM=") + term, "LANG=C", "LC_ALL=C"});
+    const std::string top = s.row(2), bottom = s.row(22);
+    EXPECT_NE(top.find("┌─────Choose file to EDIT OR ADD────┐"), std::string::npos) << term << ": " << top;
+    EXPECT_NE(bottom.find("└───Highlight option, Press Enter───┘"), std::string::npos) << term << ": " << bottom;
+    EXPECT_NE(s.row(3).find("│LEVEL1 Level 1, short words"), std::string::npos) << term << ": " << s.row(3);
+    s.keys("{Esc}");
+    EXPECT_EQ(s.waitExit(), 0) << term;
+  }
+}
+
 TEST(TerminalsE2e, ATerminalThatCannotBeDrivenIsRefused) {
   DemoCopy demo;
   PtySession s(demo.path(), {}, {"TERM=dumb"});

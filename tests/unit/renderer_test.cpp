@@ -175,5 +175,19 @@ TEST(Renderer, SendsOnlyWhatChanged) {
   EXPECT_LT(bytes.size(), 11 * 12u + 60) << "eleven new short rows and the scrolling";
 }
 
+// A terminal with neither UTF-8 nor a line-drawing set gets its boxes in
+// ASCII; other glyphs it cannot show are '?'.
+TEST(Renderer, AsciiBoxesWithoutALineDrawingSet) {
+  TerminalTraits traits;
+  traits.utf8 = false;
+  traits.colours = 0;
+  Renderer renderer(traits);
+  Screen s;
+  s.locate(1, 1);
+  s.print(std::string("\xda\xc4\xbf") + "\xb3\x1b\xb3" + "\xc0\xc4\xd9" + "\x82");
+  const std::string out = renderer.update(s);
+  EXPECT_NE(out.find("+-+|<|+-+?"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace wordsets
