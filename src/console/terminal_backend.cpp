@@ -127,6 +127,34 @@ std::array<char, 256> lineDrawing(const std::string& acsc) {
   return table;
 }
 
+// The message a terminal below 80 x 25 shows instead of the screen: the size
+// needed and the size now, broken between words onto as many rows as it
+// needs (line feeds need a carriage return: output processing is off).
+std::string tooSmallMessage(int rows, int columns) {
+  const std::string text = "wordsets needs a terminal of at least 80 x 25; this one is " + std::to_string(columns) +
+                           " x " + std::to_string(rows) + ". Please make it larger.";
+  const size_t width = static_cast<size_t>(std::max(columns, 1));
+  std::vector<std::string> lines{""};
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start);
+    start = end + 1;
+    if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) lines.emplace_back();
+    while (word.size() > width) {  // wider than the terminal: cut into pieces
+      lines.back() = word.substr(0, width);
+      lines.emplace_back();
+      word.erase(0, width);
+    }
+    lines.back() += (lines.back().empty() ? "" : " ") + word;
+  }
+  std::string out;
+  for (size_t i = 0; i < lines.size() && i < static_cast<size_t>(std::max(rows, 1)); ++i)
+    out += (i > 0 ? "\r\n" : "") + lines[i];
+  return out;
+}
+
 void sleepFor(double seconds) {
   struct timespec left {};
   left.tv_sec = static_cast<time_t>(seconds);
@@ -233,11 +261,11 @@ void TerminalBackend::readSize() {
 void TerminalBackend::present(const Screen& screen) {
   if (restored_) return;
   if (tooSmall()) {
-    if (!showingTooSmall_) {
-      std::string message = "wordsets needs a terminal of at least 80 x 25; please make it larger.";
-      message.resize(std::min(message.size(), static_cast<size_t>(std::max(columns_, 1))));
-      write(renderer_.reset() + "\x1b[H\x1b[2J" + message);
+    const std::pair<int, int> size{rows_, columns_};
+    if (!showingTooSmall_ || shownSize_ != size) {
+      write(renderer_.reset() + "\x1b[H\x1b[2J" + tooSmallMessage(rows_, columns_));
       showingTooSmall_ = true;
+      shownSize_ = size;
     }
     return;
   }

@@ -42,6 +42,7 @@ class TerminalBackend : public Backend {
   bool monochrome_ = false;
   bool restored_ = false;
   bool showingTooSmall_ = false;
+  std::pair<int, int> shownSize_{0, 0};  // rows, columns the too-small message was written for
   int rows_ = 0, columns_ = 0;
   int escapeDelayMs_ = 25;
 };

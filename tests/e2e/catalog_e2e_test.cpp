@@ -77,7 +77,12 @@ TEST(CatalogE2e, TerminationAndSmallTerminal) {
   DemoCopy demo;
   PtySession s(demo.path(), {});
   s.resize(20, 70);
-  EXPECT_NE(s.row(1).find("at least 80 x 25"), std::string::npos);
+  EXPECT_NE(s.row(1).find("at least 80 x 25; this one is 70 x 20."), std::string::npos) << s.row(1);
+  s.resize(10, 30);  // the message wraps between words and tells the new size
+  EXPECT_EQ(s.row(1).substr(0, 28), "wordsets needs a terminal of");
+  EXPECT_EQ(s.row(2).substr(0, 29), "at least 80 x 25; this one is");
+  EXPECT_EQ(s.row(3).substr(0, 23), "30 x 10. Please make it");
+  EXPECT_EQ(s.row(4).substr(0, 7), "larger.");
   s.resize(25, 80);
   EXPECT_NE(s.rows(1, 25).find("LEVEL1"), std::string::npos) << "the screen comes back";
   kill(s.pid(), SIGTERM);
