@@ -35,6 +35,9 @@ char crashReset[256];
 size_t crashResetLength = 0;
 TerminalBackend* active = nullptr;
 volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t suspendAsked = 0;  // SIGTSTP: give the terminal back and stop
+volatile std::sig_atomic_t continued = 0;     // SIGCONT: the terminal may have been changed meanwhile
+struct termios rawTermios;                    // the program's own modes, put back after a stop
 
 std::string cap(const char* name) {
   const char* s = tigetstr(const_cast<char*>(name));
@@ -43,6 +46,8 @@ std::string cap(const char* name) {
 
 void onTerminate(int sig) { requestTermination(sig); }
 void onResize(int) { resized = 1; }
+void onSuspend(int) { suspendAsked = 1; }
+void onContinue(int) { continued = 1; }
 
 void onCrash(int sig) {
   if (crashResetLength > 0) {
@@ -63,6 +68,10 @@ void installSignals() {
   sigaction(SIGHUP, &sa, nullptr);
   sa.sa_handler = onResize;
   sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = onSuspend;
+  sigaction(SIGTSTP, &sa, nullptr);
+  sa.sa_handler = onContinue;
+  sigaction(SIGCONT, &sa, nullptr);
   sa.sa_handler = SIG_IGN;
   sigaction(SIGINT, &sa, nullptr);  // Ctrl-C is a key in raw mode; a stray SIGINT ends nothing
   sigaction(SIGPIPE, &sa, nullptr);
@@ -204,7 +213,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& reason) {
   if (const char* delay = std::getenv("ESCDELAY")) b->escapeDelayMs_ = std::max(0, std::atoi(delay));
 
   haveSavedTermios = tcgetattr(STDIN_FILENO, &savedTermios) == 0;
-  struct termios raw = savedTermios;
+  struct termios& raw = rawTermios;
+  raw = savedTermios;
   // Raw: no echo, no line editing, no signals from Ctrl-C/Ctrl-Z, no flow
   // control (Ctrl-S and Ctrl-Q are keys), Enter stays 13, output unchanged.
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
@@ -216,13 +226,14 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& reason) {
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
 
   b->restoreBytes_ = "\x1b[0m" + traits.cursorVisible + cap("rmkx") + cap("rmcup");
+  // enacs makes the line-drawing set the one smacs switches to (screen, tmux,
+  // the Linux console); without it their boxes come out as letters.
+  b->enterBytes_ = cap("smcup") + cap("enacs") + cap("smkx");
   crashResetLength = std::min(b->restoreBytes_.size(), sizeof crashReset);
   std::memcpy(crashReset, b->restoreBytes_.data(), crashResetLength);
   active = b.get();
   installSignals();
-  // enacs makes the line-drawing set the one smacs switches to (screen, tmux,
-  // the Linux console); without it their boxes come out as letters.
-  b->write(cap("smcup") + cap("enacs") + cap("smkx"));
+  b->write(b->enterBytes_);
   b->readSize();
   return b;
 }
@@ -300,8 +311,41 @@ bool TerminalBackend::fillInput(int timeoutMs) {
   return true;
 }
 
+// Job control: the terminal goes back to the shell as it was (modes, cursor,
+// colours, the normal screen) and the whole job stops, as the shell expects.
+void TerminalBackend::suspend() {
+  suspendAsked = 0;
+  write(renderer_.reset() + restoreBytes_);
+  if (haveSavedTermios) tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios);
+  struct sigaction dfl {}, ours {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &ours);
+  kill(0, SIGTSTP);  // stops here until SIGCONT
+  sigaction(SIGTSTP, &ours, nullptr);
+  continued = 1;
+}
+
+// Back from a stop: the program's modes again, a half-read key sequence
+// forgotten, and the whole screen repainted from the screen model (what the
+// terminal shows now is unknown).
+void TerminalBackend::resume() {
+  continued = 0;
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &rawTermios);
+  write(enterBytes_);
+  input_.clear();
+  readSize();
+  showingTooSmall_ = false;
+  renderer_.invalidate();
+}
+
 std::string TerminalBackend::readKey(const Screen& screen) {
   for (;;) {
+    if (suspendAsked) suspend();
+    if (continued) {
+      resume();
+      return {};
+    }
     if (resized) {
       resized = 0;
       readSize();

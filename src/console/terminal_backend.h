@@ -34,11 +34,14 @@ class TerminalBackend : public Backend {
   void readSize();
   bool tooSmall() const { return rows_ < kScreenRows || columns_ < kScreenColumns; }
   bool fillInput(int timeoutMs);
+  void suspend();
+  void resume();
 
   Renderer renderer_;
   KeyDecoder decoder_;
   std::string input_;         // bytes read and not yet decoded
   std::string restoreBytes_;  // what gives the terminal back
+  std::string enterBytes_;    // what takes it over: alternate screen, line drawing, keypad
   bool monochrome_ = false;
   bool restored_ = false;
   bool showingTooSmall_ = false;

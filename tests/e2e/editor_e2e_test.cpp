@@ -147,5 +147,43 @@ TEST(EditorE2e, ASymlinkedGroupSharedFileKeepsLinkGroupAndBytes) {
     EXPECT_EQ(e.path().filename(), "LEVEL1") << "nothing left beside it";
 }
 
+// Job control. Stopped from outside (SIGSTOP) while a shell changes the
+// terminal, then continued: the program's modes come back, the screen is
+// repainted whole, and keys act as keys again (Enter is 13, not Ctrl-J).
+// SIGTSTP gives the terminal back before stopping: a test's program has no
+// shell above it, so its stop is void and only the give-back and the repaint
+// show.
+TEST(EditorE2e, StoppedAndContinued) {
+  DemoCopy demo;
+  PtySession s(demo.path(), {});
+  s.keys("{Enter}y{Enter}");
+  const std::string editing = s.rows(1, 25);
+  ASSERT_NE(editing.find("<LEVEL1>"), std::string::npos);
+
+  kill(s.pid(), SIGSTOP);
+  s.waitStopped();
+  s.shellTakesOver("\r\n[1]+  Stopped                 wordsets\r\n$ fg\r\n");
+  kill(s.pid(), SIGCONT);
+  s.waitQuiet();
+  EXPECT_EQ(s.rows(1, 25), editing) << "the whole screen repainted";
+  EXPECT_FALSE(s.terminalRestored()) << "raw mode again";
+  s.keys("{Down}X{Enter}");
+  EXPECT_EQ(s.row(3).substr(0, 3), "X  ") << s.rows(2, 5);
+  EXPECT_EQ(s.row(4).substr(0, 3), "og ") << "Enter split the line after the X typed over dog";
+
+  const std::string now = s.rows(1, 25);
+  const size_t mark = s.bytesWritten();
+  kill(s.pid(), SIGTSTP);
+  s.waitQuiet();
+  const std::string out = s.outputSince(mark);
+  const size_t left = out.find("\x1b[?1049l"), back = out.find("\x1b[?1049h");
+  EXPECT_NE(left, std::string::npos) << "the normal screen for the shell";
+  EXPECT_NE(back, std::string::npos);
+  EXPECT_LT(left, back);
+  EXPECT_EQ(s.rows(1, 25), now);
+  s.keys("{Esc}y{Enter}{Esc}");
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
 }  // namespace
 }  // namespace wordsets::e2e

@@ -341,6 +341,34 @@ bool PtySession::terminalRestored() const {
   return (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
 }
 
+void PtySession::waitStopped() {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    drain();
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string statLine;
+    std::getline(stat, statLine);
+    const size_t close = statLine.rfind(')');
+    if (close != std::string::npos && close + 2 < statLine.size() && statLine[close + 2] == 'T') {
+      drain();
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  throw std::runtime_error("the program did not stop within 20 s");
+}
+
+void PtySession::shellTakesOver(const std::string& text) {
+  struct termios t {};
+  tcgetattr(slave_, &t);
+  t.c_lflag |= ICANON | ECHO | ISIG;
+  t.c_iflag |= ICRNL;
+  t.c_oflag |= OPOST;
+  tcsetattr(slave_, TCSANOW, &t);
+  if (::write(slave_, text.data(), text.size()) < 0) throw std::runtime_error("cannot write to the terminal");
+  drain();
+}
+
 DemoCopy::DemoCopy() {
   namespace fs = std::filesystem;
   fs::path dir =

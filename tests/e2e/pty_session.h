@@ -53,6 +53,11 @@ class PtySession {
   void resize(int rows, int cols);
   // The slave side's termios flags after the program ended (canonical mode and echo back on?).
   bool terminalRestored() const;
+  // Job control from outside: waits until the program is stopped.
+  void waitStopped();
+  // What a shell does while the program is stopped: cooked modes back, and
+  // its own text on the terminal.
+  void shellTakesOver(const std::string& text);
 
  private:
   void drain();
