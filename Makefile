@@ -36,15 +36,19 @@ sanitize: deps ## run every test under AddressSanitizer and UndefinedBehaviorSan
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
-fuzz: fuzz-build ## fuzz the keys for FUZZ_SECONDS (60); crashes are kept in fuzz/crashes/
-	@mkdir -p $(FUZZ_BUILD)/corpus fuzz/crashes
+fuzz: fuzz-build ## fuzz the keys, then the key decoder, for FUZZ_SECONDS (60) each; crashes are kept in fuzz/crashes/
+	@mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/decoder-corpus fuzz/crashes
 	$(FUZZ_BUILD)/fuzz/wordsets_key_fuzzer $(abspath $(FUZZ_BUILD))/corpus $(CURDIR)/fuzz/seeds \
 	  -max_total_time=$(FUZZ_SECONDS) -timeout=10 -artifact_prefix=$(CURDIR)/fuzz/crashes/
+	$(FUZZ_BUILD)/fuzz/wordsets_decoder_fuzzer $(abspath $(FUZZ_BUILD))/decoder-corpus $(CURDIR)/fuzz/decoder-seeds \
+	  -max_total_time=$(FUZZ_SECONDS) -timeout=10 -artifact_prefix=$(CURDIR)/fuzz/crashes/decoder-
 
-fuzz-check: fuzz-build ## replay the seeds and every kept crash, then FUZZ_RUNS (3000) fixed runs
-	@rm -rf $(FUZZ_BUILD)/check && mkdir -p $(FUZZ_BUILD)/check
+fuzz-check: fuzz-build ## replay the seeds and every kept crash, then FUZZ_RUNS (3000) fixed runs of each fuzzer
+	@rm -rf $(FUZZ_BUILD)/check $(FUZZ_BUILD)/decoder-check && mkdir -p $(FUZZ_BUILD)/check $(FUZZ_BUILD)/decoder-check
 	$(FUZZ_BUILD)/fuzz/wordsets_key_fuzzer $(abspath $(FUZZ_BUILD))/check $(CURDIR)/fuzz/seeds $(CURDIR)/fuzz/crashes \
 	  -runs=$(FUZZ_RUNS) -seed=1 -timeout=10 -artifact_prefix=$(abspath $(FUZZ_BUILD))/
+	$(FUZZ_BUILD)/fuzz/wordsets_decoder_fuzzer $(abspath $(FUZZ_BUILD))/decoder-check $(CURDIR)/fuzz/decoder-seeds \
+	  -runs=$$(( $(FUZZ_RUNS) * 10 )) -seed=1 -timeout=10 -artifact_prefix=$(abspath $(FUZZ_BUILD))/
 
 fuzz-build: fuzz-deps ## build the fuzz target with clang and the sanitizers (build-fuzz/)
 	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \

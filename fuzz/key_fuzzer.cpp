@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,7 +80,11 @@ HeadlessBackend& fuzzBackend() {
 
 }  // namespace
 
+// Keys run in all, said at the end of a fuzzing run (how far the fuzzer got).
+size_t totalKeys = 0;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::atexit([] { std::fprintf(stderr, "wordsets: %zu keys run\n", totalKeys); });
   const auto dir = std::filesystem::temp_directory_path() / ("wordsets-fuzz-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
@@ -90,6 +95,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
+  totalKeys += size;
   freshSet();
   std::vector<std::string> keys;
   for (size_t i = 0; i < size; ++i) {

@@ -21,7 +21,8 @@ Catalog menu
   Enter                        choose: edit a word file, add one, delete one, end
   Left Right                   choose the first item
   Esc                          end the program
-  F1                           help
+  F1                           a box saying "Sorry, No Help Available": this
+                               text and the manual page (man wordsets) are the help
 
 Dialogs
   characters                   insert at the cursor
@@ -55,17 +56,22 @@ Editor: files
   F5                           merge another text file at the cursor
   F7                           end and save (after a question)
   Esc                          end without saving (after a question)
-  F1                           help
+  F1                           "Sorry, No Help Available"
+  other keys                   F11, Shift-F1, Ctrl-Q...: ignored (a field beeps);
+                               only printable characters are typed
 
 Files are saved atomically. If the program must start afresh after a failure,
-or is ended by SIGTERM or SIGHUP while editing, the text is kept in
-<name>.save (wordsets.save without a name) first.
+or is ended by SIGTERM or SIGHUP while it holds unsaved text (the editor and
+every question after it until the save), the text is kept in <name>.save
+(wordsets.save without a name) first. SIGTSTP (kill -TSTP) gives the terminal
+back and stops; fg repaints the screen.
 
 Exit status: 0 when ended from the menu; 1 after a failure no flow handles;
 2 when the terminal cannot be used; 70 after an internal error (the text is
 kept first); 128 + signal number when ended by a signal.
 
-Environment: TERM (the terminal type), NO_COLOR (monochrome display),
+Environment: TERM (the terminal type: boxes are drawn in UTF-8, else with its
+line-drawing set, else in ASCII), NO_COLOR (monochrome display),
 ESCDELAY (milliseconds Esc waits for a key sequence; 25 by default).
 )";
 }

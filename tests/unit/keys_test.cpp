@@ -50,6 +50,51 @@ TEST(Keys, EscapeSequencesTheKeyDatabaseMissed) {
   }
 }
 
+// Bytes from the terminal to keys, as the terminal backend calls the
+// decoder: `final` once the Esc delay has passed with nothing more.
+TEST(Keys, DecoderCases) {
+  const KeyDecoder decoder({{"\x1bOA", key::Up}, {"\x1bOP", key::F(1)}, {"\x1b[3~", key::Del}}, true);
+  const KeyDecoder bytewise({}, false);
+  using R = KeyDecoder::Result;
+  struct Case {
+    const char* name;
+    const KeyDecoder& d;
+    std::string bytes;
+    bool final;
+    R::Kind kind;
+    std::string keyText;
+    size_t consumed;
+  } cases[] = {
+      {"a terminfo key", decoder, "\x1bOAx", false, R::Key, key::Up, 3},
+      {"its prefix waits", decoder, "\x1bO", false, R::Partial, "", 0},
+      {"its prefix, final: Esc alone", decoder, "\x1bO", true, R::Key, key::Esc, 1},
+      {"a lone Esc waits", decoder, "\x1b", false, R::Partial, "", 0},
+      {"a lone Esc, final", decoder, "\x1b", true, R::Key, key::Esc, 1},
+      {"an ECMA-48 form not in terminfo", decoder, "\x1b[B", false, R::Key, key::Down, 3},
+      {"Shift-F1 without a terminfo entry", decoder, "\x1b[1;2P", false, R::Key, key::ShiftF(1), 6},
+      {"an unknown CSI is swallowed", decoder, "\x1b[1;5Ax", false, R::Nothing, "", 6},
+      {"an unfinished CSI, final", decoder, "\x1b[12", true, R::Nothing, "", 4},
+      {"Esc then a letter", decoder, "\x1bx", false, R::Key, key::Esc, 1},
+      {"Del and Backspace", decoder, "\x7f", false, R::Key, key::Backspace, 1},
+      {"Ctrl-H is Backspace too", decoder, "\b", false, R::Key, key::Backspace, 1},
+      {"NUL is no key", decoder, std::string(1, '\0'), false, R::Nothing, "", 1},
+      {"UTF-8 e-acute", decoder, "\xc3\xa9", false, R::Key, "\x82", 2},
+      {"UTF-8 cut short waits", decoder, "\xc3", false, R::Partial, "", 0},
+      {"UTF-8 cut short, final", decoder, "\xc3", true, R::Nothing, "", 1},
+      {"a stray continuation byte", decoder, "\xa9" "a", false, R::Nothing, "", 1},
+      {"a broken sequence", decoder, "\xc3" "a", false, R::Nothing, "", 1},
+      {"a character outside code page 437", decoder, "\xe4\xb8\x80", false, R::Nothing, "", 3},
+      {"without UTF-8 a byte is Latin-1", bytewise, "\xe9", false, R::Key, "\x82", 1},
+      {"a plain character", decoder, "q", false, R::Key, "q", 1},
+  };
+  for (const Case& c : cases) {
+    const R r = c.d.decode(c.bytes, c.final);
+    EXPECT_EQ(r.kind, c.kind) << c.name;
+    EXPECT_EQ(r.keyText, c.keyText) << c.name;
+    EXPECT_EQ(r.consumed, c.consumed) << c.name;
+  }
+}
+
 // The table agrees with the C library's CP437 converter wherever that maps
 // to a glyph (0x20-0xFF except 0x7F, which it keeps as a control code).
 TEST(Cp437, AgreesWithIconv) {
