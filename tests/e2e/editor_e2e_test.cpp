@@ -111,6 +111,17 @@ TEST(SignalsE2e, HangUpWhileEditingKeepsTheText) {
   EXPECT_EQ(readAll(demo.path() + "/LEVEL1").substr(0, 10), "cat\r\ndog\r\n") << "the word file untouched";
 }
 
+TEST(SignalsE2e, HangUpAtTheSaveQuestionKeepsTheText) {
+  DemoCopy demo;
+  PtySession s(demo.path(), {});
+  s.keys("{Enter}y{Enter}NEW{F7}");
+  ASSERT_NE(s.row(13).find("to Disk (y/N)"), std::string::npos) << s.rows(11, 14);
+  kill(s.pid(), SIGHUP);
+  EXPECT_EQ(s.waitExit(), 128 + SIGHUP);
+  EXPECT_EQ(readAll(demo.path() + "/LEVEL1.save").substr(0, 10), "NEW\r\ndog\r\n");
+  EXPECT_EQ(readAll(demo.path() + "/LEVEL1").substr(0, 10), "cat\r\ndog\r\n") << "the word file untouched";
+}
+
 // A word file shared with a group through a symbolic link, edited by a
 // member of the group who does not own it: the link stays a link, the file
 // keeps its owner, group and mode, and holds the new text.
