@@ -5,22 +5,26 @@
 #include <array>
 #include <string>
 
+#include "console/text.h"
+
 namespace wordsets {
 
 struct AppState {
   std::string CatalogMode;       // "TYPE" or "SPELL": names the catalog file
   std::string PressEnterPrompt;  // before the wait on the catalog's error screens
   bool monochrome = false;       // the display has no colours
+  Encoding plainEncoding = Encoding::Utf8;  // new and plain-ASCII files (--cp437 / WORDSETS_ENCODING=cp437)
 };
 
 // The menu holds 100 items; three are fixed, so a catalog has at most 97 entries.
 constexpr int kMaxCatalogEntries = 97;
 
 struct CatalogState {
-  std::array<std::string, kMaxCatalogEntries + 1> catalogNames;         // 1-based, file order
+  std::array<std::string, kMaxCatalogEntries + 1> catalogNames;         // 1-based, file order, UTF-8
   std::array<std::string, kMaxCatalogEntries + 1> catalogDescriptions;  // likewise
   int catalogCount = 0;                                                 // entries read
   int longestEntry = 1;  // longest menu item built from an entry, at least 1
+  FileEncoding encoding;  // the catalog file's, kept when it is written back
 };
 
 extern AppState app;

@@ -34,9 +34,10 @@ bool readCatalog(std::string& detail) {
   closeAllFiles();
   openForInput(1, catalogFileName());
   setLocation(loc::kCatalogRead);
+  catalog.encoding = keptEncoding(inputEncoding(1));
   catalog.catalogCount = 0;
   while (!atEndOfFile(1)) {
-    CatalogLine line = parseCatalogLine(readLine(1));
+    CatalogLine line = parseCatalogLine(toUtf8(readLine(1)));
     if (line.kind == CatalogLine::FormatError) return false;
     if (line.kind == CatalogLine::Skip) continue;
     if (catalog.catalogCount == kMaxCatalogEntries) {
@@ -54,7 +55,7 @@ void showCatalogMenu() {
   catalog.longestEntry = 1;
   for (int k = 1; k <= catalog.catalogCount; ++k) {
     menu.MenuItems[k] = catalog.catalogNames[k] + " " + catalog.catalogDescriptions[k];
-    catalog.longestEntry = std::max(catalog.longestEntry, static_cast<int>(menu.MenuItems[k].size()));
+    catalog.longestEntry = std::max(catalog.longestEntry, static_cast<int>(textLength(menu.MenuItems[k])));
   }
   const int n = catalog.catalogCount + 3;
   menu.MenuItems[n - 2] = "ADD NEW " + app.CatalogMode + " FILE";
@@ -102,10 +103,20 @@ bool isSetFileName(const std::string& name) {
 
 void writeCatalog(int except, const std::string& extraName, const std::string& extraDescription) {
   openForOutput(1, catalogFileName());
+  setOutputEncoding(1, catalog.encoding);
   for (int k = 1; k <= catalog.catalogCount; ++k)
-    if (k != except) writeLine(1, catalog.catalogNames[k] + ", " + catalog.catalogDescriptions[k]);
-  if (!extraName.empty()) writeLine(1, extraName + ", " + extraDescription);
+    if (k != except) writeLine(1, fromUtf8(catalog.catalogNames[k] + ", " + catalog.catalogDescriptions[k]));
+  if (!extraName.empty()) writeLine(1, fromUtf8(extraName + ", " + extraDescription));
   closeFile(1);
+}
+
+FileEncoding keptEncoding(FileEncoding read) {
+  return read.plainAscii ? FileEncoding{app.plainEncoding, false, true} : read;
+}
+
+std::string diskName(const std::string& name) {
+  std::string bytes;
+  return encode(fromUtf8(name), catalog.encoding.encoding, bytes) ? bytes : name;
 }
 
 void catalogPass() {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "console/text.h"
+
 namespace wordsets {
 
 struct CatalogLine {
@@ -36,6 +38,15 @@ void writeCatalog(int except, const std::string& extraName, const std::string& e
 // on the rows, and across `centreWidth` columns (75 for the catalog menu, 80
 // for the delete menu) by the longest entry.
 void placeCatalogMenu(int n, int centreWidth);
+
+// How a file read in `read` is written back: as it was, except that a file
+// of plain ASCII takes the encoding chosen for new files (UTF-8 unless
+// --cp437 or WORDSETS_ENCODING=cp437 chose code page 437).
+FileEncoding keptEncoding(FileEncoding read);
+
+// A word file's name on disk: the name as the catalog holds it, in the
+// catalog's encoding (a code page 437 catalog names its files in its bytes).
+std::string diskName(const std::string& name);
 
 [[noreturn]] void catalogLoop();
 void catalogPass();

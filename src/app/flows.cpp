@@ -40,7 +40,7 @@ bool confirm(const std::string& line1, const std::string& line2) {
 
 void saveEditedFile() {
   setLocation(loc::kEditSave);
-  saveWordFile(editor.fileName, SaveForm::KeepBlanks);
+  saveWordFile(diskName(editor.fileName), SaveForm::KeepBlanks);
 }
 
 // ---- adding ----
@@ -56,14 +56,15 @@ bool inCatalog(const std::string& name) {
 // The word file first; the catalog line is added only when it was written.
 void saveNewFile() {
   setLocation(loc::kAddWriteWordFile);
-  saveWordFile(editor.fileName, SaveForm::TrimBlanks);
+  saveWordFile(diskName(editor.fileName), SaveForm::TrimBlanks);
   setLocation(loc::kAddWriteCatalog);
   writeCatalog(0, editor.fileName, newDescription);
 }
 
 // Checks the typed name; false (after saying why) when the flow must stop.
 bool acceptNewName(const std::string& name) {
-  if (!isSetFileName(name)) {
+  std::string bytes;
+  if (!isSetFileName(name) || !encode(fromUtf8(name), catalog.encoding.encoding, bytes)) {
     message("Not a valid file name:", name);
     return false;
   }
@@ -72,7 +73,7 @@ bool acceptNewName(const std::string& name) {
     return false;
   }
   struct stat existing {};
-  if (::lstat(name.c_str(), &existing) == 0) {
+  if (::lstat(diskName(name).c_str(), &existing) == 0) {
     clearScreen();
     return confirm("A file named " + name + " exists.", "Replace it with the new text?");
   }
@@ -90,10 +91,15 @@ void editFlow() {
   if (!confirm("Edit file the file named", editor.fileName)) return;
   LoadReport report;
   try {
-    report = loadWordFile(editor.fileName);
+    report = loadWordFile(diskName(editor.fileName));
   } catch (const Failure& failure) {
     discardAllFiles();
     message("ERROR READING FILE " + editor.fileName, plainText(failure));
+    return;
+  }
+  if (report.firstWideLine > 0) {
+    message("Line" + numberText(report.firstWideLine) + " holds a character wider than a cell;",
+            "the file was not opened and nothing was changed.");
     return;
   }
   if (!report.whole()) {
@@ -128,6 +134,7 @@ void addFlow() {
   clearScreen();
   if (!confirm("FILE=" + newName, "DESCRIPTION = " + newDescription + " OK?")) return;
   editor.fileName = newName;
+  editor.fileEncoding = {app.plainEncoding, false, true};
   editor.lineCount = 0;
   editor.lineCapacity = kMaxLines;
   for (auto& line : editor.LineBuffer) line.clear();
@@ -164,7 +171,7 @@ void deleteFlow() {
   std::string note;
   try {
     setLocation(loc::kDeleteFile);
-    deleteFile(name);
+    deleteFile(diskName(name));
   } catch (const Failure& failure) {
     if (failure.code != kFileNotFound) {
       message("Removed from the catalog, but " + name + " stays:", plainText(failure));

@@ -1,5 +1,6 @@
 #include "app/save_file.h"
 
+#include "app/catalog.h"
 #include "console/failure.h"
 #include "console/text_files.h"
 #include "editor/editor_state.h"
@@ -13,11 +14,12 @@ constexpr int kSaveFile = 8;
 }  // namespace
 
 std::string keepEditorText(std::string& error) {
-  const std::string base = editor.fileName.empty() ? "wordsets" : editor.fileName;
+  const std::string base = editor.fileName.empty() ? "wordsets" : diskName(editor.fileName);
   for (int n = 0; n < 1000; ++n) {
     const std::string name = n == 0 ? base + ".save" : base + "." + std::to_string(n) + ".save";
     try {
       openForOutput(kSaveFile, name, WriteMode::CreateNew);
+      setOutputEncoding(kSaveFile, editor.fileEncoding);
       for (int k = 1; k <= editor.lineCount && k <= kMaxLines; ++k)
         writeLine(kSaveFile, editor.LineBuffer[static_cast<size_t>(k)]);
       closeFile(kSaveFile);

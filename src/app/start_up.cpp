@@ -1,10 +1,13 @@
 #include "app/start_up.h"
 
+#include <cstdlib>
+
 #include "app/app_state.h"
 #include "app/catalog.h"
 #include "app/recovery.h"
 #include "console/console.h"
 #include "console/failure.h"
+#include "console/numbers.h"
 #include "console/text_files.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
@@ -34,6 +37,10 @@ void prepareTables() {
   app.CatalogMode = catalogModeFor(commandLine());
   app.monochrome = isMonochromeDisplay();  // no adapter memory to choose: the cells are read directly
   app.PressEnterPrompt = "Press Enter: ";
+  const char* encoding = std::getenv("WORDSETS_ENCODING");
+  const bool cp437 = commandLine().find("--CP437") != std::string::npos ||
+                     (encoding && upperCase(encoding) == "CP437");
+  app.plainEncoding = cp437 ? Encoding::Cp437 : Encoding::Utf8;
   ColourTable = {0, 7, 0, 0, 7, 15, 0, 7, 0, 7, 0};
 }
 

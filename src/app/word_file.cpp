@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/catalog.h"
 #include "app/locations.h"
 #include "app/recovery.h"
 #include "console/console.h"
@@ -23,20 +24,23 @@ LoadReport loadWordFile(const std::string& name) {
   openForInput(1, name);
   setLocation(loc::kEditRead);
   LoadReport report;
+  const FileEncoding read = inputEncoding(1);
   int count = 0;
   while (!atEndOfFile(1)) {
-    std::string line = readLine(1);
+    Text line = readLine(1);
     if (line.empty()) continue;
     if (count == kMaxLines) {
       ++report.linesBeyond;
       continue;
     }
     ++count;
-    const LineFit fit = lineFit(line);
+    const LineFit fit = lineFit(line, read.encoding);
+    if (fit == LineFit::NotOneCell && report.firstWideLine == 0) report.firstWideLine = count;
     if (fit == LineFit::TooLong && report.longLines++ == 0) report.firstLongLine = count;
     if (fit == LineFit::Control && report.controlLines++ == 0) report.firstControlLine = count;
     editor.LineBuffer[static_cast<size_t>(count)] = fit == LineFit::Fits ? std::move(line) : fittedLine(std::move(line));
   }
+  editor.fileEncoding = keptEncoding(read);
   const InputLosses losses = inputLosses(1);
   report.nulCount = losses.nulCount;
   report.textAfterEnd = losses.textAfterEnd;
@@ -111,8 +115,9 @@ void askAboutLosses(const LoadReport& report) {
 void saveWordFile(const std::string& name, SaveForm form) {
   closeAllFiles();
   openForOutput(1, name);
+  setOutputEncoding(1, editor.fileEncoding);
   for (int k = 1; k <= editor.lineCount; ++k) {
-    std::string& line = editor.LineBuffer[static_cast<size_t>(k)];
+    Text& line = editor.LineBuffer[static_cast<size_t>(k)];
     if (form == SaveForm::TrimBlanks) line = trimRight(line);
     if (!line.empty()) writeLine(1, line);
   }

@@ -16,12 +16,13 @@ struct LoadReport {
   int firstControlLine = 0;    // the first of them
   long long nulCount = 0;      // NUL characters, dropped in reading
   bool textAfterEnd = false;   // text after a code-26 end mark, never read
+  int firstWideLine = 0;       // the first line with a character not one cell wide: never opened
   bool whole() const { return linesBeyond == 0 && longLines == 0 && controlLines == 0 && nulCount == 0 && !textAfterEnd; }
 };
 
-// Loads the non-empty lines of the word file into the line buffer, emptying
-// the rest, and makes every line one the editor can hold and show (see
-// LoadReport).
+// Loads the non-empty lines of the word file (its name on disk) into the
+// line buffer, emptying the rest, and makes every line one the editor can
+// hold and show (see LoadReport). The file's encoding becomes the text's.
 LoadReport loadWordFile(const std::string& name);
 
 // Puts the question "saving would lose ... Edit anyway?" into the dialog

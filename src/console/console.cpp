@@ -35,12 +35,15 @@ void locate(int row, int column, bool visible) {
   theScreen.setCursorVisible(visible);
 }
 void setCursorVisible(bool visible) { theScreen.setCursorVisible(visible); }
-void print(std::string_view text) { theScreen.print(text); }
-void printLine(std::string_view text) { theScreen.printLine(text); }
+void print(std::string_view utf8) { theScreen.print(utf8); }
+void printLine(std::string_view utf8) { theScreen.printLine(utf8); }
+void print(TextView text) { theScreen.print(text); }
+void printLine(TextView text) { theScreen.printLine(text); }
+void print(char32_t c) { theScreen.print(TextView(&c, 1)); }
 void printNumber(long long n) { theScreen.print(numberText(n) + " "); }
 int cursorRow() { return theScreen.cursorRow(); }
 int cursorColumn() { return theScreen.cursorColumn(); }
-int screenChar(int row, int column) { return theScreen.screenChar(row, column); }
+char32_t screenChar(int row, int column) { return theScreen.screenChar(row, column); }
 
 std::string readKey() {
   checkTermination();

@@ -29,12 +29,15 @@ void setColour(int fg, int bg);
 void locate(int row, int column);
 void locate(int row, int column, bool visible);
 void setCursorVisible(bool visible);
-void print(std::string_view text);
-void printLine(std::string_view text);
+void print(std::string_view utf8);
+void printLine(std::string_view utf8);
+void print(TextView text);
+void printLine(TextView text);
+void print(char32_t c);
 void printNumber(long long n);  // sign position, digits, one trailing blank
 int cursorRow();
 int cursorColumn();
-int screenChar(int row, int column);
+char32_t screenChar(int row, int column);  // the character shown
 std::string readKey();     // "" when no key came
 std::string waitForKey();  // polls readKey until a key comes
 std::string inputLine();   // echoes typed characters until Enter

@@ -1,5 +1,7 @@
 #include "console/keys.h"
 
+#include "console/text.h"
+
 #include <algorithm>
 #include <array>
 #include <stdexcept>
@@ -208,9 +210,17 @@ KeyDecoder::Result KeyDecoder::decode(std::string_view bytes, bool final) const 
       glyph = (glyph << 6) | (c & 0x3F);
     }
   }
-  const int code = cp437Code(glyph);
-  if (code <= 0) return {Result::Nothing, {}, length};
-  return {Result::Key, std::string(1, static_cast<char>(code)), length};
+  // A typed character's key text is the character in UTF-8.
+  if (glyph < 0xA0 || glyph > 0x10FFFF || (glyph >= 0xD800 && glyph <= 0xDFFF)) return {Result::Nothing, {}, length};
+  std::string text;
+  appendUtf8(text, glyph);
+  return {Result::Key, text, length};
+}
+
+char32_t keyCharacter(const std::string& keyText) {
+  if (keyText.empty() || keyText[0] == '\0') return 0;
+  const Text t = fromUtf8(keyText);
+  return t.size() == 1 ? t[0] : 0;
 }
 
 }  // namespace wordsets

@@ -55,9 +55,13 @@ struct EscapeDecode {
 };
 EscapeDecode decodeEscapeSequence(std::string_view bytes);
 
+// The character a key text types (an ordinary key's text is its character
+// in UTF-8); 0 for an extended key.
+char32_t keyCharacter(const std::string& keyText);
+
 // Bytes from the terminal to key texts: the terminal's own key sequences
-// (from its terminfo entry) first, then ECMA-48 forms, then UTF-8 or single
-// bytes mapped to code page 437. Pure; the caller waits for more bytes when
+// (from its terminfo entry) first, then ECMA-48 forms, then UTF-8 (or, in
+// another locale, single bytes as Latin-1) as the character's UTF-8 text. Pure; the caller waits for more bytes when
 // told the input may be an unfinished sequence.
 class KeyDecoder {
  public:

@@ -61,4 +61,16 @@ std::string trimLeft(std::string_view text) {
   return std::string(text.substr(start));
 }
 
+Text trimRight(TextView text) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == U' ') --end;
+  return Text(text.substr(0, end));
+}
+
+Text trimLeft(TextView text) {
+  size_t start = 0;
+  while (start < text.size() && text[start] == U' ') ++start;
+  return Text(text.substr(start));
+}
+
 }  // namespace wordsets

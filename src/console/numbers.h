@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/text.h"
+
 namespace wordsets {
 
 // Decimal digits with a leading blank when n >= 0, "-" when negative; no trailing blank.
@@ -23,5 +25,12 @@ std::string lowerCase(std::string text);
 // The text without trailing blanks (code 32 only), or without leading ones.
 std::string trimRight(std::string_view text);
 std::string trimLeft(std::string_view text);
+Text trimRight(TextView text);
+Text trimLeft(TextView text);
+// Overload tie-breakers for the text types themselves.
+inline std::string trimRight(const std::string& text) { return trimRight(std::string_view(text)); }
+inline std::string trimLeft(const std::string& text) { return trimLeft(std::string_view(text)); }
+inline Text trimRight(const Text& text) { return trimRight(TextView(text)); }
+inline Text trimLeft(const Text& text) { return trimLeft(TextView(text)); }
 
 }  // namespace wordsets

@@ -23,7 +23,9 @@ std::string number(int n) { return std::to_string(n); }
 
 uint64_t rowHash(const std::array<Cell, kScreenColumns>& row) {
   uint64_t h = 1469598103934665603ull;
-  for (const Cell& c : row) h = (h ^ (static_cast<uint64_t>(c.ch) | c.fg << 8 | c.bg << 16)) * 1099511628211ull;
+  for (const Cell& c : row)
+    h = (h ^ (static_cast<uint64_t>(c.ch) | static_cast<uint64_t>(c.fg) << 32 | static_cast<uint64_t>(c.bg) << 40)) *
+        1099511628211ull;
   return h;
 }
 
@@ -70,10 +72,9 @@ bool Renderer::same(int row, int column, const Cell& cell) const {
   return known_[row - 1][column - 1] && shown_[row - 1][column - 1] == cell;
 }
 
-int Renderer::glyphBytes(unsigned char code) const {
+int Renderer::glyphBytes(char32_t c) const {
   if (!traits_.utf8) return 1;
-  const char32_t g = code == 0 ? U' ' : cp437Glyph(code);
-  return g < 0x80 ? 1 : g < 0x800 ? 2 : 3;
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
 std::string Renderer::sgrFor(int fg, int bg) const {
@@ -107,13 +108,14 @@ void Renderer::usePen(const Cell& cell, std::string& out) {
   pen_ = {cell.fg, cell.bg};
 }
 
-void Renderer::putGlyph(unsigned char code, std::string& out) {
+void Renderer::putGlyph(char32_t c, std::string& out) {
   if (traits_.utf8) {
-    appendUtf8(out, code == 0 ? U' ' : cp437Glyph(code));
+    appendUtf8(out, c == 0 ? U' ' : c);
     return;
   }
-  const bool ascii = code >= 32 && code < 127;
-  const char drawing = traits_.lineDrawing[code];
+  const bool ascii = c >= 32 && c < 127;
+  const int code = ascii ? static_cast<int>(c) : cp437Code(c);
+  const char drawing = code > 0 ? traits_.lineDrawing[static_cast<size_t>(code)] : 0;
   if (!ascii && drawing) {
     if (!lineDrawingOn_) out += traits_.enterLineDrawing;
     lineDrawingOn_ = true;
@@ -122,23 +124,24 @@ void Renderer::putGlyph(unsigned char code, std::string& out) {
   }
   if (lineDrawingOn_) out += traits_.exitLineDrawing;
   lineDrawingOn_ = false;
-  out.push_back(ascii ? static_cast<char>(code) : asciiStandIn(code));
+  out.push_back(ascii ? static_cast<char>(c) : asciiStandIn(c));
 }
 
 // Without UTF-8 and without a line-drawing set, the box and its marks in
-// plain ASCII; any other glyph the terminal cannot show is '?'.
-char Renderer::asciiStandIn(unsigned char code) {
-  switch (code) {
+// plain ASCII; any other character the terminal cannot show is '?' (the text
+// itself keeps it).
+char Renderer::asciiStandIn(char32_t c) {
+  switch (c) {
     case 0:
-    case 255: return ' ';
-    case 218:
-    case 191:
-    case 192:
-    case 217: return '+';
-    case 196: return '-';
-    case 179: return '|';
-    case 176: return '#';
-    case 27: return '<';
+    case U'\u00A0': return ' ';
+    case U'\u250C':
+    case U'\u2510':
+    case U'\u2514':
+    case U'\u2518': return '+';
+    case U'\u2500': return '-';
+    case U'\u2502': return '|';
+    case U'\u2591': return '#';
+    case U'\u2190': return '<';
     default: return '?';
   }
 }

@@ -22,7 +22,7 @@ struct TerminalTraits {
   std::string cursorVisible = "\x1b[?25h";
   std::string enterLineDrawing;  // without UTF-8: switch to the line-drawing set (none: ASCII +, -, |)
   std::string exitLineDrawing;
-  std::array<char, 256> lineDrawing{};  // cell code -> line-drawing character, 0 = none
+  std::array<char, 256> lineDrawing{};  // code page 437 code -> line-drawing character, 0 = none
 };
 
 class Renderer {
@@ -47,11 +47,11 @@ class Renderer {
   void drawRow(const Screen& next, int row, std::string& out);
   void moveTo(int row, int column, std::string& out);
   void usePen(const Cell& cell, std::string& out);
-  void putGlyph(unsigned char code, std::string& out);
-  static char asciiStandIn(unsigned char code);
+  void putGlyph(char32_t c, std::string& out);
+  static char asciiStandIn(char32_t c);
   std::string sgrFor(int fg, int bg) const;
   bool same(int row, int column, const Cell& cell) const;
-  int glyphBytes(unsigned char code) const;
+  int glyphBytes(char32_t c) const;
 
   TerminalTraits traits_;
   std::array<std::array<Cell, kScreenColumns>, kScreenRows> shown_{};

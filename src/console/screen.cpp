@@ -1,5 +1,6 @@
 #include "console/screen.h"
 
+#include "console/cp437.h"
 #include "console/failure.h"
 
 namespace wordsets {
@@ -34,12 +35,27 @@ void Screen::locate(int row, int column) {
   wrapPending_ = false;
 }
 
-void Screen::print(std::string_view text) {
-  for (char c : text) putCode(static_cast<unsigned char>(c));
+void Screen::print(TextView text) {
+  for (char32_t c : text) putCode(c);
 }
 
-void Screen::printLine(std::string_view text) {
+void Screen::printLine(TextView text) {
   print(text);
+  lineBreak();
+}
+
+void Screen::print(std::string_view utf8) {
+  for (char c : utf8) {
+    if (static_cast<unsigned char>(c) >= 0x80) {  // the rare case: decode
+      print(fromUtf8(utf8));
+      return;
+    }
+  }
+  for (char c : utf8) putCode(static_cast<unsigned char>(c));
+}
+
+void Screen::printLine(std::string_view utf8) {
+  print(utf8);
   lineBreak();
 }
 
@@ -64,7 +80,7 @@ void Screen::lineBreak() {
 // Codes that act as controls when printed: 7 bell, 9 tab (to the next column
 // 1 + 8k), 10 and 13 line break, 11 cursor home, 12 clear screen, 28-31 cursor
 // right, left, up, down (staying on the screen). All other codes show a glyph.
-void Screen::control(unsigned char code) {
+void Screen::control(char32_t code) {
   switch (code) {
     case 7: ++bells_; break;
     case 9:
@@ -98,11 +114,12 @@ void Screen::control(unsigned char code) {
   }
 }
 
-void Screen::putCode(unsigned char code) {
+void Screen::putCode(char32_t code) {
   if (actsAsControl(code)) {
     control(code);
     return;
   }
+  if (code < 0x20 || code == 0x7F) code = cp437Glyph(static_cast<unsigned char>(code));  // 0 shows as a blank
   if (wrapPending_) lineBreak();
   cells_[row_ - 1][column_ - 1] = Cell{code, static_cast<unsigned char>(fg_), static_cast<unsigned char>(bg_)};
   if (column_ == kScreenColumns)
@@ -118,10 +135,9 @@ int Screen::cursorRow() const {
 
 int Screen::cursorColumn() const { return wrapPending_ ? 1 : column_; }
 
-int Screen::screenChar(int row, int column) const {
+char32_t Screen::screenChar(int row, int column) const {
   if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) fail(kIllegalFunctionCall);
-  int code = cells_[row - 1][column - 1].ch;
-  return code == 0 ? 32 : code;
+  return cells_[row - 1][column - 1].ch;
 }
 
 int Screen::takeBells() const {
@@ -132,13 +148,23 @@ int Screen::takeBells() const {
 
 std::string Screen::row(int r) const {
   std::string text(kScreenColumns, ' ');
-  for (int c = 1; c <= kScreenColumns; ++c) text[c - 1] = static_cast<char>(cell(r, c).ch);
+  for (int c = 1; c <= kScreenColumns; ++c) {
+    const char32_t ch = cell(r, c).ch;
+    const int code = ch < 0x80 ? static_cast<int>(ch) : cp437Code(ch);
+    text[c - 1] = code > 0 ? static_cast<char>(code) : '?';
+  }
+  return text;
+}
+
+std::string Screen::rowUtf8(int r) const {
+  std::string text;
+  for (int c = 1; c <= kScreenColumns; ++c) appendUtf8(text, cell(r, c).ch);
   return text;
 }
 
 std::string Screen::toText() const {
   std::string text;
-  for (int r = 1; r <= kScreenRows; ++r) text += row(r) + "\n";
+  for (int r = 1; r <= kScreenRows; ++r) text += rowUtf8(r) + "\n";
   return text;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/text.h"
+
 namespace wordsets {
 
 constexpr int kScreenRows = 25;
@@ -15,10 +17,15 @@ constexpr int kTextWindowBottom = 24;  // rows 1-24 scroll; row 25 never does
 
 // Codes that print acts on instead of showing a glyph: 7 bell, 9 tab, 10-13
 // line break, home and clear, 28-31 cursor moves.
-constexpr bool actsAsControl(unsigned char code) { return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31); }
+constexpr bool actsAsControl(char32_t code) {
+  return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
+}
 
+// A cell holds a character that takes one cell. The codes the screen has
+// always shown as glyphs (1-31 but the controls, 127, and the code page 437
+// bytes the program draws with) are held as their code page 437 glyphs.
 struct Cell {
-  unsigned char ch = 32;  // code page 437 code
+  char32_t ch = 32;       // the character shown
   unsigned char fg = 7;   // 0-15, PC palette
   unsigned char bg = 0;   // 0-7, or 15 for the one bright warning
   bool operator==(const Cell&) const = default;
@@ -35,8 +42,11 @@ class Screen {
   void setColour(int fg, int bg);
   void locate(int row, int column);
   void setCursorVisible(bool visible) { cursorVisible_ = visible; }
-  void print(std::string_view text);
-  void printLine(std::string_view text);
+  void print(TextView text);
+  void printLine(TextView text);
+  // UTF-8 text (literals, names, messages).
+  void print(std::string_view utf8);
+  void printLine(std::string_view utf8);
   void lineBreak();
 
   // The row a pending wrap will move to, and column 1 while it is pending.
@@ -49,20 +59,22 @@ class Screen {
   int foreground() const { return fg_; }
   int background() const { return bg_; }
 
-  // The code shown in a cell (0 reads as 32); failure 5 outside the screen.
-  int screenChar(int row, int column) const;
+  // The character shown in a cell; failure 5 outside the screen.
+  char32_t screenChar(int row, int column) const;
   const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
 
   // Bells rung by printing code 7 since the last call.
   int takeBells() const;
 
-  // Test views: one row's characters (codes as bytes), the whole screen as lines.
+  // Test views: one row as code page 437 bytes ('?' where it has none), as
+  // UTF-8, and the whole screen as UTF-8 lines.
   std::string row(int r) const;
+  std::string rowUtf8(int r) const;
   std::string toText() const;
 
  private:
-  void putCode(unsigned char code);
-  void control(unsigned char code);
+  void putCode(char32_t code);
+  void control(char32_t code);
   void scrollTextWindow();
   void blankRow(int r);
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -34,11 +35,12 @@ void checkFault(FileStep step) {
   }
 }
 
+// A file being read is read whole when it is opened (it is at most 16 MiB):
+// its encoding is known before its first line is.
 struct InputFile {
-  FILE* stream = nullptr;
-  int peeked = EOF;    // one byte of look-ahead, EOF when none held
-  bool ended = false;  // code 26 or the real end was reached
-  long long bytesRead = 0;
+  std::string data;  // the bytes up to the code-26 end mark
+  size_t pos = 0;    // the next byte to read
+  FileEncoding encoding;
   InputLosses losses;
 };
 
@@ -50,6 +52,7 @@ struct OutputFile {
   std::string buffer;    // written out in large pieces (whole, in place)
   bool broken = false;   // a write failed: never commit
   bool inPlace = false;  // the old file is overwritten behind a copy
+  Encoding encoding = Encoding::Utf8;
 };
 
 struct Slot {
@@ -75,38 +78,45 @@ const char* const kIsDirectory = "it is a directory";
 const char* const kTooLarge = "larger than 16 MiB: not a word list";
 
 // After the end mark: is anything there but line ends and more end marks?
-bool textFollows(FILE* stream) {
-  for (int b = getc_unlocked(stream); b != EOF; b = getc_unlocked(stream))
+bool textFollows(std::string_view rest) {
+  for (char b : rest)
     if (b != 26 && b != '\r' && b != '\n' && b != 0) return true;
   return false;
 }
 
-int nextByte(InputFile& f) {
-  if (f.peeked != EOF) {
-    int b = f.peeked;
-    f.peeked = EOF;
-    return b;
+// The file's bytes as lines are read from them: up to the end mark, without
+// a UTF-8 byte-order mark, with what is left out counted.
+InputFile readWhole(int fd, long long size) {
+  InputFile f;
+  f.data.resize(static_cast<size_t>(size));
+  size_t done = 0;
+  for (;;) {
+    if (done == f.data.size()) f.data.resize(done + 65536);  // it grew since it was measured
+    const ssize_t n = ::read(fd, f.data.data() + done, f.data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failErrno(errno);
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+    if (done > static_cast<size_t>(kMaxInputBytes)) fail(kPathFileAccessError, kTooLarge);
   }
-  if (f.ended) return EOF;
-  int b = getc_unlocked(f.stream);
-  if (b == EOF) {
-    if (ferror(f.stream)) failErrno(errno ? errno : EIO);
-    f.ended = true;
-  } else if (b == 26) {
-    f.ended = true;
-    f.losses.textAfterEnd = textFollows(f.stream);
-    return EOF;
-  } else if (++f.bytesRead > kMaxInputBytes) {
-    fail(kPathFileAccessError, kTooLarge);  // it grew while being read
-  } else if (b == 0) {
-    ++f.losses.nulCount;
+  f.data.resize(done);
+  if (const size_t end = f.data.find('\x1a'); end != std::string::npos) {
+    f.losses.textAfterEnd = textFollows(std::string_view(f.data).substr(end + 1));
+    f.data.resize(end);
   }
-  return b;
-}
-
-int peekByte(InputFile& f) {
-  if (f.peeked == EOF) f.peeked = nextByte(f);
-  return f.peeked;
+  for (char b : f.data) f.losses.nulCount += b == 0;
+  if (f.data.rfind("\xEF\xBB\xBF", 0) == 0) {
+    f.encoding.byteOrderMark = true;
+    f.pos = 3;
+  }
+  // Valid UTF-8 (plain ASCII too) is UTF-8; anything else is code page 437.
+  const std::string_view text = std::string_view(f.data).substr(f.pos);
+  f.encoding.plainAscii = !f.encoding.byteOrderMark && std::all_of(text.begin(), text.end(), [](char b) {
+    return static_cast<unsigned char>(b) < 0x80;
+  });
+  if (!isValidUtf8(text)) f.encoding = {Encoding::Cp437, false, false};
+  if (f.encoding.encoding == Encoding::Cp437) f.pos = 0;
+  return f;
 }
 
 void writeAll(int fd, std::string_view data) {
@@ -276,10 +286,7 @@ void commitOutput(OutputFile& f) {
 }
 
 void closeSlot(Slot& slot, bool commit) {
-  if (slot.in) {
-    std::fclose(slot.in->stream);
-    slot.in.reset();
-  }
+  slot.in.reset();
   if (slot.out) {
     OutputFile f = std::move(*slot.out);
     slot.out.reset();
@@ -298,7 +305,7 @@ OutputFile replacing(const std::string& target, const struct stat& old) {
     if (errno == EACCES || errno == EPERM) fail(kPermissionDenied, "the file is read-only");
     failErrno(errno);
   }
-  OutputFile f{target, {}, WriteMode::Replace, -1, {}, false, true};
+  OutputFile f{target, {}, WriteMode::Replace, -1, {}, false, true, Encoding::Utf8};
   if (old.st_nlink > 1) return f;  // a rename would split the hard links
   std::string temp = beside(directoryOf(target), "." + baseOf(target) + ".XXXXXX");
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -322,7 +329,7 @@ OutputFile creating(const std::string& target, WriteMode mode) {
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) failErrno(errno);
   if (mode == WriteMode::Replace) ::fchmod(fd, newFileMode());
-  return OutputFile{target, temp, mode, fd, {}, false, false};
+  return OutputFile{target, temp, mode, fd, {}, false, false, Encoding::Utf8};
 }
 
 }  // namespace
@@ -348,14 +355,13 @@ void openForInput(int number, const std::string& name) {
     fail(kPathFileAccessError, refusal);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  FILE* stream = ::fdopen(fd, "rb");
-  if (!stream) {
-    int err = errno;
+  try {
+    slot.in = readWhole(fd, st.st_size);
+  } catch (const Failure&) {
     ::close(fd);
-    failErrno(err);
+    throw;
   }
-  slot.in.emplace();
-  slot.in->stream = stream;
+  ::close(fd);
 }
 
 void openForOutput(int number, const std::string& name, WriteMode mode) {
@@ -392,7 +398,7 @@ void discardAllFiles() {
 bool atEndOfFile(int number) {
   Slot& slot = slotFor(number);
   if (!slot.in) fail(kBadFileMode);
-  return peekByte(*slot.in) == EOF;
+  return slot.in->pos >= slot.in->data.size();
 }
 
 InputLosses inputLosses(int number) {
@@ -401,28 +407,41 @@ InputLosses inputLosses(int number) {
   return slot.in->losses;
 }
 
-std::string readLine(int number) {
+FileEncoding inputEncoding(int number) {
+  Slot& slot = slotFor(number);
+  if (!slot.in) fail(kBadFileMode);
+  return slot.in->encoding;
+}
+
+Text readLine(int number) {
   Slot& slot = slotFor(number);
   if (!slot.in) fail(kBadFileMode);
   InputFile& f = *slot.in;
-  if (peekByte(f) == EOF) fail(kInputPastEnd);
-  std::string line;
-  for (int b = nextByte(f); b != EOF; b = nextByte(f)) {
-    if (b == '\r') {
-      if (peekByte(f) == '\n') nextByte(f);
-      break;
-    }
-    if (b == '\n') break;
-    if (b != 0) line.push_back(static_cast<char>(b));
-  }
-  return line;
+  if (f.pos >= f.data.size()) fail(kInputPastEnd);
+  const std::string_view data = f.data;
+  const size_t end = std::min(data.find_first_of("\r\n", f.pos), data.size());
+  std::string line(data.substr(f.pos, end - f.pos));
+  std::erase(line, '\0');
+  f.pos = end;
+  if (f.pos < data.size() && data[f.pos++] == '\r' && f.pos < data.size() && data[f.pos] == '\n') ++f.pos;
+  return decode(line, f.encoding.encoding);
 }
 
-void writeLine(int number, std::string_view text) {
+void setOutputEncoding(int number, FileEncoding encoding) {
+  Slot& slot = slotFor(number);
+  if (!slot.out) fail(kBadFileMode);
+  slot.out->encoding = encoding.encoding;
+  if (encoding.encoding == Encoding::Utf8 && encoding.byteOrderMark) slot.out->buffer.insert(0, "\xEF\xBB\xBF");
+}
+
+void writeLine(int number, TextView text) {
   Slot& slot = slotFor(number);
   if (!slot.out) fail(kBadFileMode);
   OutputFile& f = *slot.out;
-  f.buffer.append(text);
+  if (!encode(text, f.encoding, f.buffer)) {
+    f.broken = true;
+    fail(kBadFileName, "a character that code page 437 cannot hold");
+  }
   f.buffer.append("\r\n");
   // A file written in place is held whole until it is committed: the old
   // file must stay untouched until then.

@@ -2,7 +2,9 @@
 //
 // Reading: a line ends at CR (an LF right after it is skipped) or at a lone LF
 // (files made by Unix tools); NUL bytes are dropped; code 26 ends the file; the
-// last line needs no line end; lines have no length limit.
+// last line needs no line end; lines have no length limit. Each file keeps
+// its encoding: valid UTF-8 is read as UTF-8, anything else as code page 437
+// byte for byte.
 //
 // Only regular files are read (a FIFO or a device would block or never end),
 // and none larger than kMaxInputBytes.
@@ -21,6 +23,8 @@
 
 #include <string>
 #include <string_view>
+
+#include "console/text.h"
 
 namespace wordsets {
 
@@ -41,8 +45,15 @@ void closeFile(int number);  // an output file is committed here
 void closeAllFiles();        // commits every sound output file
 void discardAllFiles();      // closes every file; outputs are dropped
 bool atEndOfFile(int number);
-std::string readLine(int number);
-void writeLine(int number, std::string_view text);  // the text and CR LF
+// A line in the file's own encoding, decoded.
+Text readLine(int number);
+// What an input file was found to be: valid UTF-8 (plain ASCII too, with or
+// without a byte-order mark, which is never read as text) or code page 437.
+FileEncoding inputEncoding(int number);
+// How an output file is written (UTF-8 until set); a byte-order mark goes first.
+void setOutputEncoding(int number, FileEncoding encoding);
+// The text and CR LF; a character the encoding cannot hold fails (64).
+void writeLine(int number, TextView text);
 void deleteFile(const std::string& name);
 
 // What reading an input file so far has left out of its lines: NUL bytes, and

@@ -16,14 +16,16 @@ void setBoxArea() {
 void drawBox() {
   const int top = dialog.boxTop, left = dialog.boxLeft, width = dialog.boxWidth, rows = dialog.boxRows;
   locate(top, left);
-  print(kTopLeft + std::string(width, kHorizontal) + kTopRight);
+  const std::string across = repeatText(kHorizontal, static_cast<size_t>(width));
+  print(std::string(kTopLeft) + across + std::string(kTopRight));
+  const std::string inside = std::string(kVertical) + std::string(static_cast<size_t>(width), ' ') + std::string(kVertical);
   for (int i = 1; i <= rows; ++i) {
     locate(top + i, left);
-    print(kVertical + std::string(width, ' ') + kVertical);
+    print(inside);
     shadowCell();
   }
   locate(top + rows + 1, left);
-  print(kBottomLeft + std::string(width, kHorizontal) + kBottomRight);
+  print(std::string(kBottomLeft) + across + std::string(kBottomRight));
   shadowCell();
   for (int i = 1; i <= width + 2; ++i) {
     locate(top + rows + 2, left + i);
@@ -34,15 +36,15 @@ void drawBox() {
 // The shadow keeps the characters that were behind it and shows them grey on
 // black, so it reads the cell before writing it.
 void shadowCell() {
-  int code = screenChar(cursorRow(), cursorColumn());
+  const char32_t shown = screenChar(cursorRow(), cursorColumn());
   setColour(7, 0);
-  print(std::string(1, static_cast<char>(code)));
+  print(shown);
   useColours(3);
 }
 
 void centreText(std::string_view text, int rowOffset) {
   int column =
-      static_cast<int>(roundHalfEven(dialog.boxLeft + (dialog.boxWidth - static_cast<double>(text.size())) / 2));
+      static_cast<int>(roundHalfEven(dialog.boxLeft + (dialog.boxWidth - static_cast<double>(textLength(text))) / 2));
   locate(dialog.boxTop + rowOffset, column);
   print(text);
 }

@@ -6,11 +6,12 @@
 
 namespace wordsets {
 
-// Character codes of the frame (code page 437).
-constexpr char kTopLeft = static_cast<char>(218), kTopRight = static_cast<char>(191);
-constexpr char kBottomLeft = static_cast<char>(192), kBottomRight = static_cast<char>(217);
-constexpr char kHorizontal = static_cast<char>(196), kVertical = static_cast<char>(179);
-constexpr char kScrollMark = static_cast<char>(176);
+// The frame's characters: code page 437's 218, 191, 192, 217, 196, 179 and
+// the scroll mark 176, in UTF-8.
+constexpr std::string_view kTopLeft = "\u250C", kTopRight = "\u2510";
+constexpr std::string_view kBottomLeft = "\u2514", kBottomRight = "\u2518";
+constexpr std::string_view kHorizontal = "\u2500", kVertical = "\u2502";
+constexpr std::string_view kScrollMark = "\u2591";
 
 void setBoxArea();  // BoxArea from the geometry: frame plus shadow
 void drawBox();     // frame and shadow in colours 3/4 (set by the caller)

@@ -40,7 +40,7 @@ struct DialogState {
 constexpr int kMaxMenuItems = 100;
 
 struct MenuState {
-  std::array<std::string, kMaxMenuItems + 1> MenuItems;  // 1-based; a leading 255 emphasises
+  std::array<std::string, kMaxMenuItems + 1> MenuItems;  // 1-based, UTF-8; a leading U+00A0 emphasises
   int menuItemCount = 0;                                 // items to show
   int menuLeft = 0;                                      // column of the left border
   int firstVisible = 1;                                  // item on the window's first row

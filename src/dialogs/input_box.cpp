@@ -16,13 +16,16 @@ namespace {
 
 int textLength() { return static_cast<int>(field.fieldText.size()); }
 
-void typeCharacter(const std::string& k) {
+// Only a character that takes one cell is typed; a wide or combining one
+// beeps like a full field.
+void typeCharacter(char32_t k) {
   const int col = cursorColumn();
   const int n = textLength();
   // A full field beeps; so does typing past its last cell (after Right, each
   // character typed beyond the text moves the cursor on, and it must not
   // write over the box or run off the row).
-  if (n >= field.fieldLength || col < field.fieldStart || col > field.fieldStart + field.fieldLength - 1) {
+  if (n >= field.fieldLength || col < field.fieldStart || col > field.fieldStart + field.fieldLength - 1 ||
+      !takesOneCell(k)) {
     playTune("o1c64");
     return;
   }
@@ -34,7 +37,7 @@ void typeCharacter(const std::string& k) {
     return;
   }
   const size_t p = static_cast<size_t>(col - field.fieldStart);
-  std::string text = field.fieldText.substr(0, p) + k + field.fieldText.substr(p);
+  const Text text = field.fieldText.substr(0, p) + k + field.fieldText.substr(p);
   locate(field.fieldRow, field.fieldStart);
   print(text);
   field.fieldText = text;
@@ -48,7 +51,7 @@ void backspace() {
   const size_t p = static_cast<size_t>(col - field.fieldStart);  // the character left of the cursor
   if (p <= field.fieldText.size()) field.fieldText.erase(p - 1, 1);
   locate(field.fieldRow, field.fieldStart);
-  print(field.fieldText + " ");
+  print(field.fieldText + U" ");
   locate(field.fieldRow, col - 1);
 }
 
@@ -58,7 +61,7 @@ void deleteUnderCursor() {
   if (p < field.fieldText.size()) field.fieldText.erase(p, 1);
   print(" ");
   locate(field.fieldRow, field.fieldStart);
-  print(field.fieldText + " ");
+  print(field.fieldText + U" ");
   locate(field.fieldRow, col);
 }
 
@@ -70,9 +73,8 @@ void cancel() {
 }
 
 void accept() {
-  std::string text;
-  for (int c = 0; c < field.fieldLength; ++c)
-    text.push_back(static_cast<char>(screenChar(field.fieldRow, field.fieldStart + c)));
+  Text text;
+  for (int c = 0; c < field.fieldLength; ++c) text.push_back(screenChar(field.fieldRow, field.fieldStart + c));
   field.fieldText = trimLeft(text);
 }
 
@@ -82,10 +84,10 @@ void InputBox() {
   // Prompts and fields longer than the screen's box can hold are cut, so
   // that the box stays on the screen.
   for (std::string* line : {&dialog.DialogLine1, &dialog.DialogLine2})
-    if (line->size() > 68) line->resize(68);
+    *line = cutText(*line, 68);
   if (dialog.InputLength > 66) dialog.InputLength = 66;
   useColours(3);
-  int w = static_cast<int>(std::max(dialog.DialogLine1.size(), dialog.DialogLine2.size()));
+  int w = static_cast<int>(std::max(textLength(dialog.DialogLine1), textLength(dialog.DialogLine2)));
   if (w < 20) w = 20;
   if (dialog.InputLength > w) w = dialog.InputLength + 2;
   if (dialog.InputLength == 0) dialog.InputLength = w - 6;
@@ -110,7 +112,7 @@ void InputBox() {
   field.fieldText.clear();
   field.fieldLength = dialog.InputLength;
   FieldEditor();
-  dialog.DialogAnswer = dialog.DialogStatus == kStatusSideways ? std::string() : field.fieldText;
+  dialog.DialogAnswer = dialog.DialogStatus == kStatusSideways ? std::string() : toUtf8(field.fieldText);
   clearBoxArea();
   dialog.DialogLine1.clear();
   dialog.DialogLine2.clear();
@@ -124,8 +126,8 @@ void FieldEditor() {
   for (;;) {
     const std::string k = waitForKey();
     const int col = cursorColumn();
-    if (static_cast<unsigned char>(k[0]) >= 32) {
-      typeCharacter(k);
+    if (const char32_t c = keyCharacter(k); c >= 32) {
+      typeCharacter(c);
     } else if (k == key::Esc) {
       cancel();
       return;

@@ -14,7 +14,11 @@ namespace wordsets {
 
 namespace {
 
-constexpr char kEmphasis = static_cast<char>(255);
+constexpr std::string_view kEmphasis = "\u00A0";  // code page 437's 255, in front of an item
+
+bool emphasised(int k) { return menu.MenuItems[k].starts_with(kEmphasis); }
+
+int itemLength(int k) { return static_cast<int>(textLength(menu.MenuItems[k])); }
 
 int roundedHalf(double value) { return static_cast<int>(roundHalfEven(value)); }
 
@@ -23,7 +27,7 @@ int lastStart() { return menu.menuItemCount - dialog.boxRows + 1; }
 void layOut() {
   if (dialog.boxWidth == 0)
     for (int k = 1; k <= menu.menuItemCount; ++k)
-      dialog.boxWidth = std::max(dialog.boxWidth, static_cast<int>(menu.MenuItems[k].size()));
+      dialog.boxWidth = std::max(dialog.boxWidth, itemLength(k));
   if (dialog.boxTop == 0) dialog.boxTop = 1;
   if (dialog.boxRows == 0) dialog.boxRows = 24;
   if (dialog.boxRows + dialog.boxTop > 23) {
@@ -34,10 +38,10 @@ void layOut() {
   menu.scrolling = dialog.boxRows < menu.menuItemCount;
   if (dialog.boxWidth < 5)
     for (int k = 1; k <= menu.menuItemCount; ++k)
-      if (static_cast<int>(menu.MenuItems[k].size()) > dialog.boxWidth)
-        dialog.boxWidth = static_cast<int>(menu.MenuItems[k].size()) + 2;
+      if (itemLength(k) > dialog.boxWidth) dialog.boxWidth = itemLength(k) + 2;
   for (const std::string* text : {&dialog.MenuTitle, &dialog.MenuFooter})
-    if (static_cast<int>(text->size()) + 2 > dialog.boxWidth) dialog.boxWidth = static_cast<int>(text->size()) + 2;
+    if (static_cast<int>(textLength(*text)) + 2 > dialog.boxWidth)
+      dialog.boxWidth = static_cast<int>(textLength(*text)) + 2;
   if (dialog.boxWidth > 68) dialog.boxWidth = 76 - menu.menuLeft;
   if (dialog.boxWidth > 76) dialog.boxWidth = 76;
   dialog.boxLeft = menu.menuLeft;
@@ -49,7 +53,7 @@ void layOut() {
 
 void writeBorderText(std::string& text, int row) {
   if (text.empty()) return;
-  locate(row, roundedHalf(dialog.boxLeft + 1 + (dialog.boxWidth - static_cast<double>(text.size())) / 2));
+  locate(row, roundedHalf(dialog.boxLeft + 1 + (dialog.boxWidth - static_cast<double>(textLength(text))) / 2));
   print(text);
   text.clear();
 }
@@ -57,10 +61,9 @@ void writeBorderText(std::string& text, int row) {
 // An item as the window shows it: without its emphasis mark, cut or padded
 // to the inner width.
 std::string shownItem(int k) {
-  std::string text = menu.MenuItems[k];
-  if (!text.empty() && text[0] == kEmphasis) text.erase(0, 1);
-  text.resize(static_cast<size_t>(dialog.boxWidth), ' ');
-  return text;
+  std::string_view text = menu.MenuItems[k];
+  if (emphasised(k)) text.remove_prefix(kEmphasis.size());
+  return padText(text, static_cast<size_t>(dialog.boxWidth));
 }
 
 void start() {
@@ -95,8 +98,7 @@ void drawWindow() {
   for (int r = 1; r <= dialog.boxRows; ++r) {
     int k = menu.firstVisible + r - 1;
     locate(dialog.boxTop + r, dialog.boxLeft + 1);
-    bool emphasised = !menu.MenuItems[k].empty() && menu.MenuItems[k][0] == kEmphasis;
-    useColours(emphasised ? 5 : 3);
+    useColours(emphasised(k) ? 5 : 3);
     print(shownItem(k));
   }
   useColours(1);
@@ -110,10 +112,10 @@ void drawWindow() {
   if (menu.thumbRow == dialog.boxTop) ++menu.thumbRow;
   if (menu.previousThumbRow > 0) {
     locate(menu.previousThumbRow, column);
-    print(std::string(1, kVertical));
+    print(kVertical);
   }
   locate(menu.thumbRow, column, false);
-  print(std::string(1, kScrollMark));
+  print(kScrollMark);
   menu.previousThumbRow = menu.thumbRow;
 }
 

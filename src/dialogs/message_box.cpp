@@ -21,8 +21,8 @@ void MessageBox() {
   // A text longer than the screen's box can hold (a long file name) is cut,
   // so that the box stays on the screen.
   for (std::string* line : {&dialog.DialogLine1, &dialog.DialogLine2})
-    if (line->size() > kMessageMax) line->resize(kMessageMax);
-  const int m = static_cast<int>(std::max(dialog.DialogLine1.size(), dialog.DialogLine2.size()));
+    *line = cutText(*line, kMessageMax);
+  const int m = static_cast<int>(std::max(textLength(dialog.DialogLine1), textLength(dialog.DialogLine2)));
   useColours(3);
   dialog.boxLeft = static_cast<int>(roundHalfEven((68 - m) / 2.0));
   dialog.boxWidth = std::max(m + 10, 15);
@@ -50,7 +50,7 @@ void MessageBoxNoWait() {
 
 void ConfirmBox() {
   std::string& question = dialog.DialogLine2.empty() ? dialog.DialogLine1 : dialog.DialogLine2;
-  if (question.size() > kInputPromptMax - 6) question.resize(kInputPromptMax - 6);  // " (y/N)" stays in sight
+  question = cutText(question, kInputPromptMax - 6);  // " (y/N)" stays in sight
   question += " (y/N)";
   dialog.InputLength = 3;
   dialog.InlineAnswer = 1;

@@ -57,9 +57,9 @@ void markBlock() {
   }
   const size_t first = static_cast<size_t>(editor.blockFirstColumn - 1);
   for (int i = editor.blockFirstLine; i <= editor.blockLastLine; ++i) {
-    const std::string& line = bufferLine(i);
+    const Text& line = bufferLine(i);
     block.CopyBuffer[static_cast<size_t>(i - editor.blockFirstLine + 1)] =
-        first < line.size() ? line.substr(first, static_cast<size_t>(blockWidth())) : std::string();
+        first < line.size() ? line.substr(first, static_cast<size_t>(blockWidth())) : Text();
   }
   block.markPending = 0;
   editor.blockShown = 1;
@@ -93,9 +93,9 @@ void pasteBlock() {
   const size_t column = static_cast<size_t>(editor.editColumn - 1);
   const size_t length = static_cast<size_t>(editor.editColumn + w);  // lines shorter than this are filled
   for (int i = 1; i <= block.copyCount; ++i) {
-    std::string line = bufferLine(first + i - 1);
+    Text line = bufferLine(first + i - 1);
     if (line.size() < length) line.resize(length, ' ');
-    const std::string& piece = block.CopyBuffer[static_cast<size_t>(i)];
+    const Text& piece = block.CopyBuffer[static_cast<size_t>(i)];
     line.replace(column, piece.size(), piece);
     setLine(first + i - 1, line);
   }

@@ -153,7 +153,14 @@ void startEditor() {
 
 // Typing a key: in insert mode insertChar may finish the job; otherwise the
 // key's text goes over the cursor.
+// A character that does not take one cell, or that the file's encoding
+// cannot hold (the euro sign in a code page 437 file), is refused with a beep.
 Next typeKey() {
+  const char32_t c = keyCharacter(editor.lastKey);
+  if (!takesOneCell(c) || !canEncode(c, editor.fileEncoding.encoding)) {
+    playTune("o1c64");
+    return Next::Key;
+  }
   if (editor.insertMode == 1) {
     editor.lineDirty = 1;
     insertChar();
@@ -168,7 +175,7 @@ Next typeKey() {
 // extended key such as F11, or a control code such as Ctrl-Q) is no text the
 // user means, and typing it would put a glyph into the word.
 Next dispatch() {
-  if (static_cast<unsigned char>(editor.lastKey[0]) >= 32) return typeKey();
+  if (keyCharacter(editor.lastKey) >= 32) return typeKey();
   for (const Binding& b : keyTable()) {
     if (b.key != editor.lastKey) continue;
     b.action();
@@ -181,12 +188,12 @@ Next dispatch() {
 // Repaints the cell under the cursor in its proper colours (the block's, or
 // the text's), then either wraps or waits for the next key.
 Next cellRefresh() {
-  const int ch = screenChar(editor.editRow, editor.editColumn);
+  const char32_t ch = screenChar(editor.editRow, editor.editColumn);
   const int line = cursorLine();
   const bool inBlock = editor.blockShown != 0 && editor.blockFirstLine <= line && line <= editor.blockLastLine &&
                        editor.blockFirstColumn <= editor.editColumn && editor.editColumn <= editor.blockLastColumn;
   if (inBlock) highlightColours();
-  print(std::string(1, static_cast<char>(ch)));
+  print(ch);
   if (inBlock) textColours();
   if (editor.editColumn > editor.rightMargin) {
     wrapAtMargin();
@@ -242,7 +249,7 @@ void keyLoop() {
 
 }  // namespace
 
-void setLine(int n, std::string text) {
+void setLine(int n, Text text) {
   if (n < 0 || n > kMaxLines) fail(kSubscriptOutOfRange);
   editor.LineBuffer[static_cast<size_t>(n)] = std::move(text);
 }
@@ -255,8 +262,8 @@ void drawStatusLines() {
   highlightColours();
   print(editor.insertMode == 1 ? "Insert" : "Editor");
   // A name too long for the row is cut so that the status row stays one row.
-  const std::string name = editor.fileName.substr(0, 78);
-  const int column = static_cast<int>(roundHalfEven((70 - static_cast<double>(name.size())) / 2));
+  const std::string name = cutText(editor.fileName, 78);
+  const int column = static_cast<int>(roundHalfEven((70 - static_cast<double>(textLength(name))) / 2));
   locate(1, std::max(1, column));
   print("<");
   print(name);

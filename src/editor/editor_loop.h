@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "console/text.h"
+
 namespace wordsets {
 
 // Edits the line buffer until F7 (DialogStatus 0) or a confirmed Esc
@@ -19,6 +21,6 @@ void confirmAbandon();
 
 // Sets a buffer line; a line outside 0..1000 is failure 9, as every write of
 // the buffer checks its subscript.
-void setLine(int n, std::string text);
+void setLine(int n, Text text);
 
 }  // namespace wordsets

@@ -6,18 +6,21 @@
 #include <array>
 #include <string>
 
+#include "console/text.h"
+
 namespace wordsets {
 
 constexpr int kMaxLines = 1000;     // the most lines a word file may have
 constexpr int kFirstWindowRow = 2;  // rows 2 to windowBottom show the text
 constexpr int kLineColumns = 79;    // columns 1-79 hold a line; 80 is the end-of-text column
-constexpr char kEndArrow = 27;      // shown in column 80 below the last line
+constexpr char32_t kEndArrow = U'\u2190';  // code page 437's 27, shown in column 80 below the last line
 
 struct EditorState {
-  std::array<std::string, kMaxLines + 1> LineBuffer;  // lines 1..lineCount; 0 and the rest empty
+  std::array<Text, kMaxLines + 1> LineBuffer;  // lines 1..lineCount; 0 and the rest empty
   int lineCount = 0;                                  // the last line in use
   int lineCapacity = 0;                               // shown after " of " in the status row (1000)
-  std::string fileName;                               // the word file being edited, shown in the status row
+  std::string fileName;                               // the word file being edited (UTF-8), in the status row
+  FileEncoding fileEncoding;                          // how it is written back; what typing may put in it
   int viewTop = 0;                                    // lines above the window; row r shows line viewTop + r - 1
   int editRow = 2;                                    // cursor row, 2..windowBottom between keys
   int editColumn = 1;                                 // cursor column, leftMargin..rightMargin between keys
@@ -25,9 +28,9 @@ struct EditorState {
   int blockShown = 0;                                 // the marked block is highlighted
   int blockFirstLine = 0, blockLastLine = 0;          // inclusive, first <= last
   int blockFirstColumn = 0, blockLastColumn = 0;      // inclusive, first <= last
-  std::string rowText;                                // the 79 cells last read back by readScreenRow
+  Text rowText;                                       // the 79 cells last read back by readScreenRow
   int pendingWrapRow = 0;                             // row redrawWindow moves to after a bottom-row wrap
-  std::string wrapText;                               // the words a wrap carries to the next line
+  Text wrapText;                                      // the words a wrap carries to the next line
   int insertMode = 0;                                 // 1: typing inserts; 0: typing overwrites
   int leftMargin = 1;                                 // first editable column; never changed
   int rightMargin = 75;                               // last editable column (Ctrl-L: 20..75)
@@ -47,7 +50,7 @@ struct EditorState {
 constexpr int kCopyBufferSize = 100;
 
 struct BlockState {
-  std::array<std::string, kCopyBufferSize + 1> CopyBuffer;  // entries 1..copyCount
+  std::array<Text, kCopyBufferSize + 1> CopyBuffer;  // entries 1..copyCount
   int copyCount = 0;                                        // lines in the copy buffer
   int copyReady = 0;                                        // a block was completed by the second F9
   int markPending = 0;                                      // between the first and the second F9
@@ -55,7 +58,7 @@ struct BlockState {
 };
 
 struct SearchState {
-  std::string lastSearch;  // the last non-empty search text, for the whole run
+  Text lastSearch;         // the last non-empty search text, for the whole run
   int yesAnswer = 0;       // askYesNo: 1 for Y, 0 for N
 };
 

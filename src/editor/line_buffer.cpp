@@ -13,34 +13,45 @@ namespace wordsets {
 
 namespace {
 
-const std::string kNoLine;
+const Text kNoLine;
+
+// A code the screen would act on, or (in a UTF-8 file) show as a glyph and
+// so change on saving.
+bool isControl(char32_t c, Encoding encoding) {
+  return actsAsControl(c) || (encoding == Encoding::Utf8 && (c < 0x20 || c == 0x7F));
+}
 
 }  // namespace
 
-const std::string& bufferLine(int n) {
+const Text& bufferLine(int n) {
   if (n < 0 || n > kMaxLines) return kNoLine;
   return editor.LineBuffer[static_cast<size_t>(n)];
 }
 
-LineFit lineFit(const std::string& line) {
-  if (line.size() > static_cast<size_t>(kLineColumns)) return LineFit::TooLong;
-  for (char c : line)
-    if (actsAsControl(static_cast<unsigned char>(c))) return LineFit::Control;
-  return LineFit::Fits;
+LineFit lineFit(TextView line, Encoding encoding) {
+  LineFit fit = line.size() > static_cast<size_t>(kLineColumns) ? LineFit::TooLong : LineFit::Fits;
+  for (char32_t c : line) {
+    if (isControl(c, encoding)) {
+      if (fit == LineFit::Fits) fit = LineFit::Control;
+    } else if (c >= 0x80 && !takesOneCell(c) && !(encoding == Encoding::Cp437 && c < 0x100)) {
+      return LineFit::NotOneCell;
+    }
+  }
+  return fit;
 }
 
-std::string fittedLine(std::string line) {
+Text fittedLine(Text line) {
   if (line.size() > static_cast<size_t>(kLineColumns)) line.resize(kLineColumns);
-  for (char& c : line)
-    if (actsAsControl(static_cast<unsigned char>(c))) c = ' ';
+  for (char32_t& c : line)
+    if (c < 0x20 || c == 0x7F) c = actsAsControl(c) || c == 0x7F ? U' ' : c;
   return line;
 }
 
 // Straight from the screen's cells, which are the truth of what the row shows.
 void readScreenRow() {
-  editor.rowText.assign(kLineColumns, ' ');
+  editor.rowText.assign(kLineColumns, U' ');
   for (int column = 1; column <= kLineColumns; ++column)
-    editor.rowText[static_cast<size_t>(column - 1)] = static_cast<char>(screenChar(editor.editRow, column));
+    editor.rowText[static_cast<size_t>(column - 1)] = screenChar(editor.editRow, column);
 }
 
 void storeRow() {
@@ -67,15 +78,15 @@ void commitLine() {
 void drawEndMarker() {
   for (int r = kFirstWindowRow; r <= editor.windowBottom; ++r) {
     locate(r, 80);
-    print(std::string(1, r + editor.viewTop - 2 == editor.lineCount ? kEndArrow : ' '));
+    print(r + editor.viewTop - 2 == editor.lineCount ? kEndArrow : U' ');
   }
 }
 
 // The line is cut at column 79: a longer one must not run on over the rows
 // below it (loading and merging keep lines to 79; this keeps the window whole).
 void paintRow(int row, int line) {
-  std::string text = bufferLine(line).substr(0, kLineColumns);
-  text.resize(80, ' ');
+  Text text = bufferLine(line).substr(0, kLineColumns);
+  text.resize(80, U' ');
   locate(row, 1);
   print(text);
 }
@@ -85,8 +96,8 @@ namespace {
 // A row of the marked block: the line cut or filled to 79 characters, the
 // block's columns in the highlight colours; column 80 stays blank.
 void paintBlockRow(int line) {
-  std::string text = bufferLine(line).substr(0, kLineColumns);
-  text.resize(kLineColumns, ' ');
+  Text text = bufferLine(line).substr(0, kLineColumns);
+  text.resize(kLineColumns, U' ');
   const size_t first = static_cast<size_t>(std::clamp(editor.blockFirstColumn, 1, kLineColumns + 1) - 1);
   const size_t last = static_cast<size_t>(std::clamp(editor.blockLastColumn, 0, kLineColumns));
   useColours(9);
@@ -94,7 +105,7 @@ void paintBlockRow(int line) {
   useColours(3);
   if (last > first) print(text.substr(first, last - first));
   useColours(9);
-  printLine(last >= first ? text.substr(last) : std::string());
+  printLine(last >= first ? text.substr(last) : Text());
 }
 
 }  // namespace
@@ -115,13 +126,13 @@ void redrawWindow() {
   const int arrowRow = editor.lineCount - editor.viewTop + 2;
   if (arrowRow >= kFirstWindowRow && arrowRow <= editor.windowBottom) {
     locate(arrowRow, 80);
-    print(std::string(1, kEndArrow));
+    print(kEndArrow);
   }
   if (editor.pendingWrapRow != 0) {
     editor.editRow = editor.pendingWrapRow;
     editor.pendingWrapRow = 0;
     locate(editor.editRow, 1);
-    print(editor.wrapText + " ");
+    print(editor.wrapText + U" ");
   }
 }
 

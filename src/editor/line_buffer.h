@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "console/text.h"
+
 namespace wordsets {
 
 // The 79 cells of the cursor's row (columns 1-79) into editor.rowText.
@@ -28,14 +30,17 @@ void paintRow(int row, int line);
 void redrawWindow();
 
 // Line n of the buffer; lines outside 0..1000 read as empty.
-const std::string& bufferLine(int n);
+const Text& bufferLine(int n);
 
 // Whether a line from a file can be shown and read back as it stands: at
-// most 79 characters, and no code that printing acts on (a tab, a bell...).
-enum class LineFit { Fits, TooLong, Control };
-LineFit lineFit(const std::string& line);
+// most 79 characters, no code that printing acts on (a tab, a bell...; in a
+// UTF-8 file any control code, which the screen would show as a glyph), and
+// every character one cell wide (no wide, combining or zero-width ones).
+enum class LineFit { Fits, TooLong, Control, NotOneCell };
+LineFit lineFit(TextView line, Encoding encoding);
 
-// The line made to fit: cut to 79 characters, each such code a blank.
-std::string fittedLine(std::string line);
+// The line made to fit: cut to 79 characters, each control code a blank
+// (a line with characters not one cell wide is never opened).
+Text fittedLine(Text line);
 
 }  // namespace wordsets

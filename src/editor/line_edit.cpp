@@ -18,8 +18,8 @@ namespace {
 int lineLength(int n) { return static_cast<int>(bufferLine(n).size()); }
 
 // Characters of rowText from column `from` through 79 (1-based).
-std::string rowFrom(int from) {
-  return from > kLineColumns ? std::string() : editor.rowText.substr(static_cast<size_t>(from - 1));
+Text rowFrom(int from) {
+  return from > kLineColumns ? Text() : editor.rowText.substr(static_cast<size_t>(from - 1));
 }
 
 void storeRowText() {
@@ -70,7 +70,7 @@ void deleteRestOfLine() {
   const int first = cursorLine();
   editor.blockShown = 0;
   locate(editor.editRow, editor.editColumn, false);
-  print(std::string(static_cast<size_t>(80 - editor.editColumn), ' '));
+  print(Text(static_cast<size_t>(80 - editor.editColumn), ' '));
   editor.lineDirty = 1;
   if (editor.lineCount < first) return;
   if (editor.editColumn == editor.leftMargin) {
@@ -80,7 +80,7 @@ void deleteRestOfLine() {
   }
   setLine(first, bufferLine(first).substr(0, static_cast<size_t>(editor.editColumn - 1)));
   locate(editor.editRow, editor.editColumn);
-  print(std::string(static_cast<size_t>(80 - editor.editColumn), ' '));
+  print(Text(static_cast<size_t>(80 - editor.editColumn), ' '));
 }
 
 void deleteLine() {
@@ -97,7 +97,7 @@ void joinLines(int u, int d) {
     shiftLines(d + 1, -1);
   } else {
     const int room = editor.rightMargin - a;
-    const std::string& lower = bufferLine(d);
+    const Text& lower = bufferLine(d);
     int p = 0;
     for (int pos = std::min(room, b); pos >= 1; --pos) {
       if (lower[static_cast<size_t>(pos - 1)] == ' ') {
@@ -106,8 +106,8 @@ void joinLines(int u, int d) {
       }
     }
     if (p > 0) {
-      std::string moved = lower.substr(0, static_cast<size_t>(p));
-      std::string rest = lower.substr(static_cast<size_t>(p));
+      Text moved = lower.substr(0, static_cast<size_t>(p));
+      Text rest = lower.substr(static_cast<size_t>(p));
       setLine(u, bufferLine(u) + moved);
       setLine(d, rest);
     }
@@ -122,7 +122,7 @@ void backspaceKey() {
     editor.editColumn -= 1;
     readScreenRow();
     locate(editor.editRow, editor.editColumn, false);
-    print(rowFrom(editor.editColumn + 1) + " ");
+    print(rowFrom(editor.editColumn + 1) + U" ");
     locate(editor.editRow, editor.editColumn, true);
     return;
   }
@@ -164,8 +164,8 @@ void deleteKey() {
     locate(editor.editRow, editor.editColumn);
     return;
   }
-  const std::string after = rowFrom(editor.editColumn + 1);
-  print(after + "  ");
+  const Text after = rowFrom(editor.editColumn + 1);
+  print(after + U"  ");
   locate(editor.editRow, editor.editColumn);
   if (trimLeft(after).empty())
     deleteRestOfLine();
@@ -185,10 +185,10 @@ void deleteWord() {
       break;
     }
   }
-  std::string line = editor.rowText.substr(0, static_cast<size_t>(editor.editColumn - 1)) + rowFrom(p);
+  Text line = editor.rowText.substr(0, static_cast<size_t>(editor.editColumn - 1)) + rowFrom(p);
   setLine(cursorLine(), line);
   locate(editor.editRow, 1);
-  print(line + std::string(static_cast<size_t>(kLineColumns) - line.size(), ' '));
+  print(line + Text(static_cast<size_t>(kLineColumns) - line.size(), ' '));
 }
 
 // Enter: the row splits at the cursor into the cursor's line and a new line
@@ -207,12 +207,12 @@ void splitLine() {
   editor.lineCount = newCount;
   setLine(line, editor.rowText.substr(0, static_cast<size_t>(editor.editColumn - 1)));
   locate(editor.editRow, 1);
-  print(std::string(80, ' '));
+  print(Text(80, ' '));
   for (int i = editor.lineCount; i >= line + 1; --i) {
     setLine(i + 1, bufferLine(i));
     setLine(i, {});
   }
-  setLine(line + 1, std::string(static_cast<size_t>(editor.leftMargin - 1), ' ') + rowFrom(editor.editColumn));
+  setLine(line + 1, Text(static_cast<size_t>(editor.leftMargin - 1), ' ') + rowFrom(editor.editColumn));
 }
 
 }  // namespace wordsets

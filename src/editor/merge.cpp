@@ -32,32 +32,41 @@ void closeMergeFile() {
 }
 
 // Reads the whole file (it is at most 16 MiB), keeping its empty lines.
-std::vector<std::string> readMergeFile(const std::string& name) {
+std::vector<Text> readMergeFile(const std::string& name, Encoding& encoding) {
   closeMergeFile();
   setLocation(kLocationMergeOpen);
   openForInput(kMergeFile, name);
   setLocation(kLocationMergeRead);
-  std::vector<std::string> lines;
+  encoding = inputEncoding(kMergeFile).encoding;
+  std::vector<Text> lines;
   while (!atEndOfFile(kMergeFile)) lines.push_back(readLine(kMergeFile));
   closeMergeFile();
   return lines;
 }
 
-// The first line the window could not hold as it stands, in words; "" when
-// every line fits. Nothing is merged then: cutting would lose its words.
-std::string firstUnfitLine(const std::vector<std::string>& lines) {
+// The first line the window could not hold as it stands, or that brings a
+// character the text's encoding cannot hold, in words; "" when every line
+// fits. Nothing is merged then: cutting or replacing would lose its words.
+std::string firstUnfitLine(const std::vector<Text>& lines, Encoding from) {
+  const Encoding into = editor.fileEncoding.encoding;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const LineFit fit = lineFit(lines[i]);
-    if (fit == LineFit::Fits) continue;
-    return "Line" + numberText(static_cast<long long>(i + 1)) +
-           (fit == LineFit::TooLong ? " is longer than 79 characters;" : " holds a tab or control code;");
+    const std::string where = "Line" + numberText(static_cast<long long>(i + 1));
+    switch (lineFit(lines[i], from)) {
+      case LineFit::Fits: break;
+      case LineFit::TooLong: return where + " is longer than 79 characters;";
+      case LineFit::Control: return where + " holds a tab or control code;";
+      case LineFit::NotOneCell: return where + " holds a character wider than a cell;";
+    }
+    for (char32_t c : lines[i])
+      if (!canEncode(c, into)) return where + " holds " + toUtf8(Text(1, c)) + ", which this file cannot hold;";
   }
   return {};
 }
 
 void merge(const std::string& name) {
-  std::vector<std::string> lines = readMergeFile(name);
-  if (const std::string unfit = firstUnfitLine(lines); !unfit.empty()) {
+  Encoding encoding = Encoding::Utf8;
+  std::vector<Text> lines = readMergeFile(name, encoding);
+  if (const std::string unfit = firstUnfitLine(lines, encoding); !unfit.empty()) {
     dialog.DialogLine1 = unfit;
     dialog.DialogLine2 = "nothing was merged from " + name;
     MessageBox();

@@ -25,11 +25,14 @@ void stepUp() {
   }
 }
 
-void changeCase(std::string (*convert)(std::string)) {
+// Accented letters change case too, when the file's encoding holds the result.
+void changeCase(char32_t (*convert)(char32_t)) {
   editor.lineDirty = 1;
-  editor.lastKey = convert(std::string(1, static_cast<char>(screenChar(editor.editRow, editor.editColumn))));
+  const char32_t shown = screenChar(editor.editRow, editor.editColumn);
+  const char32_t changed = convert(shown);
+  const bool fits = takesOneCell(changed) && canEncode(changed, editor.fileEncoding.encoding);
   locate(editor.editRow, editor.editColumn);
-  print(editor.lastKey);
+  print(fits ? changed : shown);
 }
 
 }  // namespace
@@ -143,8 +146,8 @@ void goBottom() {
   redrawWindow();
 }
 
-void upperCaseChar() { changeCase(upperCase); }
-void lowerCaseChar() { changeCase(lowerCase); }
+void upperCaseChar() { changeCase(upperCaseOf); }
+void lowerCaseChar() { changeCase(lowerCaseOf); }
 
 void newLine() {
   if (editor.blockShown) editor.blockShown = 0;

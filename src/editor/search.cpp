@@ -18,7 +18,7 @@ namespace {
 // its first occurrence; an empty text matches the first non-empty line.
 bool findFrom(int start, int& line, int& column) {
   for (int i = start; i <= editor.lineCount; ++i) {
-    const std::string& text = bufferLine(i);
+    const Text& text = bufferLine(i);
     if (search.lastSearch.empty()) {
       if (text.empty()) continue;
       line = i;
@@ -26,7 +26,7 @@ bool findFrom(int start, int& line, int& column) {
       return true;
     }
     const size_t at = text.find(search.lastSearch);
-    if (at == std::string::npos) continue;
+    if (at == Text::npos) continue;
     line = i;
     column = static_cast<int>(at) + 1;
     return true;
@@ -65,11 +65,11 @@ void showMatch(int line, int column) {
 void findText() {
   commitLine();
   dialog.DialogLine1 = "Enter search string";
-  if (!search.lastSearch.empty()) dialog.DialogLine1 += "(" + search.lastSearch + ")";
+  if (!search.lastSearch.empty()) dialog.DialogLine1 += "(" + toUtf8(search.lastSearch) + ")";
   dialog.InputLength = 60;
   InputBox();
   if (dialog.DialogStatus != kStatusNormal) return;
-  const std::string entered = trimRight(dialog.DialogAnswer);
+  const Text entered = trimRight(fromUtf8(dialog.DialogAnswer));
   if (!entered.empty()) search.lastSearch = entered;
   int start = std::max(1, cursorLine());
   for (;;) {

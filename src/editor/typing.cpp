@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "console/failure.h"
 #include "console/numbers.h"
 #include "dialogs/dialog_state.h"
@@ -24,24 +25,25 @@ void openLineAt(int i) {
 }
 
 // The row's text without blanks at either end.
-std::string trimmedRow() { return trimLeft(trimRight(editor.rowText)); }
+Text trimmedRow() { return trimLeft(trimRight(editor.rowText)); }
 
 }  // namespace
 
 void insertChar() {
+  const Text typed(1, keyCharacter(editor.lastKey));
   readScreenRow();
   const int n = static_cast<int>(trimRight(editor.rowText).size());
   if (n < editor.editColumn) {
     editor.insertOutcome = 2;
     return;
   }
-  const std::string head = editor.rowText.substr(0, static_cast<size_t>(editor.editColumn - 1));
-  const std::string tail =
+  const Text head = editor.rowText.substr(0, static_cast<size_t>(editor.editColumn - 1));
+  const Text tail =
       editor.rowText.substr(static_cast<size_t>(editor.editColumn - 1), static_cast<size_t>(n - editor.editColumn + 1));
   const int t = static_cast<int>(tail.size());
   if (t + editor.editColumn < editor.rightMargin) {
     locate(editor.editRow, editor.editColumn);
-    print(editor.lastKey + tail);
+    print(typed + tail);
     editor.editColumn += 1;
     editor.insertOutcome = 3;
     return;
@@ -55,10 +57,10 @@ void insertChar() {
       break;
     }
   }
-  const std::string carried = p == 1 ? tail : tail.substr(static_cast<size_t>(p));
-  const std::string kept = p < 2 ? std::string() : tail.substr(0, static_cast<size_t>(p - 1));
+  const Text carried = p == 1 ? tail : tail.substr(static_cast<size_t>(p));
+  const Text kept = p < 2 ? Text() : tail.substr(0, static_cast<size_t>(p - 1));
   const int line = cursorLine();
-  const std::string& next = bufferLine(line + 1);
+  const Text& next = bufferLine(line + 1);
   const bool join = editor.wrapJoin != 0 && static_cast<int>(next.size() + carried.size()) <= editor.rightMargin - 1;
   const int newCount = join ? std::max(editor.lineCount, line + 1) : std::max(editor.lineCount + 1, line + 1);
   if (line + 1 > kMaxLines || (!join && newCount >= editor.lineCapacity)) {
@@ -66,9 +68,9 @@ void insertChar() {
     editor.insertOutcome = 3;
     return;
   }
-  setLine(line, head + editor.lastKey + kept);
+  setLine(line, head + typed + kept);
   if (join) {
-    setLine(line + 1, carried + " " + next.substr(0, static_cast<size_t>(editor.rightMargin - 1)));
+    setLine(line + 1, carried + U" " + next.substr(0, static_cast<size_t>(editor.rightMargin - 1)));
     editor.lineCount = newCount;
   } else {
     editor.wrapJoin = editor.wrapJoin == 0 ? 1 : 0;
@@ -105,7 +107,7 @@ void wrapAtMargin() {
     return;
   }
   editor.wrapText = trimLeft(trimRight(editor.rowText.substr(static_cast<size_t>(p - 1))));
-  if (editor.lastKey == " ") editor.wrapText += " ";
+  if (editor.lastKey == " ") editor.wrapText += U' ';
   locate(editor.editRow, p);
   print(std::string(static_cast<size_t>(80 - p), ' '));
   setLine(line, editor.rowText.substr(0, static_cast<size_t>(p)));
@@ -164,14 +166,14 @@ namespace {
 bool placeRowText(int (*blanksFor)(int width, int length)) {
   readScreenRow();
   editor.lineDirty = 1;
-  const std::string s = trimmedRow();
+  const Text s = trimmedRow();
   const int n = static_cast<int>(s.size());
   const int w = editor.rightMargin - editor.leftMargin + 1;
   if (w < n) return false;
   locate(editor.editRow, 1);
   print(std::string(80, ' '));
   locate(editor.editRow, 1);
-  print(std::string(static_cast<size_t>(blanksFor(w, n)), ' ') + s);
+  print(Text(static_cast<size_t>(blanksFor(w, n)), U' ') + s);
   return true;
 }
 

@@ -1,0 +1,57 @@
+// Text as the program holds it: one character per screen cell, whatever the
+// encoding of the file it came from. Encodings exist only at the edges: files
+// (UTF-8, or code page 437 byte for byte for old DOS files) and the terminal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace wordsets {
+
+using Text = std::u32string;
+using TextView = std::u32string_view;
+
+enum class Encoding { Utf8, Cp437 };
+
+// How a file is written back: its encoding, and whether it began with a
+// UTF-8 byte-order mark (kept on saving, never shown).
+struct FileEncoding {
+  Encoding encoding = Encoding::Utf8;
+  bool byteOrderMark = false;
+  bool plainAscii = false;  // read with no byte above 127: either encoding would keep it
+  bool operator==(const FileEncoding&) const = default;
+};
+
+// Plain ASCII text as Text (for literals and numbers).
+Text ascii(std::string_view text);
+
+// UTF-8 in and out. An invalid sequence becomes U+FFFD.
+Text fromUtf8(std::string_view bytes);
+std::string toUtf8(TextView text);
+bool isValidUtf8(std::string_view bytes);
+
+// UTF-8 texts measured and cut in characters, not bytes.
+size_t textLength(std::string_view utf8);
+std::string cutText(std::string_view utf8, size_t characters);
+std::string padText(std::string_view utf8, size_t characters);  // cut, or filled with blanks
+std::string repeatText(std::string_view utf8, size_t times);
+
+// Code page 437 byte for byte: every byte is one character.
+Text fromCp437(std::string_view bytes);
+
+// The text in the encoding; false when a character cannot be written in it.
+bool encode(TextView text, Encoding encoding, std::string& out);
+Text decode(std::string_view bytes, Encoding encoding);
+
+// Whether a character can be written in the encoding.
+bool canEncode(char32_t c, Encoding encoding);
+
+// A character that takes exactly one cell (not wide, not combining, not of
+// zero width, not a control code); the only kind a cell holds.
+bool takesOneCell(char32_t c);
+
+// Upper and lower case of one character (accented letters too).
+char32_t upperCaseOf(char32_t c);
+char32_t lowerCaseOf(char32_t c);
+
+}  // namespace wordsets
