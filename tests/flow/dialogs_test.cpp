@@ -76,7 +76,7 @@ TEST_F(DialogsTest, FieldEditorEdges) {
   input(std::string(21, 'w'));
   EXPECT_EQ(backend_.tunes.size(), 1u) << "the 21st character only beeps";
   EXPECT_NEAR(backend_.tunes[0].seconds, 0.03125, 1e-9);
-  EXPECT_EQ(field.fieldText, std::string(20, 'w'));
+  EXPECT_EQ(toUtf8(field.fieldText), std::string(20, 'w'));
 
   std::string rights;
   for (int i = 0; i < 25; ++i) rights += "{Right}";
@@ -90,7 +90,7 @@ TEST_F(DialogsTest, FieldEditorEdges) {
   EXPECT_EQ(input(rights + "xyz\r"), "x") << "the answer is what the field shows";
 
   input("ab{Right}c");
-  EXPECT_EQ(field.fieldText, "abc") << "kept in memory without the gap";
+  EXPECT_EQ(toUtf8(field.fieldText), "abc") << "kept in memory without the gap";
   EXPECT_EQ(screen().row(14).substr(27, 4), "ab c") << "shown with it";
 
   input("abc{Esc}");
@@ -169,7 +169,7 @@ TEST_F(DialogsTest, ConfirmBoxLayoutAndAnswers) {
   EXPECT_EQ(dialog.boxWidth, 39);
   EXPECT_EQ(screen().row(13).substr(23, 31), "Abandon edit, no changes  (y/N)");
   EXPECT_EQ(screen().cursorColumn(), 55) << "the answer follows the question";
-  EXPECT_EQ(screen().cell(13, 60).ch, 179) << "right border";
+  EXPECT_EQ(screen().cell(13, 60).ch, U'\u2502') << "right border";
 
   struct Case {
     const char* script;

@@ -6,10 +6,11 @@ namespace wordsets::test {
 
 void EditorTest::text(const std::vector<std::string>& lines) {
   for (auto& line : editor.LineBuffer) line.clear();
-  for (size_t i = 0; i < lines.size(); ++i) editor.LineBuffer[i + 1] = lines[i];
+  for (size_t i = 0; i < lines.size(); ++i) editor.LineBuffer[i + 1] = fromUtf8(lines[i]);
   editor.lineCount = static_cast<int>(lines.size());
   editor.lineCapacity = kMaxLines;
   editor.fileName = "WORDS";
+  editor.fileEncoding = {};
 }
 
 int EditorTest::edit(const std::string& script) {
@@ -28,7 +29,9 @@ void EditorTest::expectEdit(const EditCase& c) {
 }
 
 std::vector<std::string> EditorTest::lines() const {
-  return {editor.LineBuffer.begin() + 1, editor.LineBuffer.begin() + 1 + editor.lineCount};
+  std::vector<std::string> out;
+  for (int k = 1; k <= editor.lineCount; ++k) out.push_back(toUtf8(editor.LineBuffer[static_cast<size_t>(k)]));
+  return out;
 }
 
 std::string EditorTest::shownRow(int row) const {

@@ -38,7 +38,7 @@ TEST_F(EditorTest, EndMarkerPlacement) {
     edit("");
     int found = 0;
     for (int r = 2; r <= 23; ++r)
-      if (screen().cell(r, 80).ch == 27) found = r;
+      if (screen().cell(r, 80).ch == U'\u2190') found = r;
     EXPECT_EQ(found, c.arrowRow) << c.lines << " lines";
   }
   editor.fileName = "twelve chars";

@@ -183,7 +183,7 @@ TEST_F(FaultsTest, BadWordFiles) {
        "dog\r\n",
        1, "cat", true},
       {"code 26 at the end", "cat\r\n\x1a", 1, "cat", false},
-      {"bytes 128-255", "caf\x82\xff\r\n", 1, "caf\x82\xff", false},
+      {"code page 437 bytes", "caf\x82\xff\r\n", 1, "caf\u00e9\u00a0", false},
       {"mixed line ends", "a\r\nb\nc\rd", 4, "a", false},
       {"an empty file", "", 0, "", false},
       {"a 1 MiB line", std::string(1 << 20, 'w') + "\r\nend\r\n", 2, std::string(79, 'w'), true},
@@ -197,7 +197,7 @@ TEST_F(FaultsTest, BadWordFiles) {
     EXPECT_EQ(screenRow(12).find("Saving would lose") != std::string::npos, c.asks) << c.name;
     if (c.asks) pass("{Enter}y\ry\r");
     EXPECT_EQ(editor.lineCount, c.lineCount) << c.name;
-    EXPECT_EQ(editor.LineBuffer[1], c.first) << c.name;
+    EXPECT_EQ(toUtf8(editor.LineBuffer[1]), c.first) << c.name;
   }
   std::filesystem::create_directory("DIR");
   writeFile("SPELL.idx", "DIR, a directory\r\n");
@@ -206,7 +206,7 @@ TEST_F(FaultsTest, BadWordFiles) {
   writeFile("SPELL.idx", "caf\xe9 list, x\r\n");
   writeFile("caf\xe9 list", "word\r\n");
   pass("{Enter}y\r");
-  EXPECT_EQ(editor.LineBuffer[1], "word") << "a name with a blank and a byte above 127";
+  EXPECT_EQ(toUtf8(editor.LineBuffer[1]), "word") << "a name with a blank and a byte above 127";
 }
 
 TEST_F(FaultsTest, BadCatalogs) {

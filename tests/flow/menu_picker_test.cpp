@@ -110,9 +110,9 @@ TEST_F(MenuPickerTest, ScrollBarMarkRows) {
     const int column = dialog.boxLeft + dialog.boxWidth + 1;
     EXPECT_EQ(menu.thumbRow, c.thumbRow) << c.items << " " << c.script;
     int marks = 0;
-    for (int r = 3; r <= 21; ++r) marks += screen().cell(r, column).ch == 176;
+    for (int r = 3; r <= 21; ++r) marks += screen().cell(r, column).ch == U'\u2591';
     EXPECT_EQ(marks, 1) << "one mark; the border is restored where it was";
-    EXPECT_EQ(screen().cell(c.thumbRow, column).ch, 176);
+    EXPECT_EQ(screen().cell(c.thumbRow, column).ch, U'\u2591');
   }
 }
 
@@ -138,7 +138,7 @@ TEST_F(MenuPickerTest, ResultsOfTheReturningKeys) {
 TEST_F(MenuPickerTest, TitleFooterAndEmphasis) {
   items(3, 10, 3, 3);
   menu.MenuItems[2] =
-      "\xff"
+      "\u00a0"
       "special";
   dialog.boxWidth = 31;
   dialog.MenuTitle = "Choose file to EDIT OR ADD";
@@ -160,7 +160,7 @@ TEST_F(MenuPickerTest, FooterForcesWidthAndWideItemsAreCut) {
   menu.MenuItems[1] = std::string(80, 'w');
   pick("");
   EXPECT_EQ(dialog.boxWidth, 75);
-  EXPECT_EQ(screen().cell(11, 77).ch, 179) << "right border in column 77";
+  EXPECT_EQ(screen().cell(11, 77).ch, U'\u2502') << "right border in column 77";
   EXPECT_EQ(colourAt(11, 78), "7/0") << "shadow in column 78";
 }
 

@@ -35,7 +35,7 @@ class Files : public ::testing::Test {
   std::vector<std::string> readAll() {
     std::vector<std::string> lines;
     openForInput(1, path_);
-    while (!atEndOfFile(1)) lines.push_back(readLine(1));
+    while (!atEndOfFile(1)) lines.push_back(toUtf8(readLine(1)));
     closeFile(1);
     return lines;
   }
@@ -67,7 +67,9 @@ TEST_F(Files, ReadingRules) {
       {"code 26 mid-line", "ca\x1at\r\n", {"ca"}},
       {"LF CR is two ends", "a\n\rb", {"a", "", "b"}},
       {"empty file", "", {}},
-      {"bytes 128-255 kept", "\x82\xff\r\n", {"\x82\xff"}},
+      {"not UTF-8: code page 437", "\x82\xff\r\n", {"\u00e9\u00a0"}},
+      {"UTF-8", "caf\xc3\xa9\r\n", {"caf\u00e9"}},
+      {"UTF-8 with a byte-order mark, never read", "\xef\xbb\xbf\xc5\x82\r\n", {"\u0142"}},
   };
   for (const Case& c : cases) {
     write(c.bytes);
@@ -85,7 +87,7 @@ TEST_F(Files, ReadingFailures) {
   }
   write("x");
   openForInput(1, path_);
-  EXPECT_EQ(readLine(1), "x");
+  EXPECT_EQ(toUtf8(readLine(1)), "x");
   try {
     readLine(1);
     FAIL();
@@ -104,8 +106,8 @@ TEST_F(Files, WritingUsesCrLfAndKeepsPermissions) {
   write("old\r\n");
   std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   openForOutput(1, path_);
-  writeLine(1, "one");
-  writeLine(1, "two");
+  writeLine(1, U"one");
+  writeLine(1, U"two");
   EXPECT_EQ(contents(), "old\r\n") << "the old file stays until the rewrite is complete";
   closeFile(1);
   EXPECT_EQ(contents(), "one\r\ntwo\r\n");
@@ -130,7 +132,7 @@ TEST_F(Files, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporaryFile) {
     injectFileFault(c.step, 1, c.err);
     try {
       openForOutput(1, path_);
-      for (int i = 0; i < 5000; ++i) writeLine(1, std::string(40, 'w'));  // more than one buffer
+      for (int i = 0; i < 5000; ++i) writeLine(1, Text(40, U'w'));  // more than one buffer
       closeFile(1);
       ADD_FAILURE() << c.name << ": no failure";
     } catch (const Failure& f) {
@@ -149,7 +151,7 @@ TEST_F(Files, ClosingAllFilesNeverCommitsABrokenOutput) {
   injectFileFault(FileStep::Write, 1, ENOSPC);
   EXPECT_THROW(
       {
-        for (int i = 0; i < 5000; ++i) writeLine(1, std::string(40, 'w'));
+        for (int i = 0; i < 5000; ++i) writeLine(1, Text(40, U'w'));
       },
       Failure);
   EXPECT_THROW(closeAllFiles(), Failure);

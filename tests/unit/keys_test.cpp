@@ -78,13 +78,14 @@ TEST(Keys, DecoderCases) {
       {"Del and Backspace", decoder, "\x7f", false, R::Key, key::Backspace, 1},
       {"Ctrl-H is Backspace too", decoder, "\b", false, R::Key, key::Backspace, 1},
       {"NUL is no key", decoder, std::string(1, '\0'), false, R::Nothing, "", 1},
-      {"UTF-8 e-acute", decoder, "\xc3\xa9", false, R::Key, "\x82", 2},
+      {"UTF-8 e-acute: its UTF-8 text", decoder, "\xc3\xa9", false, R::Key, "\xc3\xa9", 2},
       {"UTF-8 cut short waits", decoder, "\xc3", false, R::Partial, "", 0},
       {"UTF-8 cut short, final", decoder, "\xc3", true, R::Nothing, "", 1},
       {"a stray continuation byte", decoder, "\xa9" "a", false, R::Nothing, "", 1},
       {"a broken sequence", decoder, "\xc3" "a", false, R::Nothing, "", 1},
-      {"a character outside code page 437", decoder, "\xe4\xb8\x80", false, R::Nothing, "", 3},
-      {"without UTF-8 a byte is Latin-1", bytewise, "\xe9", false, R::Key, "\x82", 1},
+      {"a wide character is a key too (typing refuses it)", decoder, "\xe4\xb8\x80", false, R::Key, "\xe4\xb8\x80", 3},
+      {"a C1 control is no key", decoder, "\xc2\x85", false, R::Nothing, "", 2},
+      {"without UTF-8 a byte is Latin-1", bytewise, "\xe9", false, R::Key, "\xc3\xa9", 1},
       {"a plain character", decoder, "q", false, R::Key, "q", 1},
   };
   for (const Case& c : cases) {

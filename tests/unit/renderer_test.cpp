@@ -34,7 +34,7 @@ class Emulator {
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &cell);
         const Cell& want = s.cell(r, c);
-        const char32_t glyph = want.ch == 0 ? U' ' : cp437Glyph(want.ch);
+        const char32_t glyph = want.ch == 0 ? U' ' : want.ch;
         const char32_t shown = cell.chars[0] == 0 ? U' ' : cell.chars[0];
         const std::string where = "row " + std::to_string(r) + " column " + std::to_string(c);
         if (shown != glyph) return where + ": glyph " + std::to_string(shown) + " instead of " + std::to_string(glyph);
@@ -75,7 +75,7 @@ void randomEdit(Screen& s, std::mt19937& rng) {
             const Cell& cell = before.cell(from, c);
             s.setColour(cell.fg, cell.bg);
             s.locate(r, c);
-            s.print(std::string(1, static_cast<char>(cell.ch)));
+            s.print(TextView(&cell.ch, 1));
           }
         } else {
           s.setColour(7, 0);
@@ -100,7 +100,7 @@ void randomEdit(Screen& s, std::mt19937& rng) {
                                                      : pick(33, 126)));
       }
       if (s.rawRow() == 25) text.resize(std::min<size_t>(text.size(), static_cast<size_t>(81 - s.rawColumn())));
-      s.print(text);
+      s.print(fromCp437(text));
     }
   }
   s.locate(pick(1, 25), pick(1, 80));
@@ -141,7 +141,7 @@ TEST(Renderer, LineDrawingWithoutUtf8) {
   Emulator emulator;
   Screen screen;
   screen.locate(3, 5);
-  screen.print("\xda\xc4\xc4\xbf ok \xb3");
+  screen.print(fromCp437("\xda\xc4\xc4\xbf ok \xb3"));
   emulator.feed(renderer.update(screen));
   EXPECT_EQ(emulator.differenceFrom(screen, true), "");
 }
@@ -184,7 +184,7 @@ TEST(Renderer, AsciiBoxesWithoutALineDrawingSet) {
   Renderer renderer(traits);
   Screen s;
   s.locate(1, 1);
-  s.print(std::string("\xda\xc4\xbf") + "\xb3\x1b\xb3" + "\xc0\xc4\xd9" + "\x82");
+  s.print(fromCp437(std::string("\xda\xc4\xbf") + "\xb3\x1b\xb3" + "\xc0\xc4\xd9" + "\x82"));
   const std::string out = renderer.update(s);
   EXPECT_NE(out.find("+-+|<|+-+?"), std::string::npos) << out;
 }
