@@ -17,6 +17,7 @@
 #include "app/catalog.h"
 #include "app/start_up.h"
 #include "console/console.h"
+#include "console/cp437.h"
 #include "console/headless_backend.h"
 #include "console/keys.h"
 #include "console/text_files.h"
@@ -41,18 +42,31 @@ const std::vector<std::string>& specialKeys() {
   return keys;
 }
 
+// A byte from 64 on types a character: ASCII for 64-127, and for 128-255 the
+// code page 437 character (accented letters, box lines), or for 250-255 one
+// that does not take one cell (wide, combining) or that code page 437 lacks.
+std::string typedKey(uint8_t b) {
+  static const char32_t kOdd[] = {U'\u4e00', U'\u0301', U'\u20ac', U'\u0142', U'\u00e9', U'\u200b'};
+  const char32_t c = b < 128 ? static_cast<char32_t>(b - 32) : b >= 250 ? kOdd[b - 250] : cp437Glyph(b);
+  std::string text;
+  appendUtf8(text, c);
+  return text;
+}
+
 void writeFile(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
 
 // A fresh set for every input, so that one input's deletions do not starve the next.
 void freshSet() {
   for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(entry.path());
-  writeFile("SPELL.idx", "ONE, first list\r\nTWO, second, with commas\r\nLONG, long lines\r\n");
   writeFile("ONE", "cat\r\ndog\r\nsun\r\n");
   std::string two;
   for (int i = 1; i <= 40; ++i) two += "word " + std::to_string(i) + " and more words on the line\r\n";
   writeFile("TWO", two);
   writeFile("LONG", std::string(120, 'x') + "\r\nshort\r\n" + std::string(79, 'y') + "\r\n");
   writeFile("M", "merged\r\n\r\nlines\r\n");
+  writeFile("SPELL.idx", "ONE, first list\r\nTWO, second, with commas\r\nLONG, long lines\r\nCAF\xc3\x89, caf\xc3\xa9 na\xc3\xafve\r\nDOS, old\r\n");
+  writeFile("CAF\xc3\x89", "caf\xc3\xa9\r\n\xc5\xbc\xc3\xb3\xc5\x82w\r\n");
+  writeFile("DOS", "caf\x82\r\nna\x8bve\r\n");
 }
 
 void check(bool ok) {
@@ -100,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> keys;
   for (size_t i = 0; i < size; ++i) {
     const uint8_t b = data[i];
-    keys.push_back(b < 64 ? specialKeys()[b] : std::string(1, static_cast<char>(b < 128 ? b - 32 : b)));
+    keys.push_back(b < 64 ? specialKeys()[b] : typedKey(b));
   }
   HeadlessBackend& b = fuzzBackend();
   b.tunes.clear();

@@ -106,7 +106,12 @@ std::vector<std::string> parseKeyScript(std::string_view script) {
   std::vector<std::string> keys;
   for (size_t i = 0; i < script.size(); ++i) {
     if (script[i] != '{') {
-      keys.emplace_back(1, script[i]);
+      // One character: a UTF-8 sequence is one key.
+      const unsigned char lead = static_cast<unsigned char>(script[i]);
+      size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      length = std::min(length, script.size() - i);
+      keys.emplace_back(script.substr(i, length));
+      i += length - 1;
       continue;
     }
     size_t close = script.find('}', i + 2);

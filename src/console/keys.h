@@ -35,7 +35,7 @@ inline const std::string Tab = "\t";
 inline std::string ctrl(char letter) { return std::string(1, static_cast<char>(letter & 0x1f)); }
 }  // namespace key
 
-// Key scripts for tests and the fuzzer: plain characters stand for themselves,
+// Key scripts for tests and the fuzzer: plain characters (UTF-8) stand for themselves,
 // "{Name}" for a named key ({Up}, {PgDn}, {F7}, {Shift-F1}, {Ctrl-S}, {Enter},
 // {Esc}, {Bksp}, {Tab}, {Del}, {{} for a brace). Throws std::invalid_argument
 // on an unknown name.

@@ -25,7 +25,7 @@ std::string utf8(const std::string& cp437Text) {
   return out;
 }
 
-std::string screenRow(int row) { return utf8(screen().row(row)); }
+std::string screenRow(int row) { return screen().rowUtf8(row); }
 
 std::string screenRows(int from, int to) {
   std::string out;
