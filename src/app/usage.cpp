@@ -3,13 +3,20 @@
 namespace wordsets {
 
 std::string usageText() {
-  return R"(Usage: wordsets [MODE]
+  return R"(Usage: wordsets [--cp437] [MODE]
        wordsets --help | --version
 
 Keeps a set of word files, the word lists that spelling and typing drills read.
 
-MODE  any word containing TYPE (in any case) opens the TYPE set; anything else,
-      or nothing, opens the SPELL set.
+MODE     any word containing TYPE (in any case) opens the TYPE set; anything
+         else, or nothing, opens the SPELL set.
+--cp437  write new and plain-ASCII files in code page 437 (for sets a DOS program
+         still reads) instead of UTF-8; WORDSETS_ENCODING=cp437 does the same.
+
+Each file keeps its encoding: valid UTF-8 (a byte-order mark is kept) is read
+and written as UTF-8, other files byte for byte as code page 437. Typing a
+character the file cannot hold, or one that is not one cell wide, beeps. In a
+locale that is not UTF-8, what the terminal cannot show is drawn as '?'.
 
 The set is described by its catalog file in the current directory, SPELL.idx or
 TYPE.idx: one line per word file, "name, description". The word files are plain
@@ -72,7 +79,8 @@ kept first); 128 + signal number when ended by a signal.
 
 Environment: TERM (the terminal type: boxes are drawn in UTF-8, else with its
 line-drawing set, else in ASCII), NO_COLOR (monochrome display),
-ESCDELAY (milliseconds Esc waits for a key sequence; 25 by default).
+ESCDELAY (milliseconds Esc waits for a key sequence; 25 by default),
+WORDSETS_ENCODING (cp437: see --cp437).
 )";
 }
 

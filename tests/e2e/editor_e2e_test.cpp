@@ -196,5 +196,28 @@ TEST(EditorE2e, StoppedAndContinued) {
   EXPECT_EQ(s.waitExit(), 0);
 }
 
+// A UTF-8 word list in a UTF-8 terminal: the accented words are shown in
+// their cells, typed as characters and saved in UTF-8.
+TEST(EditorE2e, AccentedWordsInUtf8) {
+  DemoCopy demo;
+  PtySession s(demo.path(), {});
+  EXPECT_NE(s.rows(1, 25).find("\u2502ACCENTS caf\u00e9, na\u00efve, Stra\u00dfe, \u017c\u00f3\u0142w  \u2502"),
+            std::string::npos)
+      << s.rows(1, 25);
+  s.keys("{End}{Up}{Up}{Up}{Enter}y{Enter}");
+  EXPECT_NE(s.row(1).find("<ACCENTS>"), std::string::npos) << s.row(1);
+  EXPECT_EQ(s.row(2).substr(0, 5), "caf\u00e9");
+  EXPECT_EQ(s.row(19).substr(0, 8), "\u017c\u00f3\u0142w ") << s.rows(17, 20);
+  s.keys("{End}\u00e9{Down}{Down}{Down}{Down}{Down}{Down}{Down}{End}\u00f1");
+  EXPECT_EQ(s.row(2).substr(0, 7), "caf\u00e9\u00e9");
+  EXPECT_EQ(s.row(9).substr(0, 7), "\u00fcber\u00f1");
+  s.keys("{F7}y{Enter}{Esc}");
+  EXPECT_EQ(s.waitExit(), 0);
+  const std::string saved = readAll(demo.path() + "/ACCENTS");
+  EXPECT_EQ(saved.substr(0, 9), "caf\xc3\xa9\xc3\xa9\r\n");
+  EXPECT_NE(saved.find("\r\n\xc3\xbc" "ber\xc3\xb1\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("\r\n\xc5\xbc\xc3\xb3\xc5\x82w\r\n"), std::string::npos) << "untouched lines keep their bytes";
+}
+
 }  // namespace
 }  // namespace wordsets::e2e
