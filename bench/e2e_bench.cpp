@@ -40,7 +40,13 @@ void writeBigSet(const std::string& dir) {
     return;
   }
   std::vector<std::string> lines;
+  if (std::getenv("BENCH_ACCENTS")) {  // only the accented demo list (UTF-8), over and over
+    std::ifstream words(std::string(WORDSETS_DEMO_DIR) + "/ACCENTS");
+    std::string line;
+    while (std::getline(words, line)) lines.push_back(line.substr(0, line.find('\r')));
+  }
   for (const char* set : {"SPELL.idx", "TYPE.idx"}) {
+    if (!lines.empty()) break;
     std::ifstream catalog(std::string(WORDSETS_DEMO_DIR) + "/" + set);
     std::string entry;
     while (std::getline(catalog, entry)) {

@@ -32,7 +32,7 @@ HeadlessBackend& headless() {
 // A thousand lines of a word list in the editor's buffer.
 void thousandLines() {
   for (int k = 1; k <= kMaxLines; ++k)
-    editor.LineBuffer[static_cast<size_t>(k)] = "line " + std::to_string(k) + " cat dog sun";
+    editor.LineBuffer[static_cast<size_t>(k)] = ascii("line " + std::to_string(k) + " cat dog sun");
   editor.lineCount = kMaxLines - 1;
   editor.lineCapacity = kMaxLines;
   editor.fileName = "BENCH";

@@ -12,5 +12,10 @@ files=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/wordsets ./usr/share/man/man1/wordsets.1 ./usr/share/wordsets/demo/SPELL.idx; do
   grep -q " $f\$" <<< "$files" || { echo "package lacks $f"; exit 1; }
 done
-dpkg-deb -f "$deb" Depends | grep -q "libtinfo6" || { echo "dependencies not computed: $(dpkg-deb -f "$deb" Depends)"; exit 1; }
+# A statically linked program needs nothing; a dynamic one its libraries.
+if ldd "$build/wordsets" > /dev/null 2>&1; then
+  dpkg-deb -f "$deb" Depends | grep -q "libtinfo6" || { echo "dependencies not computed: $(dpkg-deb -f "$deb" Depends)"; exit 1; }
+else
+  [ -z "$(dpkg-deb -f "$deb" Depends)" ] || { echo "a static program with dependencies: $(dpkg-deb -f "$deb" Depends)"; exit 1; }
+fi
 echo "1 passed, 0 failed"
