@@ -1,13 +1,14 @@
 // Random bytes from a terminal through the key decoder, as the terminal
 // backend feeds it: every call either waits for more (only when more may
 // come) or makes progress within the bytes it was given, and every key it
-// reports is a key text (one character, or NUL and a scan code).
+// reports is a key text (one character in UTF-8, or NUL and a scan code).
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/keys.h"
+#include "console/text.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ void checkResult(const KeyDecoder::Result& r, std::string_view bytes, bool final
   }
   check(r.consumed >= 1);
   if (r.kind == KeyDecoder::Result::Key)
-    check(r.keyText.size() == 1 || (r.keyText.size() == 2 && r.keyText[0] == '\0'));
+    check((r.keyText.size() == 2 && r.keyText[0] == '\0') ||
+          (isValidUtf8(r.keyText) && fromUtf8(r.keyText).size() == 1 && r.keyText[0] != '\0'));
 }
 
 }  // namespace
