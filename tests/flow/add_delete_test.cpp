@@ -19,11 +19,7 @@ class AddDeleteTest : public EditorTest {
  protected:
   // A catalog pass reads the catalog; then the chosen flow runs on the keys.
   // Each starts with the highlight on the first row.
-  int pass(const std::string& script) {
-    dialog.DialogChoice = 0;
-    keys(script);
-    return run([] { catalogPass(); });
-  }
+  int pass(const std::string& script) { return menuPass(script); }
 };
 
 TEST_F(AddDeleteTest, AddWritesTheFileThenTheCatalogLine) {

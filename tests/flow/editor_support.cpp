@@ -1,5 +1,7 @@
 #include "flow/editor_support.h"
 
+#include "app/catalog.h"
+#include "dialogs/dialog_state.h"
 #include "editor/editor_loop.h"
 
 namespace wordsets::test {
@@ -38,6 +40,12 @@ std::string EditorTest::shownRow(int row) const {
   std::string text = screenRow(row);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+int EditorTest::menuPass(const std::string& script) {
+  dialog.DialogChoice = 0;
+  keys(script);
+  return run([] { catalogPass(); });
 }
 
 std::vector<std::string> numbered(int n) {

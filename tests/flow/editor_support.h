@@ -32,6 +32,8 @@ class EditorTest : public FlowTest {
   void expectEdit(const EditCase& c);
   // A window row without its trailing blanks (the end arrow shows as "←").
   std::string shownRow(int row) const;
+  // One pass of the catalog loop on the keys, the highlight on the first row.
+  int menuPass(const std::string& script);
 };
 
 // n lines "line 1" ... "line n".

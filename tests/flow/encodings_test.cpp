@@ -19,11 +19,7 @@ class EncodingsTest : public EditorTest {
     ::unsetenv("WORDSETS_ENCODING");
     EditorTest::TearDown();
   }
-  int pass(const std::string& script) {
-    dialog.DialogChoice = 0;
-    keys(script);
-    return run([] { catalogPass(); });
-  }
+  int pass(const std::string& script) { return menuPass(script); }
   // The word file W, edited from the menu with the keys, then saved.
   std::string editAndSave(const std::string& bytes, const std::string& keysInEditor) {
     writeFile("SPELL.idx", "W, words\r\n");

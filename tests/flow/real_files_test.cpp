@@ -34,11 +34,7 @@ const char* const kDeleteFirst = "{Down}{Down}{Enter}{Enter}y\r";
 
 class RealFilesTest : public EditorTest {
  protected:
-  int pass(const std::string& script) {
-    dialog.DialogChoice = 0;
-    keys(script);
-    return run([] { catalogPass(); });
-  }
+  int pass(const std::string& script) { return menuPass(script); }
   bool shows(const std::string& text) const { return screenRows(1, 25).find(text) != std::string::npos; }
   // The set lives in set/ so that "../x" names a file outside it.
   void enterSet() {
