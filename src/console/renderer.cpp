@@ -1,6 +1,7 @@
 #include "console/renderer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 
 #include "console/cp437.h"
@@ -243,7 +244,10 @@ void Renderer::scrollRegion(int top, int bottom, int shift, const Cell& fill, st
   if (traits_.backColourErase) usePen(fill, out);
   if (!whole) out += "\x1b[" + number(top) + ";" + number(bottom) + "r";
   row_ = column_ = 0;
-  if (shift > 0) {
+  const int lines = std::abs(shift);
+  if (traits_.scrollByCount && lines > 1) {
+    out += "\x1b[" + number(lines) + (shift > 0 ? "S" : "T");  // wherever the cursor is
+  } else if (shift > 0) {
     out += "\x1b[" + number(bottom) + "H" + std::string(static_cast<size_t>(shift), '\n');
   } else {
     out += "\x1b[" + number(top) + "H";
@@ -268,8 +272,8 @@ void Renderer::scrollRegion(int top, int bottom, int shift, const Cell& fill, st
 
 // Finds rows of the new screen that the terminal shows elsewhere, shifted
 // up or down as one band, and scrolls them there when that saves rewriting.
-void Renderer::scrollWhereRowsMoved(const Screen& next, std::string& out) {
-  if (!traits_.scrollMargins) return;
+std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, std::string& out) {
+  if (!traits_.scrollMargins) return {0, 0};
   std::array<uint64_t, kScreenRows + 1> now{}, was{};
   std::array<bool, kScreenRows + 1> wasKnown{};
   for (int r = 1; r <= kScreenRows; ++r) {
@@ -295,7 +299,7 @@ void Renderer::scrollWhereRowsMoved(const Screen& next, std::string& out) {
       start = 0;
     }
   }
-  if (bestGain < 2) return;
+  if (bestGain < 2) return {0, 0};
   // The rows brought in take the colours of the first one's last cell.
   const int firstNew = bestShift > 0 ? bestEnd + 1 : bestStart + bestShift;
   const Cell& fill = next.cell(firstNew, kScreenColumns);
@@ -303,11 +307,15 @@ void Renderer::scrollWhereRowsMoved(const Screen& next, std::string& out) {
     scrollRegion(bestStart, bestEnd + bestShift, bestShift, fill, out);
   else
     scrollRegion(bestStart + bestShift, bestEnd, bestShift, fill, out);
+  return {firstNew, firstNew + std::abs(bestShift) - 1};
 }
 
 std::string Renderer::update(const Screen& next) {
   std::string out;
-  scrollWhereRowsMoved(next, out);
+  // The rows a scroll brought in go first, one under the other, while the
+  // pen still holds the colours the scroll filled them with.
+  const auto [firstNew, lastNew] = scrollWhereRowsMoved(next, out);
+  for (int r = firstNew; r >= 1 && r <= lastNew; ++r) drawRow(next, r, out);
   for (int r = 1; r <= kScreenRows; ++r) drawRow(next, r, out);
   if (lineDrawingOn_) out += traits_.exitLineDrawing;
   lineDrawingOn_ = false;

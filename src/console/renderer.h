@@ -17,6 +17,7 @@ struct TerminalTraits {
   int colours = 256;            // 0 (monochrome), 8, 16 or more
   bool backColourErase = true;  // erasing fills with the current background
   bool scrollMargins = true;    // DECSTBM scroll margins can be set
+  bool scrollByCount = true;    // SU and SD scroll n lines in one sequence (terminfo indn, rin)
   bool lastCellSafe = true;     // writing row 25, column 80 does not scroll
   std::string cursorInvisible = "\x1b[?25l";
   std::string cursorVisible = "\x1b[?25h";
@@ -42,7 +43,8 @@ class Renderer {
   struct Pen {
     int fg = -1, bg = -1;  // PC colours; -1 unknown
   };
-  void scrollWhereRowsMoved(const Screen& next, std::string& out);
+  // The rows the scroll brought in, first and last (0, 0 when none).
+  std::pair<int, int> scrollWhereRowsMoved(const Screen& next, std::string& out);
   void scrollRegion(int top, int bottom, int shift, const Cell& fill, std::string& out);
   void drawRow(const Screen& next, int row, std::string& out);
   void moveTo(int row, int column, std::string& out);

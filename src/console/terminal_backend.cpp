@@ -200,6 +200,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& reason) {
   traits.colours = std::getenv("NO_COLOR") != nullptr || colours < 8 ? 0 : colours;
   traits.backColourErase = tigetflag(const_cast<char*>("bce")) > 0;
   traits.scrollMargins = !cap("csr").empty();
+  traits.scrollByCount = !cap("indn").empty() && !cap("rin").empty();
   traits.lastCellSafe = tigetflag(const_cast<char*>("xenl")) > 0;
   if (!cap("civis").empty()) traits.cursorInvisible = cap("civis");
   if (!cap("cnorm").empty()) traits.cursorVisible = cap("cnorm");
