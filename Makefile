@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_RUNS ?= 3000
 SANITIZERS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
-.PHONY: help run test bench sanitize fuzz fuzz-check install package fuzz-build build configure deps fuzz-deps clean
+.PHONY: help run test bench bench-peers sanitize fuzz fuzz-check install package fuzz-build build configure deps fuzz-deps clean
 
 help: ## list the targets
 	@grep -E '^[a-z-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 12
@@ -29,6 +29,10 @@ bench: build ## build and run the benchmarks (in-process and the real binary); p
 	@$(BUILD)/bench/wordsets_e2e_bench --header-only
 	@$(BUILD)/bench/wordsets_inprocess_bench --benchmark_format=csv 2> /dev/null | awk -f bench/table_rows.awk
 	@$(BUILD)/bench/wordsets_e2e_bench --rows-only
+
+bench-peers: build ## the same pseudo-terminal workload on wordsets and the editors installed (nano, mg, ne, vim)
+	@cmake --build $(BUILD) --target wordsets_peers_bench -j $(JOBS) > /dev/null
+	@$(BUILD)/bench/wordsets_peers_bench
 
 sanitize: deps ## run every test under AddressSanitizer and UndefinedBehaviorSanitizer
 	@[ -f $(SANITIZE_BUILD)/CMakeCache.txt ] || cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug \

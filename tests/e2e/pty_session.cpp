@@ -67,7 +67,8 @@ constexpr NamedKey kNamedKeys[] = {
 }  // namespace
 
 PtySession::PtySession(const std::string& dir, const std::vector<std::string>& args,
-                       const std::vector<std::string>& extraEnv, const RunAs* as) {
+                       const std::vector<std::string>& extraEnv, const RunAs* as, const std::string& program) {
+  const std::string binary = program.empty() ? std::string(WORDSETS_BINARY) : program;
   struct winsize ws {};
   ws.ws_row = kRows;
   ws.ws_col = kColumns;
@@ -92,12 +93,12 @@ PtySession::PtySession(const std::string& dir, const std::vector<std::string>& a
       _exit(125);
     if (chdir(dir.c_str()) != 0) _exit(126);
     std::vector<char*> argv, envp;
-    argv.push_back(const_cast<char*>(WORDSETS_BINARY));
+    argv.push_back(const_cast<char*>(binary.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    execve(WORDSETS_BINARY, argv.data(), envp.data());
+    execve(binary.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   vt_ = vterm_new(kRows, kColumns);
@@ -181,7 +182,8 @@ bool PtySession::sleepingForInput() const {
   std::ifstream sys("/proc/" + std::to_string(pid_) + "/syscall");
   long number = -1;
   sys >> number;
-  return number == 0 || number == 7 || number == 270 || number == 271;  // read, poll, pselect6, ppoll
+  // read, poll, select, pselect6, ppoll (other programs in the peers benchmark wait in select)
+  return number == 0 || number == 7 || number == 23 || number == 270 || number == 271;
 }
 
 void PtySession::waitQuiet() {

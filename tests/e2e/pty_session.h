@@ -23,8 +23,10 @@ class PtySession {
  public:
   // Starts the binary in `dir` with the arguments and a fixed environment
   // (TERM=xterm-256color, LANG=C.UTF-8) plus `extraEnv` ("NAME=value").
+  // `program` is another terminal program to run the same way (the peers
+  // benchmark); empty: wordsets.
   PtySession(const std::string& dir, const std::vector<std::string>& args,
-             const std::vector<std::string>& extraEnv = {}, const RunAs* as = nullptr);
+             const std::vector<std::string>& extraEnv = {}, const RunAs* as = nullptr, const std::string& program = {});
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;

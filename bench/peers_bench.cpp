@@ -1,0 +1,181 @@
+// wordsets beside the terminal editors installed on this machine, in one run:
+// the same 80 x 25 pseudo-terminal, the same 1000-line word list (28
+// characters a line on average), the same keys, median of 3. Editors that are
+// not installed are skipped with a line; installing them is the reader's
+// choice (nano, mg, ne, vim from Debian).
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/pty_session.h"
+
+using wordsets::e2e::DemoCopy;
+using wordsets::e2e::PtySession;
+
+namespace {
+
+struct Editor {
+  std::string name;
+  std::string program;            // empty: wordsets
+  std::vector<std::string> args;  // the word file is the last one
+  std::string open;               // keys from start-up to the file on the screen
+  std::string startTyping;        // keys before typing (vim's insert)
+};
+
+// A word list of 1000 lines averaging 28 characters.
+void writeWordList(const std::string& dir) {
+  const char* words[] = {"cat", "dog", "sun", "apple", "banana", "river", "mountain", "spelling", "drill", "teacher"};
+  std::ofstream list(dir + "/BIG", std::ios::binary);
+  unsigned seed = 7;
+  for (int line = 0; line < 1000; ++line) {
+    std::string text;
+    while (text.size() < 24 + line % 9) {
+      seed = seed * 1103515245 + 12345;
+      text += (text.empty() ? "" : " ") + std::string(words[(seed >> 16) % 10]);
+    }
+    list << text << "\r\n";
+  }
+  std::ofstream(dir + "/SPELL.idx", std::ios::binary) << "BIG, a thousand lines\r\n";
+}
+
+// CPU time of the process so far, from the scheduler (nanoseconds).
+double cpuMs(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  in >> ns;
+  return ns / 1e6;
+}
+
+long long status(pid_t pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::stoll(line.substr(field.size()));
+  return -1;
+}
+
+struct Figures {
+  double startCpu, bytesPerPgDn, bytesPerChar, totalBytes, peakKiB, idleCpu, idleWakeups;
+};
+
+Figures measure(const Editor& e, const std::string& dir) {
+  Figures f{};
+  std::vector<std::string> args = e.args;
+  PtySession s(dir, args, {}, nullptr, e.program);
+  if (!e.open.empty()) s.keys(e.open);
+  f.startCpu = cpuMs(s.pid());
+  size_t mark = s.bytesWritten();
+  for (int i = 0; i < 20; ++i) s.keys("{PgDn}");
+  f.bytesPerPgDn = (s.bytesWritten() - mark) / 20.0;
+  for (int i = 0; i < 5; ++i) s.keys("{Down}");
+  if (!e.startTyping.empty()) s.keys(e.startTyping);
+  mark = s.bytesWritten();
+  for (int i = 0; i < 40; ++i) s.keys(std::string(1, static_cast<char>('a' + i % 26)));
+  f.bytesPerChar = (s.bytesWritten() - mark) / 40.0;
+  f.totalBytes = static_cast<double>(s.bytesWritten());
+  f.peakKiB = static_cast<double>(status(s.pid(), "VmHWM:"));
+  s.waitQuiet();
+  const double cpu = cpuMs(s.pid());
+  const long long wakeups = status(s.pid(), "voluntary_ctxt_switches:");
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  f.idleCpu = cpuMs(s.pid()) - cpu;
+  f.idleWakeups = static_cast<double>(status(s.pid(), "voluntary_ctxt_switches:") - wakeups);
+  return f;
+}
+
+double median3(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+Figures medianOf3(const Editor& e, const std::string& dir) {
+  std::vector<Figures> runs;
+  for (int i = 0; i < 3; ++i) runs.push_back(measure(e, dir));
+  auto med = [&runs](double Figures::*field) {
+    std::vector<double> v;
+    for (const Figures& r : runs) v.push_back(r.*field);
+    return median3(v);
+  };
+  return {med(&Figures::startCpu), med(&Figures::bytesPerPgDn), med(&Figures::bytesPerChar), med(&Figures::totalBytes),
+          med(&Figures::peakKiB),  med(&Figures::idleCpu),      med(&Figures::idleWakeups)};
+}
+
+std::string installed(const std::string& name) {
+  for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
+    const std::string path = std::string(dir) + name;
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  return {};
+}
+
+}  // namespace
+
+int main() {
+  DemoCopy demo;
+  writeWordList(demo.path());
+  std::vector<Editor> editors = {{"wordsets", "", {}, "{Enter}y{Enter}", ""}};
+  const std::vector<Editor> peers = {
+      {"nano", "nano", {"--ignorercfiles", "BIG"}, "", ""},
+      {"mg", "mg", {"-n", "BIG"}, "", ""},
+      {"ne", "ne", {"--noconfig", "BIG"}, "", ""},
+      {"vim", "vim", {"-u", "NONE", "-i", "NONE", "-N", "-n", "BIG"}, "", "i"},
+  };
+  for (Editor peer : peers) {
+    peer.program = installed(peer.program);
+    if (peer.program.empty()) {
+      std::printf("%s: not installed, skipped\n", peer.name.c_str());
+      continue;
+    }
+    editors.push_back(peer);
+  }
+  std::vector<Figures> figures;
+  for (const Editor& e : editors) figures.push_back(medianOf3(e, demo.path()));
+
+  struct Row {
+    const char* what;
+    double Figures::*field;
+  } rows[] = {
+      {"CPU to the file's first screen, ms", &Figures::startCpu},
+      {"bytes per PgDn (22-row window)", &Figures::bytesPerPgDn},
+      {"bytes per typed character", &Figures::bytesPerChar},
+      {"total bytes of the run", &Figures::totalBytes},
+      {"peak resident memory, KiB", &Figures::peakKiB},
+      {"CPU while idle for 2 s, ms", &Figures::idleCpu},
+      {"wake-ups while idle for 2 s", &Figures::idleWakeups},
+  };
+  std::printf("\n| %-36s |", "median of 3, 80 x 25");
+  for (const Editor& e : editors) std::printf(" %10s |", e.name.c_str());
+  std::printf("\n|%s|", std::string(38, '-').c_str());
+  for (size_t i = 0; i < editors.size(); ++i) std::printf("%s|", std::string(12, '-').c_str());
+  std::printf("\n");
+  for (const Row& r : rows) {
+    std::printf("| %-36s |", r.what);
+    for (const Figures& f : figures) std::printf(" %10.1f |", f.*r.field);
+    std::printf("\n");
+  }
+  std::printf("\nEach peer's figure as a multiple of wordsets' (above 1: wordsets leads):\n\n");
+  std::printf("| %-36s |", "peer / wordsets");
+  for (size_t i = 1; i < editors.size(); ++i) std::printf(" %10s |", editors[i].name.c_str());
+  std::printf("\n|%s|", std::string(38, '-').c_str());
+  for (size_t i = 1; i < editors.size(); ++i) std::printf("%s|", std::string(12, '-').c_str());
+  std::printf("\n");
+  for (const Row& r : rows) {
+    std::printf("| %-36s |", r.what);
+    for (size_t i = 1; i < figures.size(); ++i) {
+      const double ours = figures[0].*r.field, theirs = figures[i].*r.field;
+      if (ours == 0)
+        std::printf(" %10s |", theirs == 0 ? "tie" : "lead");
+      else
+        std::printf(" %9.2fx |", theirs / ours);
+    }
+    std::printf("\n");
+  }
+  return 0;
+}
