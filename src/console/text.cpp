@@ -22,13 +22,20 @@ std::pair<char32_t, size_t> nextUtf8(std::string_view bytes, size_t i) {
 }  // namespace
 
 Text fromUtf8(std::string_view bytes) {
-  Text out;
-  out.reserve(bytes.size());
+  Text out(bytes.size(), U'\0');  // never more characters than bytes
+  size_t n = 0;
   for (size_t i = 0; i < bytes.size();) {
-    auto [c, n] = nextUtf8(bytes, i);
-    out.push_back(c);
-    i += n == 0 ? 1 : n;
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {  // most text: one byte, one character
+      out[n++] = b;
+      ++i;
+      continue;
+    }
+    auto [c, length] = nextUtf8(bytes, i);
+    out[n++] = c;
+    i += length == 0 ? 1 : length;
   }
+  out.resize(n);
   return out;
 }
 

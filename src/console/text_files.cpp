@@ -419,9 +419,10 @@ Text readLine(int number) {
   InputFile& f = *slot.in;
   if (f.pos >= f.data.size()) fail(kInputPastEnd);
   const std::string_view data = f.data;
-  const size_t end = std::min(data.find_first_of("\r\n", f.pos), data.size());
+  size_t end = f.pos;
+  while (end < data.size() && data[end] != '\r' && data[end] != '\n') ++end;
   std::string line(data.substr(f.pos, end - f.pos));
-  std::erase(line, '\0');
+  if (f.losses.nulCount > 0) std::erase(line, '\0');
   f.pos = end;
   if (f.pos < data.size() && data[f.pos++] == '\r' && f.pos < data.size() && data[f.pos] == '\n') ++f.pos;
   return decode(line, f.encoding.encoding);
