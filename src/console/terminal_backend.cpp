@@ -1,6 +1,5 @@
 #include "console/terminal_backend.h"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -12,7 +11,7 @@
 #undef columns
 
 #include <cerrno>
-#include <clocale>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -164,6 +163,22 @@ std::string tooSmallMessage(int rows, int columns) {
   return out;
 }
 
+// Only the locale's character set matters here: is it UTF-8? It is read
+// from the environment as the C library would choose the locale (LC_ALL,
+// then LC_CTYPE, then LANG), without loading the locale's tables, which
+// cost start-up time and memory for nothing else this program uses.
+bool utf8Locale() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    std::string v;
+    for (const char* p = value; *p; ++p)
+      if (*p != '-') v.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
+    return v.find(".utf8") != std::string::npos;
+  }
+  return false;
+}
+
 void sleepFor(double seconds) {
   struct timespec left {};
   left.tv_sec = static_cast<time_t>(seconds);
@@ -179,7 +194,6 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& reason) {
     reason = "wordsets: standard input and output must be a terminal";
     return nullptr;
   }
-  std::setlocale(LC_CTYPE, "");  // only the character set matters: is it UTF-8?
   const char* termEnv = std::getenv("TERM");
   const std::string term = termEnv ? termEnv : "";
   int error = 0;
@@ -195,7 +209,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& reason) {
     return nullptr;
   }
   TerminalTraits traits;
-  traits.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  traits.utf8 = utf8Locale();
   const int colours = tigetnum(const_cast<char*>("colors"));
   traits.colours = std::getenv("NO_COLOR") != nullptr || colours < 8 ? 0 : colours;
   traits.backColourErase = tigetflag(const_cast<char*>("bce")) > 0;
