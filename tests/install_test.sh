@@ -7,7 +7,8 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" > /dev/null
 [ "$("$prefix/bin/wordsets" --version)" = "wordsets $version" ] || { echo "installed --version is wrong"; exit 1; }
-"$prefix/bin/wordsets" --help | grep -q "Editor: blocks" || { echo "--help lacks the key reference"; exit 1; }
+help=$("$prefix/bin/wordsets" --help)  # whole: grep -q would stop reading and cut the program off
+grep -q "Editor: blocks" <<< "$help" || { echo "--help lacks the key reference"; exit 1; }
 [ -f "$prefix/share/man/man1/wordsets.1" ] || { echo "no manual page installed"; exit 1; }
 [ -f "$prefix/share/wordsets/demo/SPELL.idx" ] && [ -f "$prefix/share/wordsets/demo/TYPE.idx" ] || { echo "no demo sets"; exit 1; }
 warnings=$(groff -man -ww -z "$source/doc/wordsets.1" 2>&1)
