@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -29,13 +30,16 @@ struct Editor {
   std::string startTyping;        // keys before typing (vim's insert)
 };
 
-// A word list of 1000 lines averaging 28 characters.
+// A word list of 1000 lines averaging 28 characters, each starting with its
+// number so that the lines a page moves can be read off the screen.
 void writeWordList(const std::string& dir) {
   const char* words[] = {"cat", "dog", "sun", "apple", "banana", "river", "mountain", "spelling", "drill", "teacher"};
   std::ofstream list(dir + "/BIG", std::ios::binary);
   unsigned seed = 7;
   for (int line = 0; line < 1000; ++line) {
-    std::string text;
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", line + 1);
+    std::string text = number;
     while (text.size() < 24 + line % 9) {
       seed = seed * 1103515245 + 12345;
       text += (text.empty() ? "" : " ") + std::string(words[(seed >> 16) % 10]);
@@ -62,8 +66,18 @@ long long status(pid_t pid, const std::string& field) {
 }
 
 struct Figures {
-  double startCpu, bytesPerPgDn, bytesPerChar, totalBytes, peakKiB, idleCpu, idleWakeups;
+  double startCpu, bytesPerPgDn, linesPerPgDn, bytesPerLine, bytesPerChar, totalBytes, peakKiB, idleCpu, idleWakeups;
 };
+
+// The number of the first list line on the screen (0 when none shows).
+int firstLineShown(const PtySession& s) {
+  for (int r = 1; r <= 25; ++r) {
+    const std::string row = s.row(r);
+    if (row.size() > 4 && std::isdigit(static_cast<unsigned char>(row[0])) && row[4] == ' ')
+      return std::atoi(row.substr(0, 4).c_str());
+  }
+  return 0;
+}
 
 Figures measure(const Editor& e, const std::string& dir) {
   Figures f{};
@@ -72,8 +86,11 @@ Figures measure(const Editor& e, const std::string& dir) {
   if (!e.open.empty()) s.keys(e.open);
   f.startCpu = cpuMs(s.pid());
   size_t mark = s.bytesWritten();
+  const int top = firstLineShown(s);
   for (int i = 0; i < 20; ++i) s.keys("{PgDn}");
   f.bytesPerPgDn = (s.bytesWritten() - mark) / 20.0;
+  f.linesPerPgDn = (firstLineShown(s) - top) / 20.0;
+  f.bytesPerLine = f.linesPerPgDn > 0 ? f.bytesPerPgDn / f.linesPerPgDn : 0;
   for (int i = 0; i < 5; ++i) s.keys("{Down}");
   if (!e.startTyping.empty()) s.keys(e.startTyping);
   mark = s.bytesWritten();
@@ -103,7 +120,8 @@ Figures medianOf3(const Editor& e, const std::string& dir) {
     for (const Figures& r : runs) v.push_back(r.*field);
     return median3(v);
   };
-  return {med(&Figures::startCpu), med(&Figures::bytesPerPgDn), med(&Figures::bytesPerChar), med(&Figures::totalBytes),
+  return {med(&Figures::startCpu), med(&Figures::bytesPerPgDn), med(&Figures::linesPerPgDn),
+          med(&Figures::bytesPerLine), med(&Figures::bytesPerChar), med(&Figures::totalBytes),
           med(&Figures::peakKiB),  med(&Figures::idleCpu),      med(&Figures::idleWakeups)};
 }
 
@@ -141,9 +159,12 @@ int main() {
   struct Row {
     const char* what;
     double Figures::*field;
+    bool compared = true;  // in the table of ratios (lines moved is no cost)
   } rows[] = {
       {"CPU to the file's first screen, ms", &Figures::startCpu},
-      {"bytes per PgDn (22-row window)", &Figures::bytesPerPgDn},
+      {"bytes per PgDn", &Figures::bytesPerPgDn},
+      {"lines a PgDn moves", &Figures::linesPerPgDn, false},
+      {"bytes per line moved by PgDn", &Figures::bytesPerLine},
       {"bytes per typed character", &Figures::bytesPerChar},
       {"total bytes of the run", &Figures::totalBytes},
       {"peak resident memory, KiB", &Figures::peakKiB},
@@ -167,6 +188,7 @@ int main() {
   for (size_t i = 1; i < editors.size(); ++i) std::printf("%s|", std::string(12, '-').c_str());
   std::printf("\n");
   for (const Row& r : rows) {
+    if (!r.compared) continue;
     std::printf("| %-36s |", r.what);
     for (size_t i = 1; i < figures.size(); ++i) {
       const double ours = figures[0].*r.field, theirs = figures[i].*r.field;
