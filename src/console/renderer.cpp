@@ -13,11 +13,6 @@ namespace {
 // PC palette order to ECMA-48's (PC 1 is blue, ECMA-48 colour 1 is red).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-struct Sgr {
-  int fg = 0, bg = 0;  // SGR colour parameters; 0 = none
-  bool bold = false, reverse = false;
-};
-
 bool blank(const Cell& c) { return c.ch == 32 || c.ch == 0; }
 
 std::string number(int n) { return std::to_string(n); }
@@ -78,24 +73,20 @@ int Renderer::glyphBytes(char32_t c) const {
   return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
-std::string Renderer::sgrFor(int fg, int bg) const {
-  const Sgr want = sgrOf(fg, bg, traits_.colours);
+// The SGR sequence that takes the terminal from `have` (unknown when null)
+// to `want`; "" when nothing changes.
+std::string sgrChange(const Sgr* have, const Sgr& want) {
   std::string params;
   auto add = [&params](int p) { params += (params.empty() ? "" : ";") + number(p); };
-  if (pen_.fg < 0) {
-    add(0);
-  } else {
-    const Sgr have = sgrOf(pen_.fg, pen_.bg, traits_.colours);
-    if ((have.bold && !want.bold) || (have.reverse && !want.reverse)) {
-      add(0);
-    } else {
-      if (want.fg != have.fg) add(want.fg);
-      if (want.bg != have.bg) add(want.bg);
-      if (want.bold && !have.bold) add(1);
-      if (want.reverse && !have.reverse) add(7);
-      return params.empty() ? std::string() : "\x1b[" + params + "m";
-    }
+  if (have && !(have->bold && !want.bold)) {
+    if (have->reverse && !want.reverse) add(27);
+    if (want.fg != have->fg) add(want.fg);
+    if (want.bg != have->bg) add(want.bg);
+    if (want.bold && !have->bold) add(1);
+    if (want.reverse && !have->reverse) add(7);
+    return params.empty() ? std::string() : "\x1b[" + params + "m";
   }
+  add(0);
   if (want.fg) add(want.fg);
   if (want.bg) add(want.bg);
   if (want.bold) add(1);
@@ -103,9 +94,29 @@ std::string Renderer::sgrFor(int fg, int bg) const {
   return "\x1b[" + params + "m";
 }
 
-void Renderer::usePen(const Cell& cell, std::string& out) {
-  if (pen_.fg == cell.fg && pen_.bg == cell.bg) return;
-  out += sgrFor(cell.fg, cell.bg);
+// A pair of colours is shown either as itself or, when it is the current
+// pair turned round (the highlight over the text, the text after it), as the
+// current colours in reverse video, which is one short parameter. Erasing
+// takes the plain form: terminals differ in what reverse video does to the
+// cells an erase or a scroll fills.
+void Renderer::usePen(const Cell& cell, std::string& out, bool forErasing) {
+  if (pen_.fg == cell.fg && pen_.bg == cell.bg && !(forErasing && sgr_.reverse && traits_.colours >= 8)) return;
+  const Sgr* have = pen_.fg < 0 ? nullptr : &sgr_;
+  Sgr want = sgrOf(cell.fg, cell.bg, traits_.colours);
+  std::string change = sgrChange(have, want);
+  if (have && traits_.colours >= 8 && !forErasing && cell.fg < 8 && cell.bg < 8) {  // plain colours turn round exactly
+    Sgr turned = sgrOf(cell.bg, cell.fg, traits_.colours);
+    if (!turned.bold && !turned.reverse) {
+      turned.reverse = true;
+      const std::string viaReverse = sgrChange(have, turned);
+      if (viaReverse.size() < change.size()) {
+        change = viaReverse;
+        want = turned;
+      }
+    }
+  }
+  out += change;
+  sgr_ = want;
   pen_ = {cell.fg, cell.bg};
 }
 
@@ -224,7 +235,7 @@ void Renderer::drawRow(const Screen& next, int row, std::string& out) {
   }
   if (eraseFrom <= kScreenColumns) {
     moveTo(row, eraseFrom, out);
-    usePen(end, out);
+    usePen(end, out, true);
     if (lineDrawingOn_) out += traits_.exitLineDrawing;
     lineDrawingOn_ = false;
     out += "\x1b[K";
@@ -241,7 +252,7 @@ void Renderer::drawRow(const Screen& next, int row, std::string& out) {
 // are blank in the colours of `fill` and need no erasing of their own.
 void Renderer::scrollRegion(int top, int bottom, int shift, const Cell& fill, std::string& out) {
   const bool whole = top == 1 && bottom == kScreenRows;
-  if (traits_.backColourErase) usePen(fill, out);
+  if (traits_.backColourErase) usePen(fill, out, true);
   if (!whole) out += "\x1b[" + number(top) + ";" + number(bottom) + "r";
   row_ = column_ = 0;
   const int lines = std::abs(shift);

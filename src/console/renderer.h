@@ -26,6 +26,12 @@ struct TerminalTraits {
   std::array<char, 256> lineDrawing{};  // code page 437 code -> line-drawing character, 0 = none
 };
 
+// A terminal's graphic rendition: SGR colour parameters (0 = none), bold, reverse.
+struct Sgr {
+  int fg = 0, bg = 0;
+  bool bold = false, reverse = false;
+};
+
 class Renderer {
  public:
   explicit Renderer(TerminalTraits traits) : traits_(std::move(traits)) { invalidate(); }
@@ -48,10 +54,9 @@ class Renderer {
   void scrollRegion(int top, int bottom, int shift, const Cell& fill, std::string& out);
   void drawRow(const Screen& next, int row, std::string& out);
   void moveTo(int row, int column, std::string& out);
-  void usePen(const Cell& cell, std::string& out);
+  void usePen(const Cell& cell, std::string& out, bool forErasing = false);
   void putGlyph(char32_t c, std::string& out);
   static char asciiStandIn(char32_t c);
-  std::string sgrFor(int fg, int bg) const;
   bool same(int row, int column, const Cell& cell) const;
   int glyphBytes(char32_t c) const;
 
@@ -59,7 +64,8 @@ class Renderer {
   std::array<std::array<Cell, kScreenColumns>, kScreenRows> shown_{};
   std::array<std::array<bool, kScreenColumns>, kScreenRows> known_{};
   int row_ = 0, column_ = 0;  // terminal cursor; 0 = unknown (also after writing column 80)
-  Pen pen_;
+  Pen pen_;  // the colours the terminal writes in
+  Sgr sgr_;  // how: its graphic rendition (valid while pen_ is known)
   int cursorShown_ = -1;  // -1 unknown
   bool lineDrawingOn_ = false;
 };

@@ -39,10 +39,11 @@ class Emulator {
         const std::string where = "row " + std::to_string(r) + " column " + std::to_string(c);
         if (shown != glyph) return where + ": glyph " + std::to_string(shown) + " instead of " + std::to_string(glyph);
         if (!compareColours) continue;
-        const int bg = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) ? 0 : colour(cell.bg.indexed.idx);
+        int bg = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) ? 0 : colour(cell.bg.indexed.idx);
+        int fg = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ? 7 : colour(cell.fg.indexed.idx);
+        if (cell.attrs.reverse) std::swap(fg, bg);  // reverse video shows the pair turned round
         if (bg != (want.bg == 15 ? 15 : want.bg)) return where + ": background " + std::to_string(bg);
         const bool blank = glyph == U' ';
-        const int fg = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ? 7 : colour(cell.fg.indexed.idx);
         if (!blank && fg != want.fg) return where + ": foreground " + std::to_string(fg);
       }
     }
