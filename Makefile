@@ -35,7 +35,8 @@ bench-peers: build ## the same pseudo-terminal workload on wordsets and the edit
 	@$(BUILD)/bench/wordsets_peers_bench
 
 sanitize: deps ## run every test under AddressSanitizer and UndefinedBehaviorSanitizer
-	@[ -f $(SANITIZE_BUILD)/CMakeCache.txt ] || cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug \
+	@[ -f $(SANITIZE_BUILD)/CMakeCache.txt ] && grep -q "^WORDSETS_WERROR:BOOL=$(WERROR)$$" $(SANITIZE_BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug \
 	  -DWORDSETS_WERROR=$(WERROR) -DWORDSETS_STATIC_RUNTIME=OFF -DCMAKE_CXX_FLAGS="$(SANITIZERS)"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
@@ -63,8 +64,9 @@ fuzz-build: fuzz-deps ## build the fuzz target with clang and the sanitizers (bu
 build: configure ## build the program and the tests
 	cmake --build $(BUILD) -j $(JOBS)
 
-configure: deps ## configure the build tree (build/, Release)
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DWORDSETS_WERROR=$(WERROR)
+configure: deps ## configure the build tree (build/, Release); a changed WERROR reaches an existing tree too
+	@[ -f $(BUILD)/CMakeCache.txt ] && grep -q "^WORDSETS_WERROR:BOOL=$(WERROR)$$" $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DWORDSETS_WERROR=$(WERROR)
 
 deps: ## install the Debian packages the build needs (as root), or name them
 	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \

@@ -3,6 +3,10 @@
 // changes only where the colours change, erase-to-end-of-line for blank
 // tails, and the terminal's own scrolling (ECMA-48 scroll margins) when rows
 // moved up or down. Pure: bytes out, no I/O.
+//
+// Its bare line feeds ("\n" moves straight down, "\r\n" to the next row's
+// start) and backspaces rely on the terminal's output processing being off
+// (raw mode, no ONLCR): the terminal backend sets that before it draws.
 #pragma once
 
 #include <array>

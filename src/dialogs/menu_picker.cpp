@@ -119,7 +119,8 @@ void drawWindow() {
   menu.previousThumbRow = menu.thumbRow;
 }
 
-// Acts on one key; true when the picker returns.
+// What one key did: the window is redrawn, nothing happens, the picker
+// returns, or it starts again (after the help box).
 enum class KeyEffect { Redraw, Ignore, Return, Restart };
 
 KeyEffect actOn(const std::string& k) {
