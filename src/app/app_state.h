@@ -1,5 +1,4 @@
-// Start-up state and the catalog as the current pass read it. The active
-// failure recovery is console/failure.h's failureRecovery.
+// Start-up state and the catalog as the current pass read it.
 #pragma once
 
 #include <array>

@@ -122,7 +122,6 @@ std::string diskName(const std::string& name) {
 void catalogPass() {
   useColours(1);
   clearScreen();
-  failureRecovery = Recovery::CatalogRead;
   bool wellFormed = false;
   std::string detail;
   try {
@@ -132,7 +131,6 @@ void catalogPass() {
     catalogErrorScreen(app.CatalogMode + ".IDX FILE NOT FOUND");
   }
   if (!wellFormed) catalogErrorScreen("ERROR IN " + app.CatalogMode + ".IDX FILE", detail);
-  failureRecovery = Recovery::None;
   setLocation(loc::kCatalogMenu);
   showCatalogMenu();
   const int choice = dialog.DialogChoice;

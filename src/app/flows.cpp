@@ -83,7 +83,6 @@ bool acceptNewName(const std::string& name) {
 }  // namespace
 
 void editFlow() {
-  failureRecovery = Recovery::Load;
   if (!isSetFileName(editor.fileName)) {
     message("Not a file of this set: " + editor.fileName, "Nothing was opened or changed.");
     return;

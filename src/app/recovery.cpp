@@ -31,7 +31,7 @@ namespace {
 // The program starts afresh, but the editor's text is kept in a file first
 // and the message names it.
 void handleUnrecoveredFailure(const Failure& failure) {
-  if (failureRecovery == Recovery::Restart) {
+  if (editor.mergedThisRun) {
     discardAllFiles();
     dialog.DialogLine1 = errorReference(failure);
     if (editor.lineCount > 0) {

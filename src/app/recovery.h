@@ -1,13 +1,15 @@
-// What happens to a failure that no flow handles itself: with no recovery
-// active the program ends with the error's text; after a merge the program
-// starts afresh.
+// What happens to a failure that no flow handles itself. The flows' own
+// try/catch blocks are the recoveries (the catalog's error screens, the edit
+// flow's load, the editor's restart with the text kept, the merge); what gets
+// past them ends the program with the error's text, or, after a merge in the
+// editor's run (editor.mergedThisRun), starts it afresh with the text kept.
 #pragma once
 
 #include "console/failure.h"
 
 namespace wordsets {
 
-// Runs the active recovery for a failure that reached the catalog loop.
+// For a failure that reached the catalog loop or the save after a merge.
 [[noreturn]] void handleUnrecoveredFailure(const Failure& failure);
 
 }  // namespace wordsets

@@ -145,7 +145,7 @@ bool editUntilSavedOrLeft(const std::string& saveLine2, void (*save)()) {
       return true;
     } catch (const Failure& failure) {
       discardAllFiles();
-      if (failureRecovery != Recovery::Editor) handleUnrecoveredFailure(failure);
+      if (editor.mergedThisRun) handleUnrecoveredFailure(failure);
       dialog.DialogLine1 = errorReference(failure);
       dialog.DialogLine2 = plainText(failure);
       MessageBox();
@@ -162,6 +162,7 @@ bool editAndSave(const std::string& saveLine2, void (*save)()) {
   editor.running = 1;
   const bool saved = editUntilSavedOrLeft(saveLine2, save);
   editor.running = 0;
+  editor.mergedThisRun = false;
   return saved;
 }
 

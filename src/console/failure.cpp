@@ -70,8 +70,6 @@ int errorCodeForErrno(int err) {
   }
 }
 
-Recovery failureRecovery = Recovery::None;
-
 std::string errorReference(const Failure& failure) {
   return "Error Detected Ref:" + numberText(failure.code) + ":" + numberText(failure.location);
 }

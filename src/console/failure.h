@@ -60,16 +60,4 @@ std::string plainText(const Failure& failure);
 // report a failure.
 std::string errorReference(const Failure& failure);
 
-// Which recovery runs when an operation fails. The flows switch it as they
-// run; it stays until another is made active.
-enum class Recovery {
-  None,         // the failure ends the program with its text
-  CatalogRead,  // the catalog could not be opened or read
-  Load,         // the word file could not be loaded for editing
-  Editor,       // message, then the editor starts again with the text kept
-  Merge,        // a merged file could not be read
-  Restart,      // message, then the program starts afresh
-};
-extern Recovery failureRecovery;
-
 }  // namespace wordsets

@@ -136,7 +136,7 @@ const std::array<Binding, 33>& keyTable() {
 }
 
 void startEditor() {
-  failureRecovery = Recovery::Editor;
+  editor.mergedThisRun = false;
   editor.helpLine1 = kHelpLine1;
   editor.helpLine2 = kHelpLine2;
   editor.insertMode = 0;
@@ -316,7 +316,7 @@ void runEditor() {
       }
       throw;
     } catch (const Failure& failure) {
-      if (failureRecovery != Recovery::Editor) {
+      if (editor.mergedThisRun) {  // after a merge the program starts afresh instead (the caller's)
         editor.running = 0;
         throw;
       }

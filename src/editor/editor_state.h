@@ -45,6 +45,7 @@ struct EditorState {
   std::string helpLine2;  // row 25
   int wrapJoin = 0;       // the next insert-mode wrap puts carried words before the next line
   int running = 0;        // 1 from the editor's start until its text is saved or let go: kept on a hang-up
+  bool mergedThisRun = false;  // a merge ran since the editor started: a failure restarts the program
 };
 
 constexpr int kCopyBufferSize = 100;

@@ -100,7 +100,6 @@ void mergeFile() {
   InputBox();
   if (dialog.DialogStatus != kStatusNormal) return;
   const std::string name = trimRight(dialog.DialogAnswer);
-  failureRecovery = Recovery::Merge;
   try {
     merge(name);
   } catch (const Failure& failure) {
@@ -109,7 +108,7 @@ void mergeFile() {
     dialog.DialogLine2 = plainText(failure);
     MessageBox();
   }
-  failureRecovery = Recovery::Restart;
+  editor.mergedThisRun = true;
 }
 
 }  // namespace wordsets

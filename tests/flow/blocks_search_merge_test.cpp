@@ -192,7 +192,7 @@ TEST_F(MergeTest, MergesAtTheCursor) {
   EXPECT_EQ(lines(), (std::vector<std::string>{"line 1", "a", "b", "c", "line 2", "line 3", "line 4", "line 5"}));
   text(numbered(5));
   edit("{Down}{F5}M3\r\r");
-  EXPECT_EQ(failureRecovery, Recovery::Restart) << "a later failure starts the program afresh";
+  EXPECT_TRUE(editor.mergedThisRun) << "a later failure starts the program afresh";
 
   writeFile("GAP", "a\r\n\r\nc");
   text(numbered(2));
@@ -207,7 +207,6 @@ TEST_F(MergeTest, MergesAtTheCursor) {
   EXPECT_EQ(lines(), numbered(2));
 
   text(numbered(2));
-  failureRecovery = Recovery::None;
   edit("{F5}{Esc}");
   EXPECT_EQ(lines(), numbered(2));
   EXPECT_EQ(screenRow(12), std::string(80, ' ')) << "no message";
