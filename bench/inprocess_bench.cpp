@@ -8,7 +8,6 @@
 #include <fstream>
 #include <string>
 
-#include "app/catalog.h"
 #include "app/start_up.h"
 #include "app/word_file.h"
 #include "console/console.h"

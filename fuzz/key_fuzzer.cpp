@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/catalog.h"
+#include "app/catalog_loop.h"
 #include "app/start_up.h"
 #include "console/console.h"
 #include "console/cp437.h"

@@ -1,6 +1,5 @@
-// The catalog file (<MODE>.idx: one "name, description" line per word file)
-// and the catalog loop, which re-reads it on every pass, shows it as a menu and
-// runs the flow the user picks.
+// The catalog file (<MODE>.idx: one "name, description" line per word file):
+// its lines, its rewriting, the names it may give, the menu's placement.
 #pragma once
 
 #include <string>
@@ -48,7 +47,5 @@ FileEncoding keptEncoding(FileEncoding read);
 // catalog's encoding (a code page 437 catalog names its files in its bytes).
 std::string diskName(const std::string& name);
 
-[[noreturn]] void catalogLoop();
-void catalogPass();
 
 }  // namespace wordsets

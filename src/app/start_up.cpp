@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
-#include "app/catalog.h"
+#include "app/catalog_loop.h"
 #include "app/recovery.h"
 #include "console/console.h"
 #include "console/failure.h"

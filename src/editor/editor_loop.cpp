@@ -16,6 +16,7 @@
 #include "editor/merge.h"
 #include "editor/movement.h"
 #include "editor/search.h"
+#include "editor/status_rows.h"
 #include "editor/typing.h"
 
 namespace wordsets {
@@ -248,44 +249,6 @@ void keyLoop() {
 }
 
 }  // namespace
-
-void setLine(int n, Text text) {
-  if (n < 0 || n > kMaxLines) fail(kSubscriptOutOfRange);
-  editor.LineBuffer[static_cast<size_t>(n)] = std::move(text);
-}
-
-void drawStatusLines() {
-  highlightColours();
-  locate(1, 1);
-  print(std::string(80, ' '));
-  locate(1, 1, false);
-  highlightColours();
-  print(editor.insertMode == 1 ? "Insert" : "Editor");
-  // A name too long for the row is cut so that the status row stays one row.
-  const std::string name = cutText(editor.fileName, 78);
-  const int column = static_cast<int>(roundHalfEven((70 - static_cast<double>(textLength(name))) / 2));
-  locate(1, std::max(1, column));
-  print("<");
-  print(name);
-  print(">");
-  locate(1, 54, false);
-  print("Used ");
-  printNumber(editor.lineCount);
-  print(" of ");
-  printNumber(editor.lineCapacity);
-  print(" lines");
-  highlightColours();
-  locate(editor.windowBottom + 1, 1);
-  print(editor.helpLine1);
-  locate(editor.windowBottom + 2, 1);
-  print(editor.helpLine2);
-  textColours();
-  if (editor.editColumn < editor.leftMargin || editor.editColumn > editor.rightMargin)
-    editor.editColumn = editor.leftMargin;
-  if (editor.editRow < kFirstWindowRow) editor.editRow = kFirstWindowRow;
-  if (editor.editRow > editor.windowBottom) editor.editRow = editor.windowBottom;
-  locate(editor.editRow, editor.editColumn, false);
-}
 
 void confirmAbandon() {
   dialog.DialogStatus = kStatusNormal;

@@ -6,7 +6,7 @@
 #include "console/failure.h"
 #include "console/numbers.h"
 #include "dialogs/dialog_state.h"
-#include "editor/editor_loop.h"
+#include "editor/status_rows.h"
 #include "editor/editor_state.h"
 
 namespace wordsets {
@@ -26,6 +26,16 @@ bool isControl(char32_t c, Encoding encoding) {
 const Text& bufferLine(int n) {
   if (n < 0 || n > kMaxLines) return kNoLine;
   return editor.LineBuffer[static_cast<size_t>(n)];
+}
+
+void setLine(int n, Text text) {
+  if (n < 0 || n > kMaxLines) fail(kSubscriptOutOfRange);
+  editor.LineBuffer[static_cast<size_t>(n)] = std::move(text);
+}
+
+int columnAfterLine(int n) {
+  const int column = static_cast<int>(bufferLine(n).size()) + 1;
+  return column > 80 ? editor.leftMargin : column;
 }
 
 LineFit lineFit(TextView line, Encoding encoding) {

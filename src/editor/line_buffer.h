@@ -32,6 +32,14 @@ void redrawWindow();
 // Line n of the buffer; lines outside 0..1000 read as empty.
 const Text& bufferLine(int n);
 
+// The column just after line n, or the left margin when that lies beyond
+// the screen.
+int columnAfterLine(int n);
+
+// Sets a buffer line; a line outside 0..1000 is failure 9, as every write of
+// the buffer checks its subscript.
+void setLine(int n, Text text);
+
 // Whether a line from a file can be shown and read back as it stands: at
 // most 79 characters, no code that printing acts on (a tab, a bell...; in a
 // UTF-8 file any control code, which the screen would show as a glyph), and

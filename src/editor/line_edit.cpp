@@ -6,7 +6,6 @@
 #include "console/numbers.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/message_box.h"
-#include "editor/editor_loop.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
 #include "editor/movement.h"
@@ -213,6 +212,20 @@ void splitLine() {
     setLine(i, {});
   }
   setLine(line + 1, Text(static_cast<size_t>(editor.leftMargin - 1), ' ') + rowFrom(editor.editColumn));
+}
+
+void newLine() {
+  if (editor.blockShown) editor.blockShown = 0;
+  splitLine();
+  redrawWindow();
+  editor.lineDirty = 0;
+  editor.editColumn = editor.leftMargin;
+  if (editor.editRow >= editor.windowBottom) {
+    editor.editRow = editor.windowBottom;
+    editor.scrollStep = 1;
+    scrollDown();
+  }
+  cursorDown();
 }
 
 }  // namespace wordsets

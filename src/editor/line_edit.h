@@ -13,6 +13,7 @@ void deleteWord();
 void deleteRestOfLine();
 void deleteLine();  // Ctrl-Y: the rest of the line from column 1
 void splitLine();
+void newLine();  // Enter: the line split, the cursor on the new line's start
 
 // Lines from `from` to the end move by `by` places (down when by > 0, the
 // lines at `from` left empty; up when by < 0); lineCount changes by `by`.

@@ -10,7 +10,6 @@
 #include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
 #include "dialogs/message_box.h"
-#include "editor/editor_loop.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
 #include "editor/line_edit.h"

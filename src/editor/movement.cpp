@@ -7,7 +7,6 @@
 #include "console/numbers.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
-#include "editor/line_edit.h"
 
 namespace wordsets {
 
@@ -36,11 +35,6 @@ void changeCase(char32_t (*convert)(char32_t)) {
 }
 
 }  // namespace
-
-int columnAfterLine(int n) {
-  const int column = static_cast<int>(bufferLine(n).size()) + 1;
-  return column > 80 ? editor.leftMargin : column;
-}
 
 void cursorUp() {
   commitLine();
@@ -148,19 +142,5 @@ void goBottom() {
 
 void upperCaseChar() { changeCase(upperCaseOf); }
 void lowerCaseChar() { changeCase(lowerCaseOf); }
-
-void newLine() {
-  if (editor.blockShown) editor.blockShown = 0;
-  splitLine();
-  redrawWindow();
-  editor.lineDirty = 0;
-  editor.editColumn = editor.leftMargin;
-  if (editor.editRow >= editor.windowBottom) {
-    editor.editRow = editor.windowBottom;
-    editor.scrollStep = 1;
-    scrollDown();
-  }
-  cursorDown();
-}
 
 }  // namespace wordsets

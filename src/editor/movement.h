@@ -18,11 +18,6 @@ void goTop();
 void goBottom();
 void upperCaseChar();
 void lowerCaseChar();
-void newLine();
 void rowUp();  // one row up without writing the row back
-
-// The column just after line n, or the left margin when that lies beyond
-// the screen (a long line loaded from a file).
-int columnAfterLine(int n);
 
 }  // namespace wordsets

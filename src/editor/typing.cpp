@@ -9,11 +9,11 @@
 #include "console/numbers.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
-#include "editor/editor_loop.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
 #include "editor/line_edit.h"
 #include "editor/movement.h"
+#include "editor/status_rows.h"
 
 namespace wordsets {
 

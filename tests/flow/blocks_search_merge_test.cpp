@@ -1,7 +1,7 @@
 // Block copy, deleting lines, clearing, search and merging a file.
 #include <sys/stat.h>
 
-#include "app/catalog.h"
+#include "app/catalog_loop.h"
 #include "console/console.h"
 #include "console/failure.h"
 #include "dialogs/dialog_state.h"

@@ -1,5 +1,6 @@
 // The catalog file and the catalog menu, checked on the screen.
 #include "app/catalog.h"
+#include "app/catalog_loop.h"
 
 #include "app/app_state.h"
 #include "app/start_up.h"

@@ -2,7 +2,6 @@
 // failures leave behind.
 #include <cerrno>
 
-#include "app/catalog.h"
 #include "app/flows.h"
 #include "console/console.h"
 #include "console/text_files.h"

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/catalog.h"
 #include "app/start_up.h"
 #include "console/console.h"
 #include "dialogs/dialog_state.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "app/app_state.h"
-#include "app/catalog.h"
+#include "app/catalog_loop.h"
 #include "console/console.h"
 #include "console/text_files.h"
 #include "dialogs/dialog_state.h"

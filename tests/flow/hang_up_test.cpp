@@ -6,7 +6,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "app/catalog.h"
+#include "app/catalog_loop.h"
 #include "app/save_file.h"
 #include "console/console.h"
 #include "console/text_files.h"

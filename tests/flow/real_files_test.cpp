@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/catalog.h"
 #include "console/console.h"
 #include "console/text_files.h"
 #include "dialogs/dialog_state.h"
