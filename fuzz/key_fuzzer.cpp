@@ -82,7 +82,6 @@ void checkInvariants() {
   if (editor.running) {
     check(editor.editRow >= 1 && editor.editRow <= editor.windowBottom + 1);
     check(editor.editColumn >= 1);
-    check(editor.lineDirty == 0 || editor.lineDirty == 1);
   }
   check(block.copyCount >= 0 && block.copyCount <= kCopyBufferSize);
 }

@@ -33,7 +33,7 @@ bool confirm(const std::string& line1, const std::string& line2) {
   dialog.DialogLine1 = line1;
   dialog.DialogLine2 = line2;
   ConfirmBox();
-  return dialog.ConfirmYes == 1;
+  return dialog.ConfirmYes;
 }
 
 // ---- editing ----
@@ -102,11 +102,11 @@ void editFlow() {
     return;
   }
   if (!report.whole()) {
-    editor.running = 1;  // a hang-up here keeps what was loaded
+    editor.running = true;  // a hang-up here keeps what was loaded
     askAboutLosses(report);
     ConfirmBox();
-    editor.running = 0;
-    if (dialog.ConfirmYes != 1) return;
+    editor.running = false;
+    if (!dialog.ConfirmYes) return;
   }
   editAndSave(" to Disk", saveEditedFile);
 }

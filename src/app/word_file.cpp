@@ -133,7 +133,7 @@ bool editUntilSavedOrLeft(const std::string& saveLine2, void (*save)()) {
     dialog.DialogLine1 = "Save Edited File";
     dialog.DialogLine2 = saveLine2;
     ConfirmBox();
-    if (dialog.ConfirmYes == 0) {
+    if (!dialog.ConfirmYes) {
       dialog.DialogLine1 = "NOT SAVED";
       MessageBox();
       return false;
@@ -159,9 +159,9 @@ bool editUntilSavedOrLeft(const std::string& saveLine2, void (*save)()) {
 // the questions and messages after the editor keeps it (`running` stays set
 // until here; an exception that ends the program leaves it set).
 bool editAndSave(const std::string& saveLine2, void (*save)()) {
-  editor.running = 1;
+  editor.running = true;
   const bool saved = editUntilSavedOrLeft(saveLine2, save);
-  editor.running = 0;
+  editor.running = false;
   editor.mergedThisRun = false;
   return saved;
 }

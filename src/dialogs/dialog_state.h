@@ -25,11 +25,11 @@ struct DialogState {
   std::string DialogLine2;   // second text line; likewise
   std::string DialogAnswer;  // the InputBox's text
   int InputLength = 0;       // input field cells; 0 = default; kept after the call
-  int ConfirmYes = 0;        // 1 when the last ConfirmBox was answered yes
+  bool ConfirmYes = false;   // the last ConfirmBox was answered yes
   std::string MenuTitle;     // written into the picker's top border, then emptied
   std::string MenuFooter;    // written into its bottom border, then emptied
-  int MessageNoWait = 0;     // 1 only during MessageBoxNoWait
-  int InlineAnswer = 0;      // 1 only during the ConfirmBox: the field follows line 2
+  bool MessageNoWait = false;  // only during MessageBoxNoWait
+  bool InlineAnswer = false;   // only during the ConfirmBox: the field follows line 2
   int boxTop = 0;            // row of the top border
   int boxLeft = 0;           // column of the left border
   int boxWidth = 0;          // inner columns

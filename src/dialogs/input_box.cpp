@@ -100,7 +100,7 @@ void InputBox() {
   centreText(dialog.DialogLine1, 2);
   centreText(dialog.DialogLine2, 3);
   int row = cursorRow(), column = cursorColumn();
-  if (dialog.InlineAnswer != 1) {
+  if (!dialog.InlineAnswer) {
     row = dialog.boxTop + 4;
     column = static_cast<int>(
         roundHalfEven(dialog.boxLeft + (dialog.boxWidth - static_cast<double>(dialog.InputLength)) / 2));

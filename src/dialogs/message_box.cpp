@@ -32,7 +32,7 @@ void MessageBox() {
   drawBox();
   centreText(dialog.DialogLine1, 2);
   if (!dialog.DialogLine2.empty()) centreText(dialog.DialogLine2, 3);
-  if (dialog.MessageNoWait != 1) {
+  if (!dialog.MessageNoWait) {
     centreText("Press Enter", 4);
     dialog.DialogStatus = kStatusNormal;
     if (waitForKey() == "\x1b") dialog.DialogStatus = kStatusCancelled;
@@ -43,9 +43,9 @@ void MessageBox() {
 }
 
 void MessageBoxNoWait() {
-  dialog.MessageNoWait = 1;
+  dialog.MessageNoWait = true;
   MessageBox();
-  dialog.MessageNoWait = 0;
+  dialog.MessageNoWait = false;
 }
 
 void ConfirmBox() {
@@ -53,10 +53,10 @@ void ConfirmBox() {
   question = cutText(question, kInputPromptMax - 6);  // " (y/N)" stays in sight
   question += " (y/N)";
   dialog.InputLength = 3;
-  dialog.InlineAnswer = 1;
+  dialog.InlineAnswer = true;
   InputBox();
-  dialog.InlineAnswer = 0;
-  dialog.ConfirmYes = !dialog.DialogAnswer.empty() && upperCase(dialog.DialogAnswer.substr(0, 1)) == "Y" ? 1 : 0;
+  dialog.InlineAnswer = false;
+  dialog.ConfirmYes = !dialog.DialogAnswer.empty() && upperCase(dialog.DialogAnswer.substr(0, 1)) == "Y";
 }
 
 void HelpBox() {

@@ -33,15 +33,15 @@ void warnOnlyHundredLines() {
 }  // namespace
 
 void markBlock() {
-  editor.blockShown = 0;
+  editor.blockShown = false;
   commitLine();
-  if (block.markPending != 1) {
+  if (!block.markPending) {
     editor.blockFirstLine = editor.blockLastLine = cursorLine();
     editor.blockFirstColumn = editor.blockLastColumn = editor.editColumn;
-    editor.blockShown = 1;
+    editor.blockShown = true;
     editor.editColumn += 1;
-    block.markPending = 1;
-    block.copyReady = 0;
+    block.markPending = true;
+    block.copyReady = false;
     return;
   }
   editor.blockLastLine = cursorLine();
@@ -60,20 +60,20 @@ void markBlock() {
     block.CopyBuffer[static_cast<size_t>(i - editor.blockFirstLine + 1)] =
         first < line.size() ? line.substr(first, static_cast<size_t>(blockWidth())) : Text();
   }
-  block.markPending = 0;
-  editor.blockShown = 1;
-  block.copyReady = 1;
+  block.markPending = false;
+  editor.blockShown = true;
+  block.copyReady = true;
 }
 
 void pasteBlock() {
   commitLine();
   locate(1, 1);
   print("Copying   ");
-  editor.blockShown = 0;
+  editor.blockShown = false;
   const int w = blockWidth();
   const int first = cursorLine();
   const int last = first + block.copyCount - 1;
-  if (block.pasteInserts == 1 && first <= editor.lineCount) {
+  if (block.pasteInserts && first <= editor.lineCount) {
     shiftLines(first, block.copyCount);
     if (dialog.DialogStatus == kStatusCancelled) {
       dialog.DialogStatus = kStatusNormal;
@@ -103,7 +103,7 @@ void pasteBlock() {
 
 void deleteLines() {
   commitLine();  // the box covers the window: what was typed goes into the buffer first
-  editor.blockShown = 0;
+  editor.blockShown = false;
   const int first = cursorLine();
   dialog.DialogLine1 = "Delete how many lines:";
   dialog.InputLength = 5;
@@ -129,10 +129,10 @@ void clearEditor() {
   commitLine();
   dialog.DialogLine2 = "Clear contents of editor";
   ConfirmBox();
-  if (dialog.ConfirmYes == 1) {
+  if (dialog.ConfirmYes) {
     for (auto& line : editor.LineBuffer) line.clear();
-    block.markPending = 0;
-    editor.blockShown = 0;
+    block.markPending = false;
+    editor.blockShown = false;
     editor.lineCount = 0;
     editor.viewTop = 0;
     useColours(9);

@@ -74,12 +74,12 @@ void markAndRepaint() {
 }
 void pasteOver() {
   if (block.copyCount == 0) return;
-  block.pasteInserts = 0;
+  block.pasteInserts = false;
   pasteBlock();
 }
 void pasteInserting() {
-  if (block.copyReady != 1) return;
-  block.pasteInserts = 1;
+  if (!block.copyReady) return;
+  block.pasteInserts = true;
   pasteBlock();
 }
 void leave() {
@@ -140,7 +140,7 @@ void startEditor() {
   editor.mergedThisRun = false;
   editor.helpLine1 = kHelpLine1;
   editor.helpLine2 = kHelpLine2;
-  editor.insertMode = 0;
+  editor.insertMode = false;
   editor.rightMargin = 75;
   editor.leftMargin = 1;
   for (int i = 1; i <= 14; ++i) editor.TabStops[static_cast<size_t>(i)] = 5 * i;
@@ -162,13 +162,13 @@ Next typeKey() {
     playTune("o1c64");
     return Next::Key;
   }
-  if (editor.insertMode == 1) {
-    editor.lineDirty = 1;
+  if (editor.insertMode) {
+    editor.lineDirty = true;
     insertChar();
     if (editor.insertOutcome == 3) return Next::Status;
   }
   print(editor.lastKey);
-  editor.lineDirty = 1;
+  editor.lineDirty = true;
   return Next::Column;
 }
 
@@ -191,7 +191,7 @@ Next dispatch() {
 Next cellRefresh() {
   const char32_t ch = screenChar(editor.editRow, editor.editColumn);
   const int line = cursorLine();
-  const bool inBlock = editor.blockShown != 0 && editor.blockFirstLine <= line && line <= editor.blockLastLine &&
+  const bool inBlock = editor.blockShown && editor.blockFirstLine <= line && line <= editor.blockLastLine &&
                        editor.blockFirstColumn <= editor.editColumn && editor.editColumn <= editor.blockLastColumn;
   if (inBlock) highlightColours();
   print(ch);
@@ -255,7 +255,7 @@ void confirmAbandon() {
   commitLine();
   dialog.DialogLine2 = "Abandon edit, no changes ";
   ConfirmBox();
-  if (dialog.ConfirmYes == 1) dialog.DialogStatus = kStatusCancelled;
+  if (dialog.ConfirmYes) dialog.DialogStatus = kStatusCancelled;
 }
 
 // Each pass is one start of the editor. A failure inside it runs the editor's
@@ -264,7 +264,7 @@ void confirmAbandon() {
 // When the program is told to end, the row being typed goes into the buffer
 // and `running` stays set, so that the text can still be kept.
 void runEditor() {
-  editor.running = 1;
+  editor.running = true;
   for (;;) {
     try {
       startEditor();
@@ -280,7 +280,7 @@ void runEditor() {
       throw;
     } catch (const Failure& failure) {
       if (editor.mergedThisRun) {  // after a merge the program starts afresh instead (the caller's)
-        editor.running = 0;
+        editor.running = false;
         throw;
       }
       dialog.DialogLine1 = errorReference(failure);

@@ -24,14 +24,14 @@ struct EditorState {
   int viewTop = 0;                                    // lines above the window; row r shows line viewTop + r - 1
   int editRow = 2;                                    // cursor row, 2..windowBottom between keys
   int editColumn = 1;                                 // cursor column, leftMargin..rightMargin between keys
-  int lineDirty = 0;                                  // the cursor's row may differ from its line
-  int blockShown = 0;                                 // the marked block is highlighted
+  bool lineDirty = false;                             // the cursor's row may differ from its line
+  bool blockShown = false;                            // the marked block is highlighted
   int blockFirstLine = 0, blockLastLine = 0;          // inclusive, first <= last
   int blockFirstColumn = 0, blockLastColumn = 0;      // inclusive, first <= last
   Text rowText;                                       // the 79 cells last read back by readScreenRow
   int pendingWrapRow = 0;                             // row redrawWindow moves to after a bottom-row wrap
   Text wrapText;                                      // the words a wrap carries to the next line
-  int insertMode = 0;                                 // 1: typing inserts; 0: typing overwrites
+  bool insertMode = false;                            // typing inserts (else it overwrites)
   int leftMargin = 1;                                 // first editable column; never changed
   int rightMargin = 75;                               // last editable column (Ctrl-L: 20..75)
   std::array<int, 21> TabStops{};                     // entries 1..tabStopCount: 5, 10, ..., 70
@@ -43,8 +43,8 @@ struct EditorState {
   int insertOutcome = 0;  // insertChar: 3 done, 2 type the key over the cursor
   std::string helpLine1;  // row 24
   std::string helpLine2;  // row 25
-  int wrapJoin = 0;       // the next insert-mode wrap puts carried words before the next line
-  int running = 0;        // 1 from the editor's start until its text is saved or let go: kept on a hang-up
+  bool wrapJoin = false;  // the next insert-mode wrap puts carried words before the next line
+  bool running = false;   // from the editor's start until its text is saved or let go: kept on a hang-up
   bool mergedThisRun = false;  // a merge ran since the editor started: a failure restarts the program
 };
 
@@ -53,14 +53,14 @@ constexpr int kCopyBufferSize = 100;
 struct BlockState {
   std::array<Text, kCopyBufferSize + 1> CopyBuffer;  // entries 1..copyCount
   int copyCount = 0;                                        // lines in the copy buffer
-  int copyReady = 0;                                        // a block was completed by the second F9
-  int markPending = 0;                                      // between the first and the second F9
-  int pasteInserts = 0;                                     // F10 inserts (1), Ctrl-C overlays (0)
+  bool copyReady = false;                                   // a block was completed by the second F9
+  bool markPending = false;                                 // between the first and the second F9
+  bool pasteInserts = false;                                // F10 inserts, Ctrl-C overlays
 };
 
 struct SearchState {
   Text lastSearch;         // the last non-empty search text, for the whole run
-  int yesAnswer = 0;       // askYesNo: 1 for Y, 0 for N
+  bool yesAnswer = false;  // askYesNo: Y
 };
 
 extern EditorState editor;

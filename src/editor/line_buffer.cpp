@@ -76,11 +76,11 @@ void storeRow() {
 }
 
 void commitLine() {
-  if (editor.lineDirty == 0) return;
-  editor.lineDirty = 0;
+  if (!editor.lineDirty) return;
+  editor.lineDirty = false;
   storeRow();
-  if (editor.blockShown == 1) {
-    editor.blockShown = 0;
+  if (editor.blockShown) {
+    editor.blockShown = false;
     redrawWindow();
   }
 }
@@ -127,7 +127,7 @@ void redrawWindow() {
   locate(kFirstWindowRow, 1, false);
   for (int line = editor.viewTop + 1; line <= editor.lineCount; ++line) {
     ++rowCounter;
-    if (editor.blockShown != 0 && editor.blockFirstLine <= line && line <= editor.blockLastLine)
+    if (editor.blockShown && editor.blockFirstLine <= line && line <= editor.blockLastLine)
       paintBlockRow(line);
     else
       paintRow(rowCounter, line);

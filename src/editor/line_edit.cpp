@@ -40,7 +40,7 @@ void checkLineRoom(int newCount) {
 
 void refuseForLineRoom() {
   storeRowText();
-  editor.lineDirty = 0;
+  editor.lineDirty = false;
   checkLineRoom(editor.lineCapacity);
   dialog.DialogStatus = kStatusNormal;
   redrawWindow();
@@ -67,10 +67,10 @@ void shiftLines(int from, int by) {
 
 void deleteRestOfLine() {
   const int first = cursorLine();
-  editor.blockShown = 0;
+  editor.blockShown = false;
   locate(editor.editRow, editor.editColumn, false);
   print(Text(static_cast<size_t>(80 - editor.editColumn), ' '));
-  editor.lineDirty = 1;
+  editor.lineDirty = true;
   if (editor.lineCount < first) return;
   if (editor.editColumn == editor.leftMargin) {
     shiftLines(first + 1, -1);
@@ -92,7 +92,7 @@ void joinLines(int u, int d) {
   const int b = lineLength(d);
   if (a + b < editor.rightMargin) {
     setLine(u, bufferLine(u) + bufferLine(d));
-    editor.blockShown = 0;
+    editor.blockShown = false;
     shiftLines(d + 1, -1);
   } else {
     const int room = editor.rightMargin - a;
@@ -116,7 +116,7 @@ void joinLines(int u, int d) {
 }
 
 void backspaceKey() {
-  editor.lineDirty = 1;
+  editor.lineDirty = true;
   if (editor.editColumn > editor.leftMargin) {
     editor.editColumn -= 1;
     readScreenRow();
@@ -151,7 +151,7 @@ void deleteKey() {
     const int d = u + 1;
     if (trimLeft(bufferLine(d)).empty()) {
       if (d <= editor.lineCount) {
-        editor.blockShown = 0;
+        editor.blockShown = false;
         shiftLines(d + 1, -1);
       }
       redrawWindow();
@@ -159,7 +159,7 @@ void deleteKey() {
     } else {
       joinLines(u, d);
     }
-    editor.lineDirty = 1;
+    editor.lineDirty = true;
     locate(editor.editRow, editor.editColumn);
     return;
   }
@@ -169,7 +169,7 @@ void deleteKey() {
   if (trimLeft(after).empty())
     deleteRestOfLine();
   else
-    editor.lineDirty = 1;
+    editor.lineDirty = true;
 }
 
 void deleteWord() {
@@ -215,10 +215,10 @@ void splitLine() {
 }
 
 void newLine() {
-  if (editor.blockShown) editor.blockShown = 0;
+  if (editor.blockShown) editor.blockShown = false;
   splitLine();
   redrawWindow();
-  editor.lineDirty = 0;
+  editor.lineDirty = false;
   editor.editColumn = editor.leftMargin;
   if (editor.editRow >= editor.windowBottom) {
     editor.editRow = editor.windowBottom;

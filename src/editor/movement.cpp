@@ -26,7 +26,7 @@ void stepUp() {
 
 // Accented letters change case too, when the file's encoding holds the result.
 void changeCase(char32_t (*convert)(char32_t)) {
-  editor.lineDirty = 1;
+  editor.lineDirty = true;
   const char32_t shown = screenChar(editor.editRow, editor.editColumn);
   const char32_t changed = convert(shown);
   const bool fits = takesOneCell(changed) && canEncode(changed, editor.fileEncoding.encoding);
@@ -90,7 +90,7 @@ void tabRight() {
 
 void lineHome() {
   if (editor.editColumn == editor.leftMargin) {
-    editor.lineDirty = 1;
+    editor.lineDirty = true;
     commitLine();
     editor.editRow = kFirstWindowRow;
   } else {
@@ -100,7 +100,7 @@ void lineHome() {
 }
 
 void lineEnd() {
-  editor.lineDirty = 1;
+  editor.lineDirty = true;
   commitLine();
   editor.editColumn = static_cast<int>(trimRight(bufferLine(cursorLine())).size()) + 1;
   if (editor.editColumn > 75) editor.editColumn = 75;

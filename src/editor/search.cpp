@@ -82,7 +82,7 @@ void findText() {
     editor.editColumn = column + static_cast<int>(entered.size());
     editor.lastKey = "Continue";
     askYesNo();
-    if (search.yesAnswer != 1) return;
+    if (!search.yesAnswer) return;
     start = line + 1;
   }
 }
@@ -98,11 +98,11 @@ void askYesNo() {
     if (static_cast<unsigned char>(k[0]) <= 32) continue;
     print(k);
     if (k == "Y") {
-      search.yesAnswer = 1;
+      search.yesAnswer = true;
       return;
     }
     if (k == "N") {
-      search.yesAnswer = 0;
+      search.yesAnswer = false;
       return;
     }
   }

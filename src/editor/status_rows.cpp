@@ -18,7 +18,7 @@ void drawStatusLines() {
   print(std::string(80, ' '));
   locate(1, 1, false);
   useColours(3);
-  print(editor.insertMode == 1 ? "Insert" : "Editor");
+  print(editor.insertMode ? "Insert" : "Editor");
   // A name too long for the row is cut so that the status row stays one row.
   const std::string name = cutText(editor.fileName, 78);
   const int column = static_cast<int>(roundHalfEven((70 - static_cast<double>(textLength(name))) / 2));

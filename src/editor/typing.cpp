@@ -61,7 +61,7 @@ void insertChar() {
   const Text kept = p < 2 ? Text() : tail.substr(0, static_cast<size_t>(p - 1));
   const int line = cursorLine();
   const Text& next = bufferLine(line + 1);
-  const bool join = editor.wrapJoin != 0 && static_cast<int>(next.size() + carried.size()) <= editor.rightMargin - 1;
+  const bool join = editor.wrapJoin && static_cast<int>(next.size() + carried.size()) <= editor.rightMargin - 1;
   const int newCount = join ? std::max(editor.lineCount, line + 1) : std::max(editor.lineCount + 1, line + 1);
   if (line + 1 > kMaxLines || (!join && newCount >= editor.lineCapacity)) {
     refuseForLineRoom();
@@ -73,7 +73,7 @@ void insertChar() {
     setLine(line + 1, carried + U" " + next.substr(0, static_cast<size_t>(editor.rightMargin - 1)));
     editor.lineCount = newCount;
   } else {
-    editor.wrapJoin = editor.wrapJoin == 0 ? 1 : 0;
+    editor.wrapJoin = !editor.wrapJoin;
     openLineAt(line);
     editor.lineCount = newCount;
     setLine(line + 1, carried);
@@ -140,7 +140,7 @@ void wrapAtMargin() {
 }
 
 void toggleInsert() {
-  editor.insertMode = editor.insertMode == 1 ? 0 : 1;
+  editor.insertMode = editor.insertMode ? 0 : 1;
   drawStatusLines();
 }
 
@@ -165,7 +165,7 @@ namespace {
 // when it fits between the margins. False (and nothing changed) when it does not.
 bool placeRowText(int (*blanksFor)(int width, int length)) {
   readScreenRow();
-  editor.lineDirty = 1;
+  editor.lineDirty = true;
   const Text s = trimmedRow();
   const int n = static_cast<int>(s.size());
   const int w = editor.rightMargin - editor.leftMargin + 1;

@@ -16,7 +16,7 @@ void readyBlock() {
   block.CopyBuffer[2] = U"ef";
   block.CopyBuffer[3] = U"";
   block.copyCount = 3;
-  block.copyReady = 1;
+  block.copyReady = true;
   editor.blockFirstColumn = 1;
   editor.blockLastColumn = 4;
 }
@@ -28,7 +28,7 @@ TEST_F(EditorTest, MarkingABlockCopiesIt) {
   EXPECT_EQ(editor.editColumn, 11) << "the first corner moves the cursor on";
   EXPECT_EQ(colourAt(4, 10), "0/7") << "the one cell is highlighted";
   block = BlockState{};
-  editor.blockShown = 0;
+  editor.blockShown = false;
   edit("{Down}{Down}" + times("{Right}", 9) + "{F9}{Up}{Up}{Home}" + times("{Right}", 4) + "{F9}");
   EXPECT_EQ(editor.blockFirstLine, 1);
   EXPECT_EQ(editor.blockLastLine, 3);

@@ -121,7 +121,7 @@ TEST_F(EditorTest, InsertModeWrapsAndWrapJoin) {
   EXPECT_EQ(editor.wrapJoin, 1);
   EXPECT_EQ(screen().row(1).substr(0, 6), "Insert");
   text({"aaaa bbbb cccc dddd"});
-  editor.wrapJoin = 0;
+  editor.wrapJoin = false;
   edit("{Ctrl-L}20\r{Ins}XYZWVU");
   EXPECT_EQ(lines(), (std::vector<std::string>{"XYZWVUaaaa bbbb", "cccc dddd"}))
       << "the second wrap puts its words before the new line";
@@ -236,7 +236,7 @@ TEST_F(EditorTest, EnterSplits) {
   edit(times("{Right}", 5) + "{Enter}{F7}");
   EXPECT_EQ(lines(), (std::vector<std::string>{"abc  ", std::string(74, ' ')})) << "right of the end: a line of blanks";
   text({"abc", "def"});
-  editor.blockShown = 1;
+  editor.blockShown = true;
   editor.blockFirstLine = editor.blockLastLine = 1;
   editor.blockFirstColumn = editor.blockLastColumn = 1;
   edit("{Enter}");

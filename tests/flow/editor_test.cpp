@@ -131,7 +131,7 @@ TEST_F(EditorTest, WritingBeyondLine1000RestartsWithTheTextKept) {
 
 TEST_F(EditorTest, BlockHighlightShownAndClearedByAWriteBack) {
   text({"abcdefgh", "ijklmnop"});
-  editor.blockShown = 1;
+  editor.blockShown = true;
   editor.blockFirstLine = 1;
   editor.blockLastLine = 2;
   editor.blockFirstColumn = 3;

@@ -41,8 +41,8 @@ class HangUpTest : public EditorTest {
     } catch (const Termination& t) {
       terminated = t.signal == sig;
       // The program ends here; for the next case, the dialog's in-call flags go back.
-      dialog.InlineAnswer = 0;
-      dialog.MessageNoWait = 0;
+      dialog.InlineAnswer = false;
+      dialog.MessageNoWait = false;
     }
     backend_.beforeEachKey = nullptr;
     requestTermination(0);

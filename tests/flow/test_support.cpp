@@ -79,8 +79,8 @@ int FlowTest::run(const std::function<void()>& code) {
   } catch (const ScriptEnded&) {
     // The script ran out inside a dialog; the program itself never leaves one
     // half way, so its in-call flags go back for the next run.
-    dialog.InlineAnswer = 0;
-    dialog.MessageNoWait = 0;
+    dialog.InlineAnswer = false;
+    dialog.MessageNoWait = false;
     return -1;
   } catch (const ProgramEnd& end) {
     return end.status;
