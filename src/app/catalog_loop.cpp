@@ -66,7 +66,7 @@ void showCatalogMenu() {
   dialog.MenuTitle = "Choose file to EDIT OR ADD";
   dialog.MenuFooter = "Highlight option, Press Enter";
   MenuPicker();
-  if (dialog.DialogStatus == kStatusCancelled) dialog.DialogChoice = n;
+  if (dialog.DialogStatus == Status::Cancelled) dialog.DialogChoice = n;
   clearBoxArea();
 }
 

@@ -145,7 +145,7 @@ void deleteFlow() {
   dialog.MenuTitle = "Choose file to Delete or Esc to Cancel";
   dialog.MenuFooter = "Highlight option, Press Enter";
   MenuPicker();
-  if (dialog.DialogStatus == kStatusCancelled) return;
+  if (dialog.DialogStatus == Status::Cancelled) return;
   const int k = dialog.DialogChoice;
   const std::string name = catalog.catalogNames[static_cast<size_t>(k)];
   if (!confirm("Delete " + app.CatalogMode + " File named", name)) {

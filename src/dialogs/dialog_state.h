@@ -8,18 +8,20 @@
 
 namespace wordsets {
 
-// DialogStatus values.
-constexpr int kStatusNormal = 0;
-constexpr int kStatusCancelled = 1;  // Esc in a picker or message; an abandoned flow
-constexpr int kStatusChosen = 2;     // Enter in the MenuPicker
-constexpr int kStatusSideways = 7;   // Left/Right in the picker; Esc in an input field
+// How the last dialog ended (DialogStatus), with the design's numbers.
+enum class Status {
+  Normal = 0,
+  Cancelled = 1,  // Esc in a picker or message; an abandoned flow
+  Chosen = 2,     // Enter in the MenuPicker
+  Sideways = 7,   // Left/Right in the picker; Esc in an input field
+};
 
 struct BoxArea {
   int areaTop = 0, areaLeft = 0, areaBottom = 0, areaRight = 0;  // frame and shadow, inclusive
 };
 
 struct DialogState {
-  int DialogStatus = 0;      // outcome of the last dialog (values above)
+  Status DialogStatus = Status::Normal;  // how the last dialog ended
   int DialogChoice = 0;      // picker: row to highlight on entry, chosen item on return
   std::string DialogLine1;   // first text line; emptied by the input and message boxes
   std::string DialogLine2;   // second text line; likewise

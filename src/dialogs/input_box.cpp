@@ -69,7 +69,7 @@ void cancel() {
   locate(field.fieldRow, field.fieldStart);
   print(std::string(static_cast<size_t>(field.fieldLength), ' '));
   field.fieldText.clear();
-  dialog.DialogStatus = kStatusSideways;
+  dialog.DialogStatus = Status::Sideways;
 }
 
 void accept() {
@@ -112,7 +112,7 @@ void InputBox() {
   field.fieldText.clear();
   field.fieldLength = dialog.InputLength;
   FieldEditor();
-  dialog.DialogAnswer = dialog.DialogStatus == kStatusSideways ? std::string() : toUtf8(field.fieldText);
+  dialog.DialogAnswer = dialog.DialogStatus == Status::Sideways ? std::string() : toUtf8(field.fieldText);
   clearBoxArea();
   dialog.DialogLine1.clear();
   dialog.DialogLine2.clear();
@@ -121,7 +121,7 @@ void InputBox() {
 void FieldEditor() {
   field.fieldRow = cursorRow();
   field.fieldStart = cursorColumn() - textLength();
-  dialog.DialogStatus = kStatusNormal;
+  dialog.DialogStatus = Status::Normal;
   locate(field.fieldRow, cursorColumn(), true);
   for (;;) {
     const std::string k = waitForKey();

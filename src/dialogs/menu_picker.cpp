@@ -67,7 +67,7 @@ std::string shownItem(int k) {
 }
 
 void start() {
-  dialog.DialogStatus = kStatusNormal;
+  dialog.DialogStatus = Status::Normal;
   menu.previousThumbRow = 0;
   layOut();
   useColours(3);
@@ -140,14 +140,14 @@ KeyEffect actOn(const std::string& k) {
     menu.firstVisible = lastStart();
     dialog.DialogChoice = dialog.boxRows;
   } else if (k == key::Left || k == key::Right) {
-    dialog.DialogStatus = kStatusSideways;
+    dialog.DialogStatus = Status::Sideways;
     dialog.DialogChoice = 1;
     return KeyEffect::Return;
   } else if (k == key::Esc) {
-    dialog.DialogStatus = kStatusCancelled;
+    dialog.DialogStatus = Status::Cancelled;
     return KeyEffect::Return;
   } else if (k == key::Enter) {
-    dialog.DialogStatus = kStatusChosen;
+    dialog.DialogStatus = Status::Chosen;
     dialog.DialogChoice = menu.firstVisible + dialog.DialogChoice - 1;
     return KeyEffect::Return;
   } else if (k == key::F(1)) {
@@ -170,7 +170,7 @@ KeyEffect actOn(const std::string& k) {
 
 void MenuPicker() {
   if (menu.menuItemCount < 1) {  // nothing to pick: as if Esc was pressed
-    dialog.DialogStatus = kStatusCancelled;
+    dialog.DialogStatus = Status::Cancelled;
     dialog.MenuTitle.clear();
     dialog.MenuFooter.clear();
     return;

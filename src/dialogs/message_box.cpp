@@ -34,8 +34,8 @@ void MessageBox() {
   if (!dialog.DialogLine2.empty()) centreText(dialog.DialogLine2, 3);
   if (!dialog.MessageNoWait) {
     centreText("Press Enter", 4);
-    dialog.DialogStatus = kStatusNormal;
-    if (waitForKey() == "\x1b") dialog.DialogStatus = kStatusCancelled;
+    dialog.DialogStatus = Status::Normal;
+    if (waitForKey() == "\x1b") dialog.DialogStatus = Status::Cancelled;
     clearBoxArea();
   }
   dialog.DialogLine1.clear();

@@ -75,8 +75,8 @@ void pasteBlock() {
   const int last = first + block.copyCount - 1;
   if (block.pasteInserts && first <= editor.lineCount) {
     shiftLines(first, block.copyCount);
-    if (dialog.DialogStatus == kStatusCancelled) {
-      dialog.DialogStatus = kStatusNormal;
+    if (dialog.DialogStatus == Status::Cancelled) {
+      dialog.DialogStatus = Status::Normal;
       redrawWindow();
       return;
     }
@@ -84,7 +84,7 @@ void pasteBlock() {
     // Below the end of the text the block would run past the last line the
     // buffer holds: refused whole rather than cut.
     checkLineRoom(editor.lineCapacity);
-    dialog.DialogStatus = kStatusNormal;
+    dialog.DialogStatus = Status::Normal;
     redrawWindow();
     return;
   }
@@ -110,7 +110,7 @@ void deleteLines() {
   InputBox();
   const double n = static_cast<double>(roundHalfEven(textNumber(dialog.DialogAnswer)));
   // Cancelled, no number, below 1 or beyond what a line count can be: nothing goes.
-  if (dialog.DialogStatus != kStatusNormal || n < 1 || n > 32767) {
+  if (dialog.DialogStatus != Status::Normal || n < 1 || n > 32767) {
     redrawWindow();
     return;
   }

@@ -84,11 +84,11 @@ void pasteInserting() {
 }
 void leave() {
   commitLine();
-  dialog.DialogStatus = kStatusNormal;
+  dialog.DialogStatus = Status::Normal;
 }
 void abandon() {
   confirmAbandon();
-  if (dialog.DialogStatus == kStatusNormal) redrawWindow();
+  if (dialog.DialogStatus == Status::Normal) redrawWindow();
 }
 
 struct Binding {
@@ -165,7 +165,7 @@ Next typeKey() {
   if (editor.insertMode) {
     editor.lineDirty = true;
     insertChar();
-    if (editor.insertOutcome == 3) return Next::Status;
+    if (editor.insertOutcome == InsertOutcome::Done) return Next::Status;
   }
   print(editor.lastKey);
   editor.lineDirty = true;
@@ -180,7 +180,7 @@ Next dispatch() {
   for (const Binding& b : keyTable()) {
     if (b.key != editor.lastKey) continue;
     b.action();
-    if (b.key == key::Esc && dialog.DialogStatus != kStatusNormal) return Next::Leave;
+    if (b.key == key::Esc && dialog.DialogStatus != Status::Normal) return Next::Leave;
     return b.then;
   }
   return Next::Key;
@@ -251,11 +251,11 @@ void keyLoop() {
 }  // namespace
 
 void confirmAbandon() {
-  dialog.DialogStatus = kStatusNormal;
+  dialog.DialogStatus = Status::Normal;
   commitLine();
   dialog.DialogLine2 = "Abandon edit, no changes ";
   ConfirmBox();
-  if (dialog.ConfirmYes) dialog.DialogStatus = kStatusCancelled;
+  if (dialog.ConfirmYes) dialog.DialogStatus = Status::Cancelled;
 }
 
 // Each pass is one start of the editor. A failure inside it runs the editor's

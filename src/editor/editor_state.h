@@ -15,6 +15,14 @@ constexpr int kFirstWindowRow = 2;  // rows 2 to windowBottom show the text
 constexpr int kLineColumns = 79;    // columns 1-79 hold a line; 80 is the end-of-text column
 constexpr char32_t kEndArrow = U'\u2190';  // code page 437's 27, shown in column 80 below the last line
 
+// insertChar's outcome, with the design's numbers: the key is still to be
+// typed over the cursor (2), or the insertion is done (3).
+enum class InsertOutcome { TypeOver = 2, Done = 3 };
+
+// The row a wrap on the window's bottom row continues on, after the page
+// has scrolled by 11 (the middle of the window).
+constexpr int kRowAfterBottomWrap = 13;
+
 struct EditorState {
   std::array<Text, kMaxLines + 1> LineBuffer;  // lines 1..lineCount; 0 and the rest empty
   int lineCount = 0;                                  // the last line in use
@@ -40,7 +48,7 @@ struct EditorState {
   int lineLimit = 0;      // copy of lineCapacity used by blocks, merges and shifts
   int scrollStep = 1;     // lines scrollUp/scrollDown move the view
   std::string lastKey;    // the key just read
-  int insertOutcome = 0;  // insertChar: 3 done, 2 type the key over the cursor
+  InsertOutcome insertOutcome = InsertOutcome::TypeOver;  // what insertChar left to do
   std::string helpLine1;  // row 24
   std::string helpLine2;  // row 25
   bool wrapJoin = false;  // the next insert-mode wrap puts carried words before the next line

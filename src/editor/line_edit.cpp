@@ -30,11 +30,11 @@ void storeRowText() {
 }  // namespace
 
 void checkLineRoom(int newCount) {
-  dialog.DialogStatus = kStatusNormal;
+  dialog.DialogStatus = Status::Normal;
   if (newCount >= editor.lineCapacity) {
     dialog.DialogLine1 = "WARNING:Maximum Lines Exceeded";
     MessageBox();
-    dialog.DialogStatus = kStatusCancelled;
+    dialog.DialogStatus = Status::Cancelled;
   }
 }
 
@@ -42,14 +42,14 @@ void refuseForLineRoom() {
   storeRowText();
   editor.lineDirty = false;
   checkLineRoom(editor.lineCapacity);
-  dialog.DialogStatus = kStatusNormal;
+  dialog.DialogStatus = Status::Normal;
   redrawWindow();
 }
 
 void shiftLines(int from, int by) {
   const int n = editor.lineCount - from + 1;
   checkLineRoom(editor.lineCount + by);
-  if (dialog.DialogStatus == kStatusCancelled) return;
+  if (dialog.DialogStatus == Status::Cancelled) return;
   if (by > 0) {
     for (int i = editor.lineCount; i >= from; --i) {
       setLine(i + by, bufferLine(i));
@@ -198,8 +198,8 @@ void splitLine() {
   const int line = cursorLine();
   const int newCount = line > editor.lineCount ? line + 1 : editor.lineCount + 1;
   checkLineRoom(newCount);
-  if (dialog.DialogStatus == kStatusCancelled) {
-    dialog.DialogStatus = kStatusNormal;
+  if (dialog.DialogStatus == Status::Cancelled) {
+    dialog.DialogStatus = Status::Normal;
     storeRowText();
     return;
   }

@@ -81,7 +81,7 @@ void merge(const std::string& name) {
   }
   if (first <= editor.lineCount) {
     shiftLines(first, n);
-    if (dialog.DialogStatus == kStatusCancelled) return;
+    if (dialog.DialogStatus == Status::Cancelled) return;
   }
   if (last > editor.lineCount) editor.lineCount = last;
   for (int i = 0; i < n; ++i) setLine(first + i, std::move(lines[static_cast<size_t>(i)]));
@@ -97,7 +97,7 @@ void mergeFile() {
   dialog.DialogLine1 = "Enter name of file to merge";
   dialog.InputLength = 30;
   InputBox();
-  if (dialog.DialogStatus != kStatusNormal) return;
+  if (dialog.DialogStatus != Status::Normal) return;
   const std::string name = trimRight(dialog.DialogAnswer);
   try {
     merge(name);

@@ -68,7 +68,7 @@ void findText() {
   if (!search.lastSearch.empty()) dialog.DialogLine1 += "(" + toUtf8(search.lastSearch) + ")";
   dialog.InputLength = 60;
   InputBox();
-  if (dialog.DialogStatus != kStatusNormal) return;
+  if (dialog.DialogStatus != Status::Normal) return;
   const Text entered = trimRight(fromUtf8(dialog.DialogAnswer));
   if (!entered.empty()) search.lastSearch = entered;
   int start = std::max(1, cursorLine());

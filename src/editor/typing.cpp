@@ -34,7 +34,7 @@ void insertChar() {
   readScreenRow();
   const int n = static_cast<int>(trimRight(editor.rowText).size());
   if (n < editor.editColumn) {
-    editor.insertOutcome = 2;
+    editor.insertOutcome = InsertOutcome::TypeOver;
     return;
   }
   const Text head = editor.rowText.substr(0, static_cast<size_t>(editor.editColumn - 1));
@@ -45,7 +45,7 @@ void insertChar() {
     locate(editor.editRow, editor.editColumn);
     print(typed + tail);
     editor.editColumn += 1;
-    editor.insertOutcome = 3;
+    editor.insertOutcome = InsertOutcome::Done;
     return;
   }
   // The line wraps: the words of the tail that no longer fit go to the next line.
@@ -65,7 +65,7 @@ void insertChar() {
   const int newCount = join ? std::max(editor.lineCount, line + 1) : std::max(editor.lineCount + 1, line + 1);
   if (line + 1 > kMaxLines || (!join && newCount >= editor.lineCapacity)) {
     refuseForLineRoom();
-    editor.insertOutcome = 3;
+    editor.insertOutcome = InsertOutcome::Done;
     return;
   }
   setLine(line, head + typed + kept);
@@ -80,7 +80,7 @@ void insertChar() {
   }
   editor.editColumn += 1;
   redrawWindow();
-  editor.insertOutcome = 3;
+  editor.insertOutcome = InsertOutcome::Done;
 }
 
 void wrapAtMargin() {
@@ -131,7 +131,7 @@ void wrapAtMargin() {
   }
   openLineAt(line + 1);
   editor.lineCount += 1;
-  editor.pendingWrapRow = 13;
+  editor.pendingWrapRow = kRowAfterBottomWrap;
   setLine(line + 1, editor.wrapText);
   editor.editColumn = static_cast<int>(editor.wrapText.size()) + editor.leftMargin;
   editor.scrollStep = 11;
@@ -150,7 +150,7 @@ void setLineLength() {
     dialog.DialogLine1 = "Current line length is " + numberText(editor.rightMargin) + " Enter new length";
     dialog.InputLength = 5;
     InputBox();
-    if (dialog.DialogStatus == kStatusCancelled) return;
+    if (dialog.DialogStatus == Status::Cancelled) return;
     const double v = static_cast<double>(roundHalfEven(textNumber(dialog.DialogAnswer)));
     if (v == 0) return;
     if (v < 20 || v > 75) continue;

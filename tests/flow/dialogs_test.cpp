@@ -94,7 +94,7 @@ TEST_F(DialogsTest, FieldEditorEdges) {
   EXPECT_EQ(screen().row(14).substr(27, 4), "ab c") << "shown with it";
 
   input("abc{Esc}");
-  EXPECT_EQ(dialog.DialogStatus, 7);
+  EXPECT_EQ(dialog.DialogStatus, Status::Sideways);
   EXPECT_EQ(screenRow(14), std::string(80, ' ')) << "the box area is blank";
   EXPECT_TRUE(dialog.DialogLine1.empty());
   EXPECT_TRUE(dialog.DialogLine2.empty());
@@ -128,12 +128,12 @@ TEST_F(DialogsTest, MessageBoxGeometry) {
   dialog.DialogLine1 = "x";
   keys("a");
   run([] { MessageBox(); });
-  EXPECT_EQ(dialog.DialogStatus, 0);
+  EXPECT_EQ(dialog.DialogStatus, Status::Normal);
   EXPECT_EQ(screen().row(14).substr(33, 18), std::string(18, ' ')) << "the box area is blanked";
   dialog.DialogLine1 = "x";
   keys("{Esc}");
   run([] { MessageBox(); });
-  EXPECT_EQ(dialog.DialogStatus, 1);
+  EXPECT_EQ(dialog.DialogStatus, Status::Cancelled);
 }
 
 TEST_F(DialogsTest, LongTextsAreCutToStayOnTheScreen) {
@@ -151,11 +151,11 @@ TEST_F(DialogsTest, LongTextsAreCutToStayOnTheScreen) {
 }
 
 TEST_F(DialogsTest, MessageBoxNoWaitStays) {
-  dialog.DialogStatus = 7;
+  dialog.DialogStatus = Status::Sideways;
   dialog.DialogLine1 = "Saving edited file. . .";
   keys("");
   EXPECT_EQ(run([] { MessageBoxNoWait(); }), -2) << "returns without a key";
-  EXPECT_EQ(dialog.DialogStatus, 7);
+  EXPECT_EQ(dialog.DialogStatus, Status::Sideways);
   EXPECT_NE(screen().row(12).find("Saving edited file. . ."), std::string::npos);
   EXPECT_EQ(screen().row(14).find("Press Enter"), std::string::npos);
   EXPECT_TRUE(dialog.DialogLine1.empty());
@@ -173,10 +173,11 @@ TEST_F(DialogsTest, ConfirmBoxLayoutAndAnswers) {
 
   struct Case {
     const char* script;
-    int yes;
-    int status;
-  } cases[] = {{"y\r", 1, 0}, {"Y\r", 1, 0}, {"yes\r", 1, 0}, {"Yes\r", 1, 0}, {" y\r", 1, 0},
-               {"n\r", 0, 0}, {"\r", 0, 0},  {"{Esc}", 0, 7}, {"x\r", 0, 0}};
+    bool yes;
+    Status status;
+  } cases[] = {{"y\r", true, Status::Normal},   {"Y\r", true, Status::Normal},  {"yes\r", true, Status::Normal},
+               {"Yes\r", true, Status::Normal}, {" y\r", true, Status::Normal}, {"n\r", false, Status::Normal},
+               {"\r", false, Status::Normal},   {"{Esc}", false, Status::Sideways}, {"x\r", false, Status::Normal}};
   for (const Case& c : cases) {
     dialog.DialogLine1 = "Question";
     keys(c.script);

@@ -55,7 +55,7 @@ TEST_F(EditorTest, OverwriteTypingAndWriteBack) {
   text({"cat", "dog"});
   edit("{Down}XYZ{F7}");
   EXPECT_EQ(lines(), (std::vector<std::string>{"cat", "XYZ"}));
-  EXPECT_EQ(dialog.DialogStatus, 0);
+  EXPECT_EQ(dialog.DialogStatus, Status::Normal);
   text({"cat"});
   edit("{Down}{Down}new{F7}");
   EXPECT_EQ(lines(), (std::vector<std::string>{"cat", "", "new"})) << "typing below the end extends the text";
@@ -93,8 +93,8 @@ TEST_F(EditorTest, ReadoutShowsTheLineAndEraseslongerOnes) {
 TEST_F(EditorTest, EscAsksAndAbandonsOrGoesOn) {
   struct Case {
     const char* script;
-    int status;
-  } cases[] = {{"{Esc}y\r", 1}, {"{Esc}{Esc}", 7}, {"{Esc}n\r{F7}", 0}};
+    Status status;
+  } cases[] = {{"{Esc}y\r", Status::Cancelled}, {"{Esc}{Esc}", Status::Sideways}, {"{Esc}n\r{F7}", Status::Normal}};
   for (const Case& c : cases) {
     text({"cat"});
     edit(std::string("X") + c.script);
@@ -126,7 +126,7 @@ TEST_F(EditorTest, WritingBeyondLine1000RestartsWithTheTextKept) {
   EXPECT_EQ(editor.lineCount, 5);
   EXPECT_EQ(shownRow(2), "line 1");
   edit(pages + "x{Up}{Enter}{F7}");
-  EXPECT_EQ(dialog.DialogStatus, 0);
+  EXPECT_EQ(dialog.DialogStatus, Status::Normal);
 }
 
 TEST_F(EditorTest, BlockHighlightShownAndClearedByAWriteBack) {

@@ -121,17 +121,17 @@ TEST_F(MenuPickerTest, ResultsOfTheReturningKeys) {
   dialog.DialogChoice = 0;
   keys("{PgDn}{Down}{Down}{Down}{Enter}");
   run([] { MenuPicker(); });
-  EXPECT_EQ(dialog.DialogStatus, 2);
+  EXPECT_EQ(dialog.DialogStatus, Status::Chosen);
   EXPECT_EQ(dialog.DialogChoice, 10) << "row 4 of a window starting at item 7";
   for (const char* sideways : {"{Left}", "{Right}"}) {
     keys(std::string("{Down}") + sideways);
     run([] { MenuPicker(); });
-    EXPECT_EQ(dialog.DialogStatus, 7);
+    EXPECT_EQ(dialog.DialogStatus, Status::Sideways);
     EXPECT_EQ(dialog.DialogChoice, 1);
   }
   keys("{Down}{Esc}");
   run([] { MenuPicker(); });
-  EXPECT_EQ(dialog.DialogStatus, 1);
+  EXPECT_EQ(dialog.DialogStatus, Status::Cancelled);
   EXPECT_EQ(dialog.DialogChoice, 2) << "Esc leaves the highlighted row";
 }
 
@@ -170,7 +170,7 @@ TEST_F(MenuPickerTest, HelpThenRedrawWithoutTitleFromItemOne) {
   dialog.MenuTitle = "Title";
   keys("{PgDn}{Down}{F1}{Esc}");
   run([] { MenuPicker(); });
-  EXPECT_EQ(dialog.DialogStatus, 0) << "the Esc closed the help, not the picker";
+  EXPECT_EQ(dialog.DialogStatus, Status::Normal) << "the Esc closed the help, not the picker";
   EXPECT_EQ(menu.firstVisible, 1);
   EXPECT_EQ(highlightedRow(), 2) << "the highlight stays on the same row";
   EXPECT_EQ(screenRow(2).find("Title"), std::string::npos);
@@ -179,7 +179,7 @@ TEST_F(MenuPickerTest, HelpThenRedrawWithoutTitleFromItemOne) {
 TEST_F(MenuPickerTest, EmptyListReturnsAsAfterEsc) {
   items(0, 10, 0);
   EXPECT_EQ(pick(""), -2);
-  EXPECT_EQ(dialog.DialogStatus, 1);
+  EXPECT_EQ(dialog.DialogStatus, Status::Cancelled);
 }
 
 TEST_F(MenuPickerTest, NarrowBoxFarRightStaysOnTheScreen) {
