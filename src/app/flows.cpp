@@ -49,7 +49,7 @@ std::string newDescription;
 
 bool inCatalog(const std::string& name) {
   for (int k = 1; k <= catalog.catalogCount; ++k)
-    if (catalog.catalogNames[static_cast<size_t>(k)] == name) return true;
+    if (catalog.catalogNames[k] == name) return true;
   return false;
 }
 
@@ -147,7 +147,7 @@ void deleteFlow() {
   MenuPicker();
   if (dialog.DialogStatus == Status::Cancelled) return;
   const int k = dialog.DialogChoice;
-  const std::string name = catalog.catalogNames[static_cast<size_t>(k)];
+  const std::string name = catalog.catalogNames[k];
   if (!confirm("Delete " + app.CatalogMode + " File named", name)) {
     message("File NOT deleted");
     return;

@@ -21,7 +21,7 @@ std::string keepEditorText(std::string& error) {
       openForOutput(kSaveFile, name, WriteMode::CreateNew);
       setOutputEncoding(kSaveFile, editor.fileEncoding);
       for (int k = 1; k <= editor.lineCount && k <= kMaxLines; ++k)
-        writeLine(kSaveFile, editor.LineBuffer[static_cast<size_t>(k)]);
+        writeLine(kSaveFile, lineAt(k));
       closeFile(kSaveFile);
       return name;
     } catch (const Failure& failure) {

@@ -38,14 +38,14 @@ LoadReport loadWordFile(const std::string& name) {
     if (fit == LineFit::NotOneCell && report.firstWideLine == 0) report.firstWideLine = count;
     if (fit == LineFit::TooLong && report.longLines++ == 0) report.firstLongLine = count;
     if (fit == LineFit::Control && report.controlLines++ == 0) report.firstControlLine = count;
-    editor.LineBuffer[static_cast<size_t>(count)] = fit == LineFit::Fits ? std::move(line) : fittedLine(std::move(line));
+    lineAt(count) = fit == LineFit::Fits ? std::move(line) : fittedLine(std::move(line));
   }
   editor.fileEncoding = keptEncoding(read);
   const InputLosses losses = inputLosses(1);
   report.nulCount = losses.nulCount;
   report.textAfterEnd = losses.textAfterEnd;
   closeFile(1);
-  for (int k = count + 1; k <= kMaxLines; ++k) editor.LineBuffer[static_cast<size_t>(k)].clear();
+  for (int k = count + 1; k <= kMaxLines; ++k) lineAt(k).clear();
   editor.lineCount = count;
   editor.lineCapacity = kMaxLines;
   return report;
@@ -117,7 +117,7 @@ void saveWordFile(const std::string& name, SaveForm form) {
   openForOutput(1, name);
   setOutputEncoding(1, editor.fileEncoding);
   for (int k = 1; k <= editor.lineCount; ++k) {
-    Text& line = editor.LineBuffer[static_cast<size_t>(k)];
+    Text& line = lineAt(k);
     if (form == SaveForm::TrimBlanks) line = trimRight(line);
     if (!line.empty()) writeLine(1, line);
   }

@@ -50,6 +50,18 @@ bool canEncode(char32_t c, Encoding encoding);
 // zero width, not a control code); the only kind a cell holds.
 bool takesOneCell(char32_t c);
 
+// Texts by 1-based screen columns, as the editor counts them: what stands
+// before column c, what stands from column c on (empty past the end), and n
+// blanks.
+inline Text textBefore(const Text& text, int column) {
+  return text.substr(0, static_cast<size_t>(column > 1 ? column - 1 : 0));
+}
+inline Text textFrom(const Text& text, int column) {
+  const size_t start = static_cast<size_t>(column > 1 ? column - 1 : 0);
+  return start < text.size() ? text.substr(start) : Text();
+}
+inline Text blanks(int n) { return Text(static_cast<size_t>(n > 0 ? n : 0), U' '); }
+
 // Upper and lower case of one character (accented letters too).
 char32_t upperCaseOf(char32_t c);
 char32_t lowerCaseOf(char32_t c);

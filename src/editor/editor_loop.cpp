@@ -143,7 +143,7 @@ void startEditor() {
   editor.insertMode = false;
   editor.rightMargin = 75;
   editor.leftMargin = 1;
-  for (int i = 1; i <= 14; ++i) editor.TabStops[static_cast<size_t>(i)] = 5 * i;
+  for (int i = 1; i <= 14; ++i) editor.TabStops[i] = 5 * i;
   editor.tabStopCount = 14;
   textColours();
   clearScreen();

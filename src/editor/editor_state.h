@@ -77,6 +77,13 @@ extern SearchState search;
 
 void resetEditorState();
 
+// Line n of the buffer, numbered as the design numbers them (0 is the empty
+// line before line 1); callers keep n within 0..1000 (setLine checks it).
+inline Text& lineAt(int n) { return editor.LineBuffer[static_cast<size_t>(n)]; }
+
+// Column c (1-based) of the row last read back from the screen.
+inline char32_t rowCell(int column) { return editor.rowText[static_cast<size_t>(column - 1)]; }
+
 // The cursor's line: viewTop + editRow - 1.
 inline int cursorLine() { return editor.viewTop + editor.editRow - 1; }
 

@@ -25,12 +25,12 @@ bool isControl(char32_t c, Encoding encoding) {
 
 const Text& bufferLine(int n) {
   if (n < 0 || n > kMaxLines) return kNoLine;
-  return editor.LineBuffer[static_cast<size_t>(n)];
+  return lineAt(n);
 }
 
 void setLine(int n, Text text) {
   if (n < 0 || n > kMaxLines) fail(kSubscriptOutOfRange);
-  editor.LineBuffer[static_cast<size_t>(n)] = std::move(text);
+  lineAt(n) = std::move(text);
 }
 
 int columnAfterLine(int n) {
@@ -68,7 +68,7 @@ void storeRow() {
   readScreenRow();
   const int line = cursorLine();
   if (line < 0 || line > kMaxLines) fail(kSubscriptOutOfRange);
-  editor.LineBuffer[static_cast<size_t>(line)] = trimRight(editor.rowText);
+  lineAt(line) = trimRight(editor.rowText);
   if (line > editor.lineCount) {
     editor.lineCount = line;
     drawEndMarker();

@@ -18,7 +18,7 @@ int lineLength(int n) { return static_cast<int>(bufferLine(n).size()); }
 
 // Characters of rowText from column `from` through 79 (1-based).
 Text rowFrom(int from) {
-  return from > kLineColumns ? Text() : editor.rowText.substr(static_cast<size_t>(from - 1));
+  return from > kLineColumns ? Text() : textFrom(editor.rowText, from);
 }
 
 void storeRowText() {
@@ -69,7 +69,7 @@ void deleteRestOfLine() {
   const int first = cursorLine();
   editor.blockShown = false;
   locate(editor.editRow, editor.editColumn, false);
-  print(Text(static_cast<size_t>(80 - editor.editColumn), ' '));
+  print(blanks(80 - editor.editColumn));
   editor.lineDirty = true;
   if (editor.lineCount < first) return;
   if (editor.editColumn == editor.leftMargin) {
@@ -77,9 +77,9 @@ void deleteRestOfLine() {
     redrawWindow();
     return;
   }
-  setLine(first, bufferLine(first).substr(0, static_cast<size_t>(editor.editColumn - 1)));
+  setLine(first, textBefore(bufferLine(first), editor.editColumn));
   locate(editor.editRow, editor.editColumn);
-  print(Text(static_cast<size_t>(80 - editor.editColumn), ' '));
+  print(blanks(80 - editor.editColumn));
 }
 
 void deleteLine() {
@@ -179,12 +179,12 @@ void deleteWord() {
   if (editor.editColumn > kLineColumns) return;
   int p = 80;
   for (int column = editor.editColumn + 1; column <= kLineColumns; ++column) {
-    if (editor.rowText[static_cast<size_t>(column - 1)] == ' ') {
+    if (rowCell(column) == ' ') {
       p = column;
       break;
     }
   }
-  Text line = editor.rowText.substr(0, static_cast<size_t>(editor.editColumn - 1)) + rowFrom(p);
+  Text line = textBefore(editor.rowText, editor.editColumn) + rowFrom(p);
   setLine(cursorLine(), line);
   locate(editor.editRow, 1);
   print(line + Text(static_cast<size_t>(kLineColumns) - line.size(), ' '));
@@ -204,14 +204,14 @@ void splitLine() {
     return;
   }
   editor.lineCount = newCount;
-  setLine(line, editor.rowText.substr(0, static_cast<size_t>(editor.editColumn - 1)));
+  setLine(line, textBefore(editor.rowText, editor.editColumn));
   locate(editor.editRow, 1);
   print(Text(80, ' '));
   for (int i = editor.lineCount; i >= line + 1; --i) {
     setLine(i + 1, bufferLine(i));
     setLine(i, {});
   }
-  setLine(line + 1, Text(static_cast<size_t>(editor.leftMargin - 1), ' ') + rowFrom(editor.editColumn));
+  setLine(line + 1, blanks(editor.leftMargin - 1) + rowFrom(editor.editColumn));
 }
 
 void newLine() {

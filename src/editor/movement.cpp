@@ -80,8 +80,8 @@ void cursorRight() {
 
 void tabRight() {
   for (int i = 1; i <= editor.tabStopCount; ++i) {
-    if (editor.TabStops[static_cast<size_t>(i)] > editor.editColumn) {
-      editor.editColumn = editor.TabStops[static_cast<size_t>(i)];
+    if (editor.TabStops[i] > editor.editColumn) {
+      editor.editColumn = editor.TabStops[i];
       break;
     }
   }

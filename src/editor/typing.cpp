@@ -37,7 +37,7 @@ void insertChar() {
     editor.insertOutcome = InsertOutcome::TypeOver;
     return;
   }
-  const Text head = editor.rowText.substr(0, static_cast<size_t>(editor.editColumn - 1));
+  const Text head = textBefore(editor.rowText, editor.editColumn);
   const Text tail =
       editor.rowText.substr(static_cast<size_t>(editor.editColumn - 1), static_cast<size_t>(n - editor.editColumn + 1));
   const int t = static_cast<int>(tail.size());
@@ -88,7 +88,7 @@ void wrapAtMargin() {
   readScreenRow();
   int p = 0;
   for (int column = editor.rightMargin - 1; column >= 1; --column) {
-    if (editor.rowText[static_cast<size_t>(column - 1)] == ' ') {
+    if (rowCell(column) == ' ') {
       p = column;
       break;
     }
@@ -106,7 +106,7 @@ void wrapAtMargin() {
     locate(editor.editRow, editor.editColumn);
     return;
   }
-  editor.wrapText = trimLeft(trimRight(editor.rowText.substr(static_cast<size_t>(p - 1))));
+  editor.wrapText = trimLeft(trimRight(textFrom(editor.rowText, p)));
   if (editor.lastKey == " ") editor.wrapText += U' ';
   locate(editor.editRow, p);
   print(std::string(static_cast<size_t>(80 - p), ' '));
