@@ -26,8 +26,15 @@ struct CatalogState {
   FileEncoding encoding;  // the catalog file's, kept when it is written back
 };
 
+// The add flow's answers, kept from its questions to its save.
+struct AddFlowState {
+  std::string newName;         // the name typed, trailing blanks removed
+  std::string newDescription;  // the description typed, likewise
+};
+
 extern AppState app;
 extern CatalogState catalog;
+extern AddFlowState adding;
 
 // Ends the program: thrown to main, which restores the terminal and exits.
 struct ProgramEnd {

@@ -45,8 +45,6 @@ void saveEditedFile() {
 
 // ---- adding ----
 
-std::string newDescription;
-
 bool inCatalog(const std::string& name) {
   for (int k = 1; k <= catalog.catalogCount; ++k)
     if (catalog.catalogNames[k] == name) return true;
@@ -58,7 +56,7 @@ void saveNewFile() {
   setLocation(loc::kAddWriteWordFile);
   saveWordFile(diskName(editor.fileName), SaveForm::TrimBlanks);
   setLocation(loc::kAddWriteCatalog);
-  writeCatalog(0, editor.fileName, newDescription);
+  writeCatalog(0, editor.fileName, adding.newDescription);
 }
 
 // Checks the typed name; false (after saying why) when the flow must stop.
@@ -118,7 +116,8 @@ void addFlow() {
   dialog.DialogLine2 = "Must be a valid DOS filename";
   dialog.InputLength = 20;
   InputBox();
-  const std::string newName = trimRight(dialog.DialogAnswer);
+  adding.newName = trimRight(dialog.DialogAnswer);
+  const std::string& newName = adding.newName;
   if (!acceptNewName(newName)) return;
   if (catalog.catalogCount >= kMaxCatalogEntries) {
     message("The catalog is full: it holds " + std::to_string(kMaxCatalogEntries) + " entries.");
@@ -129,9 +128,9 @@ void addFlow() {
   dialog.DialogLine2 = "words in the file " + newName;
   dialog.InputLength = 40;
   InputBox();
-  newDescription = trimRight(dialog.DialogAnswer);
+  adding.newDescription = trimRight(dialog.DialogAnswer);
   clearScreen();
-  if (!confirm("FILE=" + newName, "DESCRIPTION = " + newDescription + " OK?")) return;
+  if (!confirm("FILE=" + newName, "DESCRIPTION = " + adding.newDescription + " OK?")) return;
   editor.fileName = newName;
   editor.fileEncoding = {app.plainEncoding, false, true};
   editor.lineCount = 0;

@@ -17,6 +17,7 @@ namespace wordsets {
 
 AppState app;
 CatalogState catalog;
+AddFlowState adding;
 
 std::string catalogModeFor(const std::string& commandLine) {
   return commandLine.find("TYPE") != std::string::npos ? "TYPE" : "SPELL";
@@ -25,10 +26,11 @@ std::string catalogModeFor(const std::string& commandLine) {
 void resetAllState() {
   app = AppState{};
   catalog = CatalogState{};
+  adding = AddFlowState{};
   field = FieldState{};
   resetDialogState();
   resetEditorState();
-  setLocation(0);
+  failureState = FailureState{};
 }
 
 void prepareTables() {

@@ -8,6 +8,10 @@ namespace wordsets {
 
 namespace {
 
+// The platform objects behind the console operations, not behaviour state:
+// resetAllState leaves them (a restart keeps the screen it clears, the
+// terminal and the command line); the termination flag is set by signal
+// handlers and must stay a plain sig_atomic_t.
 Screen theScreen;
 Backend* theBackend = nullptr;
 std::string arguments;

@@ -35,7 +35,6 @@ constexpr std::array<std::pair<int, const char*>, 21> kErrorTexts = {{
     {kPathNotFound, "Path not found"},
 }};
 
-int location = 0;
 
 }  // namespace
 
@@ -74,11 +73,13 @@ std::string errorReference(const Failure& failure) {
   return "Error Detected Ref:" + numberText(failure.code) + ":" + numberText(failure.location);
 }
 
-void setLocation(int loc) { location = loc; }
-int currentLocation() { return location; }
+FailureState failureState;
 
-void fail(int code) { throw Failure{code, location, {}}; }
-void fail(int code, std::string reason) { throw Failure{code, location, std::move(reason)}; }
+void setLocation(int loc) { failureState.location = loc; }
+int currentLocation() { return failureState.location; }
+
+void fail(int code) { throw Failure{code, failureState.location, {}}; }
+void fail(int code, std::string reason) { throw Failure{code, failureState.location, std::move(reason)}; }
 void failErrno(int err) { fail(errorCodeForErrno(err), std::strerror(err)); }
 
 std::string plainText(const Failure& failure) {

@@ -48,6 +48,12 @@ int errorCodeForErrno(int err);
 void setLocation(int location);
 int currentLocation();
 
+// The location of the step running; setLocation(0) puts it back.
+struct FailureState {
+  int location = 0;
+};
+extern FailureState failureState;
+
 [[noreturn]] void fail(int code);
 [[noreturn]] void fail(int code, std::string reason);
 // The error code for errno, with the system's own words for it as the reason.
