@@ -1,10 +1,13 @@
 // The backend for tests: keys from a script, tunes recorded with their
 // computed lengths and no real waiting. A script that runs out ends the run
-// with ScriptEnded, so no test can hang.
+// with ScriptEnded, so no test can hang; or, when pausing, the run waits for
+// more keys (given from the test's thread) until it is finished.
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +30,15 @@ class HeadlessBackend : public Backend {
   void setKeys(std::string_view script);  // see parseKeyScript
   void addKeys(std::string_view script);
   void setKeyTexts(std::vector<std::string> keyTexts);  // key texts as readKey returns them
-  size_t keysLeft() const { return keys_.size(); }
+  size_t keysLeft() const;
+
+  // Pausing (a run on its own thread): when the keys run out, readKey waits
+  // for addKeys or finish instead of ending the run.
+  void setPausing(bool on);
+  void finish();  // a run waiting for keys ends with ScriptEnded
+  // Waits until the run waits for keys with none left, or has ended.
+  void waitUntilPaused();
+  void runEnded();  // the run's thread says it has ended
 
   std::string readKey(const Screen& screen) override;
   void playTune(const Screen& screen, const std::vector<Note>& notes) override;
@@ -40,6 +51,12 @@ class HeadlessBackend : public Backend {
 
  private:
   std::deque<std::string> keys_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  bool pausing_ = false;
+  bool waiting_ = false;   // a readKey waits for keys
+  bool finishing_ = false;
+  bool runOver_ = false;
 };
 
 }  // namespace wordsets

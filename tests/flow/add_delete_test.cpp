@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/catalog.h"
+#include "app/catalog_loop.h"
 #include "app/flows.h"
 #include "console/console.h"
 #include "console/text_files.h"
@@ -24,18 +25,17 @@ class AddDeleteTest : public EditorTest {
 
 TEST_F(AddDeleteTest, AddWritesTheFileThenTheCatalogLine) {
   writeFile("SPELL.idx", "CAT, animals\r\n");
-  // CAT + 3 fixed items: ADD NEW is item 2.
-  EXPECT_EQ(pass("{Down}{Enter}"), -1);
-  EXPECT_NE(screenRow(12).find("Enter a filename for new file"), std::string::npos);
-  EXPECT_NE(screenRow(13).find("Must be a valid DOS filename"), std::string::npos);
-  EXPECT_EQ(pass("{Down}{Enter}BIRDS\r"), -1);
-  EXPECT_NE(screenRow(13).find("words in the file BIRDS"), std::string::npos);
-  EXPECT_EQ(pass("{Down}{Enter}BIRDS\rsmall, and large\r"), -1);
-  EXPECT_NE(screenRow(12).find("FILE=BIRDS"), std::string::npos);
-  EXPECT_NE(screenRow(13).find("DESCRIPTION = small, and large OK? (y/N)"), std::string::npos);
-  EXPECT_EQ(pass("{Down}{Enter}BIRDS\rsmall, and large\ry\rrobin{Enter}wren  {Enter}{F7}"), -1);
-  EXPECT_NE(screenRow(13).find("to Disk  (y/N)"), std::string::npos) << "two blanks before the parenthesis";
-  EXPECT_EQ(pass("{Down}{Enter}BIRDS\rsmall, and large\ry\rrobin{Enter}wren  {Enter}{F7}y\r"), -2);
+  dialog.DialogChoice = 0;
+  runInSteps([] { catalogPass(); },
+             {
+                 // CAT + 3 fixed items: ADD NEW is item 2.
+                 {"{Down}{Enter}", {{12, "Enter a filename for new file"}, {13, "Must be a valid DOS filename"}}},
+                 {"BIRDS\r", {{13, "words in the file BIRDS"}}},
+                 {"small, and large\r", {{12, "FILE=BIRDS"}, {13, "DESCRIPTION = small, and large OK? (y/N)"}}},
+                 // two blanks before the parenthesis
+                 {"y\rrobin{Enter}wren  {Enter}{F7}", {{13, "to Disk  (y/N)"}}},
+                 {"y\r", {}, kReturned},
+             });
   EXPECT_EQ(readFile("BIRDS"), "robin\r\nwren\r\n") << "trailing blanks go; blank-only lines are not written";
   EXPECT_EQ(readFile("SPELL.idx"), "CAT, animals\r\nBIRDS, small, and large\r\n");
   pass("");
@@ -44,7 +44,7 @@ TEST_F(AddDeleteTest, AddWritesTheFileThenTheCatalogLine) {
 
 TEST_F(AddDeleteTest, EmptyDescriptionAndEmptyText) {
   writeFile("SPELL.idx", "");
-  EXPECT_EQ(pass("{Enter}NEW\r\ry\r   {F7}y\r"), -2);
+  EXPECT_EQ(pass("{Enter}NEW\r\ry\r   {F7}y\r"), kReturned);
   EXPECT_EQ(readFile("NEW"), "");
   EXPECT_EQ(readFile("SPELL.idx"), "NEW, \r\n") << "an empty description ends the line in \", \"";
 }
@@ -65,7 +65,7 @@ TEST_F(AddDeleteTest, NothingIsWrittenWithoutTheYeses) {
     EXPECT_FALSE(fileExists("NEW")) << c.script;
     EXPECT_EQ(readFile("SPELL.idx"), "") << c.script;
     if (*c.shown) {
-      EXPECT_NE(screenRow(12).find(c.shown), std::string::npos) << c.script;
+      EXPECT_TRUE(rowHas(12, c.shown)) << c.script;
     }
   }
 }
@@ -86,23 +86,23 @@ TEST_F(AddDeleteTest, RefusedNames) {
   for (const Case& c : cases) {
     writeFile("SPELL.idx", "CAT, animals\r\n");
     pass(std::string("{Down}{Enter}") + c.name + "\r");
-    EXPECT_NE(screenRow(12).find(c.shown), std::string::npos) << c.name << ": " << screenRow(12);
-    EXPECT_EQ(pass(std::string("{Down}{Enter}") + c.name + "\r\r"), -2) << c.name;
+    EXPECT_TRUE(rowHas(12, c.shown)) << c.name << ": " << screenRow(12);
+    EXPECT_EQ(pass(std::string("{Down}{Enter}") + c.name + "\r\r"), kReturned) << c.name;
     EXPECT_EQ(readFile("SPELL.idx"), "CAT, animals\r\n") << c.name;
   }
   writeFile("SPELL.idx", "CAT, animals\r\n");
   pass("{Down}{Enter}{Esc}");
-  EXPECT_NE(screenRow(12).find("Not a valid file name:"), std::string::npos) << "Esc gives an empty name";
+  EXPECT_TRUE(rowHas(12, "Not a valid file name:")) << "Esc gives an empty name";
 }
 
 TEST_F(AddDeleteTest, AnExistingFileIsReplacedOnlyAfterYes) {
   writeFile("SPELL.idx", "");
   writeFile("OLD", "keep\r\n");
   pass("{Enter}OLD\r");
-  EXPECT_NE(screenRow(12).find("A file named OLD exists."), std::string::npos);
-  EXPECT_EQ(pass("{Enter}OLD\rn\r"), -2);
+  EXPECT_TRUE(rowHas(12, "A file named OLD exists."));
+  EXPECT_EQ(pass("{Enter}OLD\rn\r"), kReturned);
   EXPECT_EQ(readFile("OLD"), "keep\r\n");
-  EXPECT_EQ(pass("{Enter}OLD\ry\rd\ry\rnew{F7}y\r"), -2);
+  EXPECT_EQ(pass("{Enter}OLD\ry\rd\ry\rnew{F7}y\r"), kReturned);
   EXPECT_EQ(readFile("OLD"), "new\r\n");
   EXPECT_EQ(readFile("SPELL.idx"), "OLD, d\r\n");
 }
@@ -111,12 +111,12 @@ TEST_F(AddDeleteTest, AFailedCatalogWriteKeepsTheOldCatalogAndTheText) {
   writeFile("SPELL.idx", "CAT, animals\r\n");
   // The word file's rename is the first, the catalog's the second.
   injectFileFault(FileStep::Rename, 2, ENOSPC);
-  EXPECT_EQ(pass("{Down}{Enter}NEW\rd\ry\rwords{F7}y\r"), -1);
-  EXPECT_NE(screenRow(12).find("Error Detected Ref: 61: 203"), std::string::npos) << screenRow(12);
+  EXPECT_EQ(pass("{Down}{Enter}NEW\rd\ry\rwords{F7}y\r"), kWaitingForKeys);
+  EXPECT_TRUE(rowHas(12, "Error Detected Ref: 61: 203"));
   EXPECT_EQ(readFile("SPELL.idx"), "CAT, animals\r\n");
   std::remove("NEW");
   injectFileFault(FileStep::Rename, 2, ENOSPC);
-  EXPECT_EQ(pass("{Down}{Enter}NEW\rd\ry\rwords{F7}y\r\r{F7}y\r"), -2) << "asked again, saved this time";
+  EXPECT_EQ(pass("{Down}{Enter}NEW\rd\ry\rwords{F7}y\r\r{F7}y\r"), kReturned) << "asked again, saved this time";
   EXPECT_EQ(readFile("SPELL.idx"), "CAT, animals\r\nNEW, d\r\n");
   EXPECT_EQ(readFile("NEW"), "words\r\n");
 }
@@ -127,7 +127,7 @@ TEST_F(AddDeleteTest, DeleteMenuGeometry) {
   EXPECT_EQ(dialog.boxTop, 10) << "(24 - 3) / 2 = 10.5 -> 10";
   EXPECT_EQ(dialog.boxRows, 3);
   EXPECT_EQ(dialog.boxLeft, 30) << "(80 - 21) / 2 = 29.5 -> 30";
-  EXPECT_NE(screenRow(10).find("Choose file to Delete or Esc to Cancel"), std::string::npos);
+  EXPECT_TRUE(rowHas(10, "Choose file to Delete or Esc to Cancel"));
 }
 
 TEST_F(AddDeleteTest, DeleteRemovesFileAndLine) {
@@ -135,10 +135,10 @@ TEST_F(AddDeleteTest, DeleteRemovesFileAndLine) {
   writeFile("BBB", "b\r\n");
   // 3 entries: "Delete a" is item 5.
   pass("{Down}{Down}{Down}{Down}{Enter}{Down}{Enter}");
-  EXPECT_NE(screenRow(12).find("Delete SPELL File named"), std::string::npos);
-  EXPECT_NE(screenRow(13).find("BBB (y/N)"), std::string::npos);
-  EXPECT_EQ(pass("{Down}{Down}{Down}{Down}{Enter}{Down}{Enter}y\r"), -1);
-  EXPECT_NE(screenRow(12).find("Deleted SPELL File named BBB"), std::string::npos);
+  EXPECT_TRUE(rowHas(12, "Delete SPELL File named"));
+  EXPECT_TRUE(rowHas(13, "BBB (y/N)"));
+  EXPECT_EQ(pass("{Down}{Down}{Down}{Down}{Enter}{Down}{Enter}y\r"), kWaitingForKeys);
+  EXPECT_TRUE(rowHas(12, "Deleted SPELL File named BBB"));
   EXPECT_FALSE(fileExists("BBB"));
   EXPECT_EQ(readFile("SPELL.idx"), "AAA, aaa\r\nCCC, ccc\r\n");
 }
@@ -147,22 +147,22 @@ TEST_F(AddDeleteTest, DeleteAnswersAndEdges) {
   writeFile("SPELL.idx", "AAA, aaa\r\n");
   writeFile("AAA", "a\r\n");
   // 1 entry: "Delete a" is item 3.
-  EXPECT_EQ(pass("{Down}{Down}{Enter}{Esc}"), -2);
-  EXPECT_EQ(pass("{Down}{Down}{Enter}{Enter}n\r"), -1);
-  EXPECT_NE(screenRow(12).find("File NOT deleted"), std::string::npos);
+  EXPECT_EQ(pass("{Down}{Down}{Enter}{Esc}"), kReturned);
+  EXPECT_EQ(pass("{Down}{Down}{Enter}{Enter}n\r"), kWaitingForKeys);
+  EXPECT_TRUE(rowHas(12, "File NOT deleted"));
   EXPECT_TRUE(fileExists("AAA"));
-  EXPECT_EQ(pass("{Down}{Down}{Enter}{Enter}y\r\r"), -2);
+  EXPECT_EQ(pass("{Down}{Down}{Enter}{Enter}y\r\r"), kReturned);
   EXPECT_EQ(readFile("SPELL.idx"), "") << "the only entry gone: a zero-byte catalog";
   pass("");
   EXPECT_EQ(menu.menuItemCount, 3);
-  EXPECT_EQ(pass("{Down}{Enter}"), -2) << "an empty catalog's delete menu returns at once";
+  EXPECT_EQ(pass("{Down}{Enter}"), kReturned) << "an empty catalog's delete menu returns at once";
 }
 
 TEST_F(AddDeleteTest, DeletingAnEntryWhoseFileIsMissing) {
   writeFile("SPELL.idx", "GONE, g\r\nAAA, a\r\n");
   pass("{Down}{Down}{Down}{Enter}{Enter}y\r");
-  EXPECT_NE(screenRow(12).find("Deleted SPELL File named GONE"), std::string::npos);
-  EXPECT_NE(screenRow(13).find("(its word file was already missing)"), std::string::npos);
+  EXPECT_TRUE(rowHas(12, "Deleted SPELL File named GONE"));
+  EXPECT_TRUE(rowHas(13, "(its word file was already missing)"));
   EXPECT_EQ(readFile("SPELL.idx"), "AAA, a\r\n");
 }
 
@@ -172,7 +172,7 @@ TEST_F(AddDeleteTest, AFailedDeleteLeavesTheCatalog) {
   // The catalog goes first: when it cannot be rewritten, the file stays too.
   injectFileFault(FileStep::Rename, 1, EIO);
   pass("{Down}{Down}{Enter}{Enter}y\r");
-  EXPECT_NE(screenRow(12).find("Could not rewrite SPELL.idx:"), std::string::npos) << screenRow(12);
+  EXPECT_TRUE(rowHas(12, "Could not rewrite SPELL.idx:"));
   EXPECT_EQ(readFile("SPELL.idx"), "AAA, a\r\n") << "the old catalog byte for byte";
   EXPECT_EQ(readFile("AAA"), "a\r\n");
 
@@ -180,8 +180,8 @@ TEST_F(AddDeleteTest, AFailedDeleteLeavesTheCatalog) {
   // the message says so.
   injectFileFault(FileStep::Delete, 1, EACCES);
   pass("{Down}{Down}{Enter}{Enter}y\r");
-  EXPECT_NE(screenRow(12).find("Removed from the catalog, but AAA stays:"), std::string::npos) << screenRow(12);
-  EXPECT_NE(screenRow(13).find("Permission denied"), std::string::npos);
+  EXPECT_TRUE(rowHas(12, "Removed from the catalog, but AAA stays:"));
+  EXPECT_TRUE(rowHas(13, "Permission denied"));
   EXPECT_EQ(readFile("SPELL.idx"), "");
   EXPECT_EQ(readFile("AAA"), "a\r\n");
 }

@@ -83,7 +83,7 @@ TEST_F(EditorTest, PastesThatWouldPassTheLastLineAreRefused) {
   text({"one", "two"});
   readyBlock();
   edit(times("{PgDn}", 90) + times("{Down}", 8) + "{F10}");
-  EXPECT_NE(screenRow(12).find("WARNING:Maximum Lines Exceeded"), std::string::npos);
+  EXPECT_TRUE(rowHas(12, "WARNING:Maximum Lines Exceeded"));
   EXPECT_EQ(editor.lineCount, 2);
   text(numbered(998));
   readyBlock();
@@ -119,7 +119,7 @@ TEST_F(EditorTest, DeletingLines) {
   }
   text(numbered(10));
   edit("{Down}{Down}{F2}");
-  EXPECT_NE(screenRow(12).find("Delete how many lines:"), std::string::npos);
+  EXPECT_TRUE(rowHas(12, "Delete how many lines:"));
 }
 
 TEST_F(EditorTest, ClearingTheEditor) {
@@ -129,7 +129,7 @@ TEST_F(EditorTest, ClearingTheEditor) {
   EXPECT_EQ(shownRow(11), "line 10");
   edit("{Down}{F8}Y\r");
   EXPECT_EQ(editor.lineCount, 0);
-  EXPECT_NE(screenRow(1).find("Used  0  of"), std::string::npos);
+  EXPECT_TRUE(rowHas(1, "Used  0  of"));
   EXPECT_EQ(editor.editRow, 2);
   EXPECT_EQ(editor.editColumn, 1);
 }
@@ -164,7 +164,7 @@ TEST_F(EditorTest, SearchAnswersAndMisses) {
   EXPECT_EQ(editor.editRow, 2);
   EXPECT_EQ(editor.editColumn, 4) << "stopped behind the match";
   edit("{Ctrl-S}");
-  EXPECT_NE(screenRow(12).find("Enter search string(cat)"), std::string::npos) << "the last search is offered";
+  EXPECT_TRUE(rowHas(12, "Enter search string(cat)")) << "the last search is offered";
 
   text(numbered(10));
   search.lastSearch.clear();
@@ -187,8 +187,8 @@ TEST_F(MergeTest, MergesAtTheCursor) {
   writeFile("M3", "a\r\nb\r\nc\r\n");
   text(numbered(5));
   edit("{Down}{F5}M3\r");
-  EXPECT_NE(screenRow(12).find("Merged  3 lines into this record."), std::string::npos);
-  EXPECT_NE(screenRow(13).find("Length of record is now  8 lines."), std::string::npos);
+  EXPECT_TRUE(rowHas(12, "Merged  3 lines into this record."));
+  EXPECT_TRUE(rowHas(13, "Length of record is now  8 lines."));
   EXPECT_EQ(lines(), (std::vector<std::string>{"line 1", "a", "b", "c", "line 2", "line 3", "line 4", "line 5"}));
   text(numbered(5));
   edit("{Down}{F5}M3\r\r");
@@ -203,7 +203,7 @@ TEST_F(MergeTest, MergesAtTheCursor) {
   writeFile("EMPTY", "");
   text(numbered(2));
   edit("{F5}EMPTY\r");
-  EXPECT_NE(screenRow(12).find("Merged  0 lines"), std::string::npos);
+  EXPECT_TRUE(rowHas(12, "Merged  0 lines"));
   EXPECT_EQ(lines(), numbered(2));
 
   text(numbered(2));
@@ -218,17 +218,17 @@ TEST_F(MergeTest, TooLongAndMissing) {
   writeFile("TEN", many);
   text(numbered(991));
   edit("{F5}TEN\r");
-  EXPECT_NE(screenRow(12).find("File too long to merge"), std::string::npos);
+  EXPECT_TRUE(rowHas(12, "File too long to merge"));
   EXPECT_EQ(editor.lineCount, 991);
   text(numbered(990));
   edit("{F5}TEN\r");
-  EXPECT_NE(screenRow(12).find("WARNING:Maximum Lines Exceeded"), std::string::npos);
+  EXPECT_TRUE(rowHas(12, "WARNING:Maximum Lines Exceeded"));
   text(numbered(2));
   edit(times("{PgDn}", 90) + times("{Down}", 5) + "{F5}TEN\r");
-  EXPECT_NE(screenRow(12).find("File too long to merge"), std::string::npos) << "below the end, past line 1000";
+  EXPECT_TRUE(rowHas(12, "File too long to merge")) << "below the end, past line 1000";
   text(numbered(2));
   edit("{F5}NOPE   \r");
-  EXPECT_NE(screenRow(12).find("Error in finding file named NOPE"), std::string::npos);
+  EXPECT_TRUE(rowHas(12, "Error in finding file named NOPE"));
   EXPECT_EQ(lines(), numbered(2));
 }
 
@@ -237,15 +237,15 @@ TEST_F(MergeTest, ALaterFailureRestartsButKeepsTheText) {
   writeFile("W", "cat\r\ndog\r\n");
   const std::string script = "{Enter}y\rX{F5}NOPE\r\r" + times("{PgDn}", 92) + "x{Up}";
   keys(script);
-  EXPECT_EQ(run([] { catalogLoop(); }), -1);
-  EXPECT_NE(screenRow(12).find("Error Detected Ref: 9: 503"), std::string::npos) << screenRow(12);
-  EXPECT_NE(screenRow(13).find("Text kept in W.save"), std::string::npos) << screenRow(13);
+  EXPECT_EQ(run([] { catalogLoop(); }), kWaitingForKeys);
+  EXPECT_TRUE(rowHas(12, "Error Detected Ref: 9: 503"));
+  EXPECT_TRUE(rowHas(13, "Text kept in W.save"));
   EXPECT_EQ(readFile("W.save"), "Xat\r\ndog\r\n");
   struct stat st {};
   ASSERT_EQ(stat("W.save", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   keys(script + "\r");
-  EXPECT_EQ(run([] { catalogLoop(); }), -4) << "the program starts afresh";
+  EXPECT_EQ(run([] { catalogLoop(); }), kRestarted) << "the program starts afresh";
   EXPECT_EQ(readFile("W.1.save"), "Xat\r\ndog\r\n") << "an existing save file is never replaced";
   EXPECT_EQ(readFile("W"), "cat\r\ndog\r\n");
 }

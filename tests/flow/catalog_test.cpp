@@ -55,7 +55,7 @@ class CatalogTest : public FlowTest {
 
 TEST_F(CatalogTest, TwoEntriesMenu) {
   writeFile("SPELL.idx", "CAT, animals\r\nDOG,pets\r\n");
-  EXPECT_EQ(pass(""), -1);
+  EXPECT_EQ(pass(""), kWaitingForKeys);
   EXPECT_EQ(screenRows(10, 17),
             "                               ┌───Choose file to EDIT OR ADD──┐                \n"
             "                               │CAT animals                    │                \n"
@@ -94,7 +94,7 @@ TEST_F(CatalogTest, MissingCatalog) {
   EXPECT_EQ(screenRow(1).substr(0, 26), "SPELL.IDX FILE NOT FOUND  ");
   EXPECT_EQ(screenRow(2).substr(0, 16), "Press Enter: xy ");
   app.CatalogMode = "TYPE";
-  EXPECT_EQ(pass(""), -1);
+  EXPECT_EQ(pass(""), kWaitingForKeys);
   EXPECT_EQ(screenRow(1).substr(0, 24), "TYPE.IDX FILE NOT FOUND ");
   EXPECT_EQ(screen().cursorRow(), 2);
   EXPECT_EQ(screen().cursorColumn(), 14) << "the cursor waits after the prompt";

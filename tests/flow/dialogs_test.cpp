@@ -142,7 +142,7 @@ TEST_F(DialogsTest, LongTextsAreCutToStayOnTheScreen) {
   keys("");
   run([] { ConfirmBox(); });
   EXPECT_EQ(dialog.boxLeft, 1);
-  EXPECT_NE(screenRow(13).find(std::string(62, 'n') + " (y/N)"), std::string::npos);
+  EXPECT_TRUE(rowHas(13, std::string(62, 'n') + " (y/N)"));
   dialog.DialogLine1 = "ERROR READING FILE " + std::string(90, 'n');
   keys("");
   run([] { MessageBox(); });
@@ -154,7 +154,7 @@ TEST_F(DialogsTest, MessageBoxNoWaitStays) {
   dialog.DialogStatus = Status::Sideways;
   dialog.DialogLine1 = "Saving edited file. . .";
   keys("");
-  EXPECT_EQ(run([] { MessageBoxNoWait(); }), -2) << "returns without a key";
+  EXPECT_EQ(run([] { MessageBoxNoWait(); }), kReturned) << "returns without a key";
   EXPECT_EQ(dialog.DialogStatus, Status::Sideways);
   EXPECT_NE(screen().row(12).find("Saving edited file. . ."), std::string::npos);
   EXPECT_EQ(screen().row(14).find("Press Enter"), std::string::npos);

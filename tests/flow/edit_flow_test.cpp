@@ -22,18 +22,18 @@ class EditFlowTest : public EditorTest {
 
 TEST_F(EditFlowTest, LoadsNonEmptyLinesAndSavesThemBack) {
   writeFile("W", "cat\r\n\r\ndog\r\n   \r\n");
-  EXPECT_EQ(editFile("W", "y\r"), -1);
+  EXPECT_EQ(editFile("W", "y\r"), kWaitingForKeys);
   EXPECT_EQ(lines(), (std::vector<std::string>{"cat", "dog", "   "}));
-  EXPECT_NE(screenRow(1).find("Used  3  of  1000  lines"), std::string::npos);
-  EXPECT_EQ(editFile("W", "y\r{F7}y\r"), -2);
+  EXPECT_TRUE(rowHas(1, "Used  3  of  1000  lines"));
+  EXPECT_EQ(editFile("W", "y\r{F7}y\r"), kReturned);
   EXPECT_EQ(readFile("W"), "cat\r\ndog\r\n   \r\n");
 }
 
 TEST_F(EditFlowTest, EditedTextIsSavedWithCrLf) {
   writeFile("W", "cat\ndog");
-  EXPECT_EQ(editFile("W", "y\r{Down}XYZ{F7}y\r"), -2);
+  EXPECT_EQ(editFile("W", "y\r{Down}XYZ{F7}y\r"), kReturned);
   EXPECT_EQ(readFile("W"), "cat\r\nXYZ\r\n");
-  EXPECT_NE(screenRow(12).find("Saving edited file. . ."), std::string::npos) << "left up while writing";
+  EXPECT_TRUE(rowHas(12, "Saving edited file. . .")) << "left up while writing";
 }
 
 TEST_F(EditFlowTest, AnswersThatKeepTheFileUntouched) {
@@ -50,18 +50,18 @@ TEST_F(EditFlowTest, AnswersThatKeepTheFileUntouched) {
     editFile("W", c.script);
     EXPECT_EQ(readFile("W"), "cat\r\n") << c.script;
     if (*c.screenText) {
-      EXPECT_NE(screenRow(12).find(c.screenText), std::string::npos) << c.script;
+      EXPECT_TRUE(rowHas(12, c.screenText)) << c.script;
     }
   }
   writeFile("W", "cat\r\n");
-  EXPECT_EQ(editFile("W", "y\rXYZ{Esc}{Esc}y\r"), -2) << "Esc on the abandon question leads to the save question";
+  EXPECT_EQ(editFile("W", "y\rXYZ{Esc}{Esc}y\r"), kReturned) << "Esc on the abandon question leads to the save question";
   EXPECT_EQ(readFile("W"), "XYZ\r\n");
 }
 
 TEST_F(EditFlowTest, MissingFileReported) {
-  EXPECT_EQ(editFile("NOPE", "y\r"), -1);
-  EXPECT_NE(screenRow(12).find("ERROR READING FILE NOPE"), std::string::npos);
-  EXPECT_EQ(editFile("NOPE", "y\r\r"), -2);
+  EXPECT_EQ(editFile("NOPE", "y\r"), kWaitingForKeys);
+  EXPECT_TRUE(rowHas(12, "ERROR READING FILE NOPE"));
+  EXPECT_EQ(editFile("NOPE", "y\r\r"), kReturned);
 }
 
 TEST_F(EditFlowTest, AnEarlierLongerFileLeavesNothingBehind) {
@@ -78,25 +78,29 @@ TEST_F(EditFlowTest, MoreThan1000LinesAskFirst) {
   std::string bytes;
   for (int i = 1; i <= 1003; ++i) bytes += "w" + std::to_string(i) + "\r\n";
   writeFile("BIG", bytes);
-  EXPECT_EQ(editFile("BIG", "y\r"), -1);
-  EXPECT_NE(screenRow(12).find("Saving would lose 3 lines after line 1000. Edit anyway? (y/N)"), std::string::npos)
+  EXPECT_EQ(editFile("BIG", "y\r"), kWaitingForKeys);
+  EXPECT_TRUE(rowHas(12, "Saving would lose 3 lines after line 1000. Edit anyway? (y/N)"))
       << screenRow(12);
-  EXPECT_EQ(editFile("BIG", "y\r\r"), -2) << "anything but y returns with nothing touched";
+  EXPECT_EQ(editFile("BIG", "y\r\r"), kReturned) << "anything but y returns with nothing touched";
   EXPECT_EQ(readFile("BIG"), bytes);
-  EXPECT_EQ(editFile("BIG", "y\ry\r"), -1);
-  EXPECT_NE(screenRow(1).find("Used  1000  of  1000  lines"), std::string::npos);
+  EXPECT_EQ(editFile("BIG", "y\ry\r"), kWaitingForKeys);
+  EXPECT_TRUE(rowHas(1, "Used  1000  of  1000  lines"));
 }
 
 TEST_F(EditFlowTest, AFailedSaveKeepsTheOldFileAndTheText) {
   writeFile("W", "cat\r\ndog\r\n");
   injectFileFault(FileStep::Write, 1, ENOSPC);
-  EXPECT_EQ(editFile("W", "y\rXYZ{F7}y\r"), -1);
-  EXPECT_NE(screenRow(12).find("Error Detected Ref: 61: 403"), std::string::npos) << screenRow(12);
+  editor.fileName = "W";
+  runInSteps([] { editFlow(); },
+             {
+                 {"y\rXYZ{F7}y\r", {{12, "Error Detected Ref: 61: 403"}, {13, "No space left on device"}}},
+                 // the editor runs again with the text
+                 {"\r", {{2, "XYZ"}}},
+                 // and leaving it asks to save again
+                 {"{F7}", {{13, "to Disk (y/N)"}}},
+             });
   EXPECT_EQ(readFile("W"), "cat\r\ndog\r\n") << "the old file byte for byte";
-  injectFileFault(FileStep::Rename, 1, EIO);
-  EXPECT_EQ(editFile("W", "y\rXYZ{F7}y\r\r"), -1);
-  EXPECT_EQ(shownRow(2), "XYZ") << "the editor runs again with the text";
-  EXPECT_EQ(editFile("W", "y\rXYZ{F7}y\r\r{F7}y\r"), -2) << "and leaving it asks to save again";
+  EXPECT_EQ(editFile("W", "y\rXYZ{F7}y\r"), kReturned);
   EXPECT_EQ(readFile("W"), "XYZ\r\ndog\r\n");
 }
 

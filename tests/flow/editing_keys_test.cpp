@@ -152,7 +152,7 @@ TEST_F(EditorTest, LineLengthQuestion) {
   }
   text({"a"});
   edit("{Ctrl-L}");
-  EXPECT_NE(screenRow(12).find("Current line length is  75 Enter new length"), std::string::npos);
+  EXPECT_TRUE(rowHas(12, "Current line length is  75 Enter new length"));
 }
 
 TEST_F(EditorTest, CentreAndAlignRight) {
@@ -246,7 +246,7 @@ TEST_F(EditorTest, EnterSplits) {
 TEST_F(EditorTest, TheBufferNeverReaches1000Lines) {
   text(numbered(999));
   edit("X{Enter}");
-  EXPECT_NE(screenRow(12).find("WARNING:Maximum Lines Exceeded"), std::string::npos);
+  EXPECT_TRUE(rowHas(12, "WARNING:Maximum Lines Exceeded"));
   edit("X{Enter}{Enter}");
   EXPECT_EQ(editor.lineCount, 999);
   EXPECT_EQ(toUtf8(editor.LineBuffer[1]), "Xine 1") << "the typed row is kept";

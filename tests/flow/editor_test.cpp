@@ -75,8 +75,8 @@ TEST_F(EditorTest, UnboundKeysAreIgnored) {
   backend_.tunes.clear();
   backend_.setKeyTexts({key::F(5), "a", key::F(11), key::ctrl('Q'), "b"});
   run([] { runEditor(); });
-  EXPECT_EQ(screenRow(14).find("a\u25c4"), std::string::npos) << screenRow(14);
-  EXPECT_NE(screenRow(14).find("ab"), std::string::npos) << screenRow(14);
+  EXPECT_FALSE(rowHas(14, "a\u25c4"));
+  EXPECT_TRUE(rowHas(14, "ab"));
   EXPECT_EQ(backend_.tunes.size(), 2u) << "the field beeps for each";
 }
 
@@ -103,13 +103,13 @@ TEST_F(EditorTest, EscAsksAndAbandonsOrGoesOn) {
   }
   text({"cat"});
   edit("{Esc}");
-  EXPECT_NE(screenRow(13).find("Abandon edit, no changes  (y/N)"), std::string::npos);
+  EXPECT_TRUE(rowHas(13, "Abandon edit, no changes  (y/N)"));
 }
 
 TEST_F(EditorTest, HelpShowsAndRepaints) {
   text({"cat"});
   edit("X{F1}");
-  EXPECT_NE(screenRow(12).find("Sorry, No Help Available"), std::string::npos);
+  EXPECT_TRUE(rowHas(12, "Sorry, No Help Available"));
   edit("X{F1}{Enter}");
   EXPECT_EQ(shownRow(2), "Xat");
   EXPECT_EQ(screenRow(12), std::string(80, ' '));
@@ -120,7 +120,7 @@ TEST_F(EditorTest, WritingBeyondLine1000RestartsWithTheTextKept) {
   std::string pages;
   for (int i = 0; i < 92; ++i) pages += "{PgDn}";  // view at line 1012
   edit(pages + "x{Up}");
-  EXPECT_NE(screenRow(12).find("Error Detected Ref: 9: 503"), std::string::npos) << screenRow(12);
+  EXPECT_TRUE(rowHas(12, "Error Detected Ref: 9: 503"));
   edit(pages + "x{Up}{Enter}");
   EXPECT_EQ(editor.viewTop, 0) << "back at line 1";
   EXPECT_EQ(editor.lineCount, 5);

@@ -92,7 +92,7 @@ TEST_F(FaultsTest, EveryWriteOfEveryFlowAtEveryStep) {
       clearFileFault();
       ++cases;
       const std::string where = std::string(flow.name) + " / " + step.name;
-      EXPECT_NE(screenRow(12).find(flow.message), std::string::npos) << where << ": " << screenRow(12);
+      EXPECT_TRUE(rowHas(12, flow.message)) << where << ": " << screenRow(12);
       EXPECT_EQ(files(), flow.filesAfter) << where << ": a temporary file was left";
       EXPECT_EQ(readFile("SPELL.idx"), flow.catalogAfter) << where;
       if (std::filesystem::exists("W")) {
@@ -112,7 +112,7 @@ TEST_F(FaultsTest, TheAddFlowsCatalogWriteAtEveryStep) {
     injectFileFault(step.step, 2, step.err);
     pass("{Down}{Enter}NEW\rd\ry\rnew{F7}y\r");
     clearFileFault();
-    EXPECT_NE(screenRow(12).find("Error Detected Ref: " + std::to_string(step.code) + ": 203"), std::string::npos)
+    EXPECT_TRUE(rowHas(12, "Error Detected Ref: " + std::to_string(step.code) + ": 203"))
         << step.name << ": " << screenRow(12);
     EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\n") << step.name;
     EXPECT_EQ(files(), (std::vector<std::string>{"NEW", "SPELL.idx"})) << step.name;
@@ -125,10 +125,13 @@ TEST_F(FaultsTest, TheTextIsKeptAfterTheFailedSave) {
   writeFile("SPELL.idx", "W, words\r\n");
   writeFile("W", "cat\r\n");
   injectFileFault(FileStep::Sync, 1, EIO);
-  EXPECT_EQ(pass("{Enter}y\rX{F7}y\r\r"), -1);
-  EXPECT_EQ(shownRow(2), "Xat") << "the editor runs again with the text";
-  injectFileFault(FileStep::Sync, 1, EIO);
-  EXPECT_EQ(pass("{Enter}y\rX{F7}y\r\r{F7}y\r{Esc}"), 0);
+  dialog.DialogChoice = 0;
+  runInSteps([] { catalogLoop(); },
+             {
+                 {"{Enter}y\rX{F7}y\r", {{12, "Error Detected Ref: 57: 403"}}},
+                 {"\r", {{2, "Xat"}}},  // the editor runs again with the text
+                 {"{F7}y\r{Esc}", {}, 0},
+             });
   EXPECT_EQ(readFile("W"), "Xat\r\n");
 }
 
@@ -145,7 +148,7 @@ TEST_F(FaultsTest, KeepingTheTextCanFailToo) {
     injectFileFault(step.step, 1, step.err);
     pass(script);
     clearFileFault();
-    EXPECT_NE(screenRow(13).find("Text NOT kept:"), std::string::npos) << step.name << ": " << screenRow(13);
+    EXPECT_TRUE(rowHas(13, "Text NOT kept:")) << step.name << ": " << screenRow(13);
     EXPECT_EQ(files(), (std::vector<std::string>{"SPELL.idx", "W"})) << step.name;
   }
 }
@@ -162,7 +165,7 @@ TEST_F(FaultsTest, ARealFileSizeLimit) {
   pass("{Enter}y\rX{F7}y\r");
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
-  EXPECT_NE(screenRow(12).find("Error Detected Ref: 61: 403"), std::string::npos) << screenRow(12);
+  EXPECT_TRUE(rowHas(12, "Error Detected Ref: 61: 403"));
   EXPECT_EQ(readFile("W"), bigWordFile());
   EXPECT_EQ(files(), (std::vector<std::string>{"SPELL.idx", "W"}));
 }
@@ -202,7 +205,7 @@ TEST_F(FaultsTest, BadWordFiles) {
   std::filesystem::create_directory("DIR");
   writeFile("SPELL.idx", "DIR, a directory\r\n");
   pass("{Enter}y\r");
-  EXPECT_NE(screenRow(12).find("ERROR READING FILE DIR"), std::string::npos);
+  EXPECT_TRUE(rowHas(12, "ERROR READING FILE DIR"));
   writeFile("SPELL.idx", "caf\xe9 list, x\r\n");
   writeFile("caf\xe9 list", "word\r\n");
   pass("{Enter}y\r");
@@ -236,7 +239,7 @@ TEST_F(FaultsTest, BadCatalogs) {
     keys("");
     run([] { catalogPass(); });
     if (c.entries < 0) {
-      EXPECT_NE(screenRow(1).find("ERROR IN SPELL.IDX FILE"), std::string::npos) << c.name;
+      EXPECT_TRUE(rowHas(1, "ERROR IN SPELL.IDX FILE")) << c.name;
     } else {
       EXPECT_EQ(catalog.catalogCount, c.entries) << c.name;
     }
@@ -245,7 +248,7 @@ TEST_F(FaultsTest, BadCatalogs) {
   std::filesystem::create_directory("SPELL.idx");
   keys("");
   run([] { catalogPass(); });
-  EXPECT_NE(screenRow(1).find("SPELL.IDX FILE NOT FOUND"), std::string::npos);
+  EXPECT_TRUE(rowHas(1, "SPELL.IDX FILE NOT FOUND"));
 }
 
 }  // namespace

@@ -173,12 +173,12 @@ TEST_F(MenuPickerTest, HelpThenRedrawWithoutTitleFromItemOne) {
   EXPECT_EQ(dialog.DialogStatus, Status::Normal) << "the Esc closed the help, not the picker";
   EXPECT_EQ(menu.firstVisible, 1);
   EXPECT_EQ(highlightedRow(), 2) << "the highlight stays on the same row";
-  EXPECT_EQ(screenRow(2).find("Title"), std::string::npos);
+  EXPECT_FALSE(rowHas(2, "Title"));
 }
 
 TEST_F(MenuPickerTest, EmptyListReturnsAsAfterEsc) {
   items(0, 10, 0);
-  EXPECT_EQ(pick(""), -2);
+  EXPECT_EQ(pick(""), kReturned);
   EXPECT_EQ(dialog.DialogStatus, Status::Cancelled);
 }
 

@@ -53,6 +53,32 @@ void FlowTest::SetUp() {
   prepareTables();
 }
 
+::testing::AssertionResult rowHas(int row, const std::string& text) {
+  const std::string shown = screenRow(row);
+  if (shown.find(text) != std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "row " << row << " is \"" << shown << "\", without \"" << text << "\"";
+}
+
+void FlowTest::runInSteps(const std::function<void()>& code, const std::vector<Step>& steps) {
+  backend_.setKeys("");
+  backend_.setPausing(true);
+  outcome_ = kWaitingForKeys;
+  flow_ = std::thread([this, code] {
+    outcome_ = run(code);
+    backend_.runEnded();
+  });
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    backend_.addKeys(step.keys);
+    backend_.waitUntilPaused();
+    EXPECT_EQ(outcome_.load(), step.outcome) << "step " << i + 1 << ": " << step.keys;
+    for (const auto& [row, text] : step.rows) EXPECT_TRUE(rowHas(row, text)) << "step " << i + 1 << ": " << step.keys;
+  }
+  backend_.finish();
+  flow_.join();
+  backend_.setPausing(false);
+}
+
 void FlowTest::TearDown() {
   discardAllFiles();
   clearFileFault();

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "console/headless_backend.h"
 
@@ -24,6 +27,26 @@ std::string times(const std::string& key, int n);
 // Colour pair of a cell as "fg/bg".
 std::string colourAt(int row, int column);
 
+// Whether a screen row holds the text; on failure the message shows the row.
+::testing::AssertionResult rowHas(int row, const std::string& text);
+
+// How a run of the program's code ended (run's results).
+enum Outcome : int {
+  kWaitingForKeys = -1,  // the keys ran out (or, in steps, it waits for the next)
+  kReturned = -2,        // the code returned
+  kFailed = -3,          // a failure reached the test
+  kRestarted = -4,       // the program started afresh
+  // 0 and above: the program ended with that exit status
+};
+
+// One step of a flow run in steps: keys in, then the rows expected to hold
+// texts (a row and a text each) once the flow waits again or has ended.
+struct Step {
+  std::string keys;
+  std::vector<std::pair<int, std::string>> rows;
+  int outcome = kWaitingForKeys;
+};
+
 class FlowTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -35,11 +58,18 @@ class FlowTest : public ::testing::Test {
 
   void keys(const std::string& script) { backend_.setKeys(script); }
 
-  // Runs the code until the key script runs out (returns -1), the program
-  // ends (returns its exit status) or starts afresh (-4); -2 when it returned.
+  // Runs the code until the key script runs out (kWaitingForKeys), the
+  // program ends (its exit status) or starts afresh (kRestarted); kReturned
+  // when it returned.
   int run(const std::function<void()>& code);
 
+  // The code on its own thread, paused whenever it waits for a key; each
+  // step gives it keys and checks the rows when it waits again or has ended.
+  void runInSteps(const std::function<void()>& code, const std::vector<Step>& steps);
+
   HeadlessBackend backend_;
+  std::thread flow_;   // a flow run in steps
+  std::atomic<int> outcome_ = kWaitingForKeys;
   std::filesystem::path dir_;
   std::filesystem::path oldDir_;
 };
