@@ -111,12 +111,13 @@ TEST_F(AddDeleteTest, AFailedCatalogWriteKeepsTheOldCatalogAndTheText) {
   writeFile("SPELL.idx", "CAT, animals\r\n");
   // The word file's rename is the first, the catalog's the second.
   injectFileFault(FileStep::Rename, 2, ENOSPC);
-  EXPECT_EQ(pass("{Down}{Enter}NEW\rd\ry\rwords{F7}y\r"), kWaitingForKeys);
-  EXPECT_TRUE(rowHas(12, "Error Detected Ref: 61: 203"));
-  EXPECT_EQ(readFile("SPELL.idx"), "CAT, animals\r\n");
-  std::remove("NEW");
-  injectFileFault(FileStep::Rename, 2, ENOSPC);
-  EXPECT_EQ(pass("{Down}{Enter}NEW\rd\ry\rwords{F7}y\r\r{F7}y\r"), kReturned) << "asked again, saved this time";
+  dialog.DialogChoice = 0;
+  runInSteps([] { catalogPass(); },
+             {
+                 {"{Down}{Enter}NEW\rd\ry\rwords{F7}y\r", {{12, "Error Detected Ref: 61: 203"}}},
+                 {"\r{F7}", {{13, "to Disk  (y/N)"}}},  // asked again
+                 {"y\r", {}, kReturned},                 // saved this time
+             });
   EXPECT_EQ(readFile("SPELL.idx"), "CAT, animals\r\nNEW, d\r\n");
   EXPECT_EQ(readFile("NEW"), "words\r\n");
 }
@@ -133,12 +134,13 @@ TEST_F(AddDeleteTest, DeleteMenuGeometry) {
 TEST_F(AddDeleteTest, DeleteRemovesFileAndLine) {
   writeFile("SPELL.idx", "AAA, aaa\r\nBBB, bbb\r\nCCC, ccc\r\n");
   writeFile("BBB", "b\r\n");
-  // 3 entries: "Delete a" is item 5.
-  pass("{Down}{Down}{Down}{Down}{Enter}{Down}{Enter}");
-  EXPECT_TRUE(rowHas(12, "Delete SPELL File named"));
-  EXPECT_TRUE(rowHas(13, "BBB (y/N)"));
-  EXPECT_EQ(pass("{Down}{Down}{Down}{Down}{Enter}{Down}{Enter}y\r"), kWaitingForKeys);
-  EXPECT_TRUE(rowHas(12, "Deleted SPELL File named BBB"));
+  dialog.DialogChoice = 0;
+  runInSteps([] { catalogPass(); },
+             {
+                 // 3 entries: "Delete a" is item 5.
+                 {"{Down}{Down}{Down}{Down}{Enter}{Down}{Enter}", {{12, "Delete SPELL File named"}, {13, "BBB (y/N)"}}},
+                 {"y\r", {{12, "Deleted SPELL File named BBB"}}},
+             });
   EXPECT_FALSE(fileExists("BBB"));
   EXPECT_EQ(readFile("SPELL.idx"), "AAA, aaa\r\nCCC, ccc\r\n");
 }

@@ -108,11 +108,10 @@ TEST_F(EditorTest, EscAsksAndAbandonsOrGoesOn) {
 
 TEST_F(EditorTest, HelpShowsAndRepaints) {
   text({"cat"});
-  edit("X{F1}");
-  EXPECT_TRUE(rowHas(12, "Sorry, No Help Available"));
-  edit("X{F1}{Enter}");
-  EXPECT_EQ(shownRow(2), "Xat");
-  EXPECT_EQ(screenRow(12), std::string(80, ' '));
+  runInSteps([] { runEditor(); }, {
+                                      {"X{F1}", {{12, "Sorry, No Help Available"}}},
+                                      {"{Enter}", {{2, "Xat"}, {12, std::string(80, ' ')}}},
+                                  });
 }
 
 TEST_F(EditorTest, WritingBeyondLine1000RestartsWithTheTextKept) {
