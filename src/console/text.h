@@ -60,6 +60,10 @@ inline Text textFrom(const Text& text, int column) {
   const size_t start = static_cast<size_t>(column > 1 ? column - 1 : 0);
   return start < text.size() ? text.substr(start) : Text();
 }
+// The character in column c, or 0 beyond the text.
+inline char32_t charAt(const Text& text, int column) {
+  return column >= 1 && static_cast<size_t>(column) <= text.size() ? text[static_cast<size_t>(column) - 1] : 0;
+}
 inline Text blanks(int n) { return Text(static_cast<size_t>(n > 0 ? n : 0), U' '); }
 
 // Upper and lower case of one character (accented letters too).

@@ -61,7 +61,7 @@ Text fittedLine(Text line) {
 void readScreenRow() {
   editor.rowText.assign(kLineColumns, U' ');
   for (int column = 1; column <= kLineColumns; ++column)
-    editor.rowText[static_cast<size_t>(column - 1)] = screenChar(editor.editRow, column);
+    editor.rowText[static_cast<size_t>(column) - 1] = screenChar(editor.editRow, column);
 }
 
 void storeRow() {

@@ -99,14 +99,14 @@ void joinLines(int u, int d) {
     const Text& lower = bufferLine(d);
     int p = 0;
     for (int pos = std::min(room, b); pos >= 1; --pos) {
-      if (lower[static_cast<size_t>(pos - 1)] == ' ') {
+      if (charAt(lower, pos) == U' ') {
         p = pos;
         break;
       }
     }
     if (p > 0) {
-      Text moved = lower.substr(0, static_cast<size_t>(p));
-      Text rest = lower.substr(static_cast<size_t>(p));
+      Text moved = textBefore(lower, p + 1);
+      Text rest = textFrom(lower, p + 1);
       setLine(u, bufferLine(u) + moved);
       setLine(d, rest);
     }

@@ -52,13 +52,13 @@ void insertChar() {
   const int m = editor.rightMargin < t ? editor.rightMargin - 1 : t - 1;
   int p = 1;
   for (int pos = m; pos >= 1; --pos) {
-    if (tail[static_cast<size_t>(pos - 1)] == ' ') {
+    if (charAt(tail, pos) == U' ') {
       p = pos;
       break;
     }
   }
-  const Text carried = p == 1 ? tail : tail.substr(static_cast<size_t>(p));
-  const Text kept = p < 2 ? Text() : tail.substr(0, static_cast<size_t>(p - 1));
+  const Text carried = p == 1 ? tail : textFrom(tail, p + 1);
+  const Text kept = p < 2 ? Text() : textBefore(tail, p);
   const int line = cursorLine();
   const Text& next = bufferLine(line + 1);
   const bool join = editor.wrapJoin && static_cast<int>(next.size() + carried.size()) <= editor.rightMargin - 1;
@@ -70,7 +70,7 @@ void insertChar() {
   }
   setLine(line, head + typed + kept);
   if (join) {
-    setLine(line + 1, carried + U" " + next.substr(0, static_cast<size_t>(editor.rightMargin - 1)));
+    setLine(line + 1, carried + U" " + textBefore(next, editor.rightMargin));
     editor.lineCount = newCount;
   } else {
     editor.wrapJoin = !editor.wrapJoin;
@@ -110,7 +110,7 @@ void wrapAtMargin() {
   if (editor.lastKey == " ") editor.wrapText += U' ';
   locate(editor.editRow, p);
   print(std::string(static_cast<size_t>(80 - p), ' '));
-  setLine(line, editor.rowText.substr(0, static_cast<size_t>(p)));
+  setLine(line, textBefore(editor.rowText, p + 1));
   if (lastLine) editor.lineCount = line;
   if (!bottomRow) {
     locate(editor.editRow + 1, 1);
@@ -173,7 +173,7 @@ bool placeRowText(int (*blanksFor)(int width, int length)) {
   locate(editor.editRow, 1);
   print(std::string(80, ' '));
   locate(editor.editRow, 1);
-  print(Text(static_cast<size_t>(blanksFor(w, n)), U' ') + s);
+  print(blanks(blanksFor(w, n)) + s);
   return true;
 }
 
