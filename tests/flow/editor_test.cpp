@@ -82,12 +82,13 @@ TEST_F(EditorTest, UnboundKeysAreIgnored) {
 
 TEST_F(EditorTest, ReadoutShowsTheLineAndEraseslongerOnes) {
   text(numbered(120));
-  edit("{F4}");
-  EXPECT_EQ(screenRow(1).substr(11, 12), "  120 , 1   ");
-  edit("{F4}{Home}{Home}");
-  EXPECT_EQ(screenRow(1).substr(11, 12), "  99 , 1    ");
-  edit("{F4}{Home}{Home}{F3}");
-  EXPECT_EQ(screenRow(1).substr(11, 12), "  1 , 1     ") << "four blanks erase the longer readout";
+  auto readout = [](const char* shown) { return [shown] { EXPECT_EQ(screenRow(1).substr(11, 12), shown); }; };
+  runInSteps([] { runEditor(); }, {
+                                      {"{F4}", {}, kWaitingForKeys, readout("  120 , 1   ")},
+                                      {"{Home}{Home}", {}, kWaitingForKeys, readout("  99 , 1    ")},
+                                      // four blanks erase the longer readout
+                                      {"{F3}", {}, kWaitingForKeys, readout("  1 , 1     ")},
+                                  });
 }
 
 TEST_F(EditorTest, EscAsksAndAbandonsOrGoesOn) {

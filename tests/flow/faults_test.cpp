@@ -40,7 +40,7 @@ class FaultsTest : public EditorTest {
   }
 };
 
-struct Step {
+struct Fault {
   const char* name;
   FileStep step;
   int nth;
@@ -48,7 +48,7 @@ struct Step {
   int code;
 };
 
-constexpr Step kSteps[] = {
+constexpr Fault kFaults[] = {
     {"open", FileStep::Open, 1, EACCES, 70},
     {"first write", FileStep::Write, 1, ENOSPC, 61},
     {"second write", FileStep::Write, 2, ENOSPC, 61},
@@ -82,7 +82,7 @@ TEST_F(FaultsTest, EveryWriteOfEveryFlowAtEveryStep) {
   };
   int cases = 0;
   for (const Flow& flow : flows) {
-    for (const Step& step : kSteps) {
+    for (const Fault& step : kFaults) {
       if (step.nth == 2 && std::string(flow.name) != "edit flow save") continue;  // only the big text writes twice
       for (const auto& f : files()) std::filesystem::remove(f);
       writeFile("SPELL.idx", kCatalog);
@@ -104,20 +104,28 @@ TEST_F(FaultsTest, EveryWriteOfEveryFlowAtEveryStep) {
 }
 
 TEST_F(FaultsTest, TheAddFlowsCatalogWriteAtEveryStep) {
-  for (const Step& step : kSteps) {
+  for (const Fault& step : kFaults) {
     if (step.nth == 2) continue;
     for (const auto& f : files()) std::filesystem::remove(f);
     writeFile("SPELL.idx", "W, words\r\n");
     // Every step runs for the word file first: the catalog's is the second.
     injectFileFault(step.step, 2, step.err);
-    pass("{Down}{Enter}NEW\rd\ry\rnew{F7}y\r");
-    clearFileFault();
-    EXPECT_TRUE(rowHas(12, "Error Detected Ref: " + std::to_string(step.code) + ": 203"))
-        << step.name << ": " << screenRow(12);
-    EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\n") << step.name;
-    EXPECT_EQ(files(), (std::vector<std::string>{"NEW", "SPELL.idx"})) << step.name;
-    // The text is still there: the editor comes back, and saving again works.
-    pass("{Down}{Enter}NEW\rd\ry\rnew{F7}y\r\r{F7}y\r");
+    dialog.DialogChoice = 0;
+    runInSteps([] { catalogPass(); },
+               {
+                   {"{Down}{Enter}NEW\rd\ry\rnew{F7}y\r",
+                    {{12, "Error Detected Ref: " + std::to_string(step.code) + ": 203"}},
+                    kWaitingForKeys,
+                    [&] {
+                      clearFileFault();
+                      EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\n") << step.name;
+                      EXPECT_EQ(files(), (std::vector<std::string>{"NEW", "SPELL.idx"})) << step.name;
+                    }},
+                   // The text is still there: the editor comes back, and saving again works.
+                   {"\r", {{2, "new"}}},
+                   {"{F7}y\r", {}, kReturned},
+               });
+    EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\nNEW, d\r\n") << step.name;
   }
 }
 
@@ -141,7 +149,7 @@ TEST_F(FaultsTest, KeepingTheTextCanFailToo) {
   std::string pages;
   for (int i = 0; i < 92; ++i) pages += "{PgDn}";
   const std::string script = "{Enter}y\r{F5}NOPE\r\r" + pages + "x{Up}";
-  for (const Step& step : kSteps) {
+  for (const Fault& step : kFaults) {
     if (step.nth == 2) continue;
     for (const auto& f : files())
       if (f != "SPELL.idx" && f != "W") std::filesystem::remove(f);

@@ -73,6 +73,7 @@ void FlowTest::runInSteps(const std::function<void()>& code, const std::vector<S
     backend_.waitUntilPaused();
     EXPECT_EQ(outcome_.load(), step.outcome) << "step " << i + 1 << ": " << step.keys;
     for (const auto& [row, text] : step.rows) EXPECT_TRUE(rowHas(row, text)) << "step " << i + 1 << ": " << step.keys;
+    if (step.check) step.check();
   }
   backend_.finish();
   flow_.join();

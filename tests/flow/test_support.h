@@ -45,6 +45,7 @@ struct Step {
   std::string keys;
   std::vector<std::pair<int, std::string>> rows;
   int outcome = kWaitingForKeys;
+  std::function<void()> check = nullptr;  // more checks while the flow waits (files on disk)
 };
 
 class FlowTest : public ::testing::Test {
