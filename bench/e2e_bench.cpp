@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "e2e/pty_session.h"
+#include "proc_figures.h"
 
 using wordsets::e2e::DemoCopy;
 using wordsets::e2e::PtySession;
 using Clock = std::chrono::steady_clock;
+
+using wordsets::bench::statusValue;
 
 namespace {
 
@@ -76,13 +79,6 @@ long long cpuTicks(pid_t pid) {
   return std::stoll(fields[11]) + std::stoll(fields[12]);
 }
 
-long long statusValue(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field, 0) == 0) return std::stoll(line.substr(field.size()));
-  return -1;
-}
 
 void row(const char* what, double value, const char* unit) {
   std::printf("| %-44s | %10.2f | %-6s |\n", what, value, unit);

@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "e2e/pty_session.h"
+#include "proc_figures.h"
 
 using wordsets::e2e::DemoCopy;
 using wordsets::e2e::PtySession;
+using wordsets::bench::cpuMs;
+using wordsets::bench::statusValue;
 
 namespace {
 
@@ -47,22 +50,6 @@ void writeWordList(const std::string& dir) {
     list << text << "\r\n";
   }
   std::ofstream(dir + "/SPELL.idx", std::ios::binary) << "BIG, a thousand lines\r\n";
-}
-
-// CPU time of the process so far, from the scheduler (nanoseconds).
-double cpuMs(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-  double ns = 0;
-  in >> ns;
-  return ns / 1e6;
-}
-
-long long status(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field, 0) == 0) return std::stoll(line.substr(field.size()));
-  return -1;
 }
 
 struct Figures {
@@ -97,13 +84,13 @@ Figures measure(const Editor& e, const std::string& dir) {
   for (int i = 0; i < 40; ++i) s.keys(std::string(1, static_cast<char>('a' + i % 26)));
   f.bytesPerChar = (s.bytesWritten() - mark) / 40.0;
   f.totalBytes = static_cast<double>(s.bytesWritten());
-  f.peakKiB = static_cast<double>(status(s.pid(), "VmHWM:"));
+  f.peakKiB = static_cast<double>(statusValue(s.pid(), "VmHWM:"));
   s.waitQuiet();
   const double cpu = cpuMs(s.pid());
-  const long long wakeups = status(s.pid(), "voluntary_ctxt_switches:");
+  const long long wakeups = statusValue(s.pid(), "voluntary_ctxt_switches:");
   std::this_thread::sleep_for(std::chrono::seconds(2));
   f.idleCpu = cpuMs(s.pid()) - cpu;
-  f.idleWakeups = static_cast<double>(status(s.pid(), "voluntary_ctxt_switches:") - wakeups);
+  f.idleWakeups = static_cast<double>(statusValue(s.pid(), "voluntary_ctxt_switches:") - wakeups);
   return f;
 }
 
