@@ -129,16 +129,16 @@ TEST(EditorE2e, ASymlinkedGroupSharedFileKeepsLinkGroupAndBytes) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another owner and run as nobody";
   namespace fs = std::filesystem;
   DemoCopy demo;
-  const std::string shared = demo.path() + "/shared";
-  fs::create_directory(shared);
-  ASSERT_EQ(::chown(shared.c_str(), 0, 100), 0);
-  ::chmod(shared.c_str(), 02775);
+  const std::string teamDir = demo.path() + "/teamdir";
+  fs::create_directory(teamDir);
+  ASSERT_EQ(::chown(teamDir.c_str(), 0, 100), 0);
+  ::chmod(teamDir.c_str(), 02775);
   ::chmod(demo.path().c_str(), 0755);
-  fs::rename(demo.path() + "/LEVEL1", shared + "/LEVEL1");
-  const std::string target = shared + "/LEVEL1";
+  fs::rename(demo.path() + "/LEVEL1", teamDir + "/LEVEL1");
+  const std::string target = teamDir + "/LEVEL1";
   ASSERT_EQ(::chown(target.c_str(), 0, 100), 0);
   ::chmod(target.c_str(), 0664);
-  fs::create_symlink("shared/LEVEL1", demo.path() + "/LEVEL1");
+  fs::create_symlink("teamdir/LEVEL1", demo.path() + "/LEVEL1");
   const std::string before = readAll(target);
 
   const RunAs nobodyInUsers{65534, 65534, {100}};
@@ -154,7 +154,7 @@ TEST(EditorE2e, ASymlinkedGroupSharedFileKeepsLinkGroupAndBytes) {
   EXPECT_EQ(st.st_gid, 100u);
   EXPECT_EQ(st.st_mode & 07777, 0664u);
   EXPECT_EQ(readAll(target), "X" + before.substr(1));
-  for (const auto& e : fs::directory_iterator(shared))
+  for (const auto& e : fs::directory_iterator(teamDir))
     EXPECT_EQ(e.path().filename(), "LEVEL1") << "nothing left beside it";
 }
 

@@ -200,17 +200,17 @@ TEST_F(RealFilesTest, DevicesAndFifosInTheCatalogAreRefused) {
 }
 
 TEST_F(RealFilesTest, LinksAreWrittenThrough) {
-  fs::create_directory("shared");
-  writeFile("shared/W", "cat\r\n");
-  writeFile("shared/SPELL.idx", "W, words\r\n");
-  fs::create_symlink("shared/W", "W");
-  fs::create_symlink("shared/SPELL.idx", "SPELL.idx");
+  fs::create_directory("teamdir");
+  writeFile("teamdir/W", "cat\r\n");
+  writeFile("teamdir/SPELL.idx", "W, words\r\n");
+  fs::create_symlink("teamdir/W", "W");
+  fs::create_symlink("teamdir/SPELL.idx", "SPELL.idx");
   pass("{Enter}y\rX{F7}y\r");
   EXPECT_TRUE(isLink("W"));
-  EXPECT_EQ(readFile("shared/W"), "Xat\r\n");
+  EXPECT_EQ(readFile("teamdir/W"), "Xat\r\n");
   pass("{Down}{Enter}NEW\rnew words\ry\rnew{F7}y\r");
   EXPECT_TRUE(isLink("SPELL.idx"));
-  EXPECT_EQ(readFile("shared/SPELL.idx"), "W, words\r\nNEW, new words\r\n");
+  EXPECT_EQ(readFile("teamdir/SPELL.idx"), "W, words\r\nNEW, new words\r\n");
   // Hard links stay one file.
   writeFile("H", "one\r\n");
   fs::create_hard_link("H", "H2");
