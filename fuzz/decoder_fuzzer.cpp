@@ -33,7 +33,7 @@ void checkResult(const KeyDecoder::Result& r, std::string_view bytes, bool final
   check(r.consumed >= 1);
   if (r.kind == KeyDecoder::Result::Key)
     check((r.keyText.size() == 2 && r.keyText[0] == '\0') ||
-          (isValidUtf8(r.keyText) && fromUtf8(r.keyText).size() == 1 && r.keyText[0] != '\0'));
+          (r.keyText[0] != '\0' && singleCharacter(r.keyText) != 0));
 }
 
 }  // namespace

@@ -223,9 +223,7 @@ KeyDecoder::Result KeyDecoder::decode(std::string_view bytes, bool final) const 
 }
 
 char32_t keyCharacter(const std::string& keyText) {
-  if (keyText.empty() || keyText[0] == '\0') return 0;
-  const Text t = fromUtf8(keyText);
-  return t.size() == 1 ? t[0] : 0;
+  return keyText.empty() || keyText[0] == '\0' ? 0 : singleCharacter(keyText);
 }
 
 }  // namespace wordsets

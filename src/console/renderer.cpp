@@ -68,11 +68,6 @@ bool Renderer::same(int row, int column, const Cell& cell) const {
   return known_[row - 1][column - 1] && shown_[row - 1][column - 1] == cell;
 }
 
-int Renderer::glyphBytes(char32_t c) const {
-  if (!traits_.utf8) return 1;
-  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-}
-
 // The SGR sequence that takes the terminal from `have` (unknown when null)
 // to `want`; "" when nothing changes.
 std::string sgrChange(const Sgr* have, const Sgr& want) {

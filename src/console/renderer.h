@@ -62,7 +62,6 @@ class Renderer {
   void putGlyph(char32_t c, std::string& out);
   static char asciiStandIn(char32_t c);
   bool same(int row, int column, const Cell& cell) const;
-  int glyphBytes(char32_t c) const;
 
   TerminalTraits traits_;
   std::array<std::array<Cell, kScreenColumns>, kScreenRows> shown_{};

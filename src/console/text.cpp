@@ -46,6 +46,12 @@ std::string toUtf8(TextView text) {
   return out;
 }
 
+char32_t singleCharacter(std::string_view utf8) {
+  if (utf8.empty()) return 0;
+  const auto [c, n] = nextUtf8(utf8, 0);
+  return n == utf8.size() ? c : 0;
+}
+
 bool isValidUtf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     if (static_cast<unsigned char>(bytes[i]) < 0x80) {

@@ -29,6 +29,8 @@ Text ascii(std::string_view text);
 Text fromUtf8(std::string_view bytes);
 std::string toUtf8(TextView text);
 bool isValidUtf8(std::string_view bytes);
+// The character when the bytes are exactly one in UTF-8; 0 otherwise.
+char32_t singleCharacter(std::string_view utf8);
 
 // UTF-8 texts measured and cut in characters, not bytes.
 size_t textLength(std::string_view utf8);

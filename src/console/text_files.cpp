@@ -86,20 +86,27 @@ bool textFollows(std::string_view rest) {
 
 // The file's bytes as lines are read from them: up to the end mark, without
 // a UTF-8 byte-order mark, with what is left out counted.
-InputFile readWhole(int fd, long long size) {
-  InputFile f;
-  f.data.resize(static_cast<size_t>(size));
+// Every byte of an open file, read from where it stands; past `limit` bytes
+// (a file that grew while it was read) it fails.
+std::string readAllBytes(int fd, size_t sizeHint, size_t limit) {
+  std::string bytes(sizeHint, '\0');
   size_t done = 0;
   for (;;) {
-    if (done == f.data.size()) f.data.resize(done + 65536);  // it grew since it was measured
-    const ssize_t n = ::read(fd, f.data.data() + done, f.data.size() - done);
+    if (done == bytes.size()) bytes.resize(done + 65536);
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) failErrno(errno);
     if (n == 0) break;
     done += static_cast<size_t>(n);
-    if (done > static_cast<size_t>(kMaxInputBytes)) fail(kPathFileAccessError, kTooLarge);
+    if (done > limit) fail(kPathFileAccessError, kTooLarge);
   }
-  f.data.resize(done);
+  bytes.resize(done);
+  return bytes;
+}
+
+InputFile readWhole(int fd, long long size) {
+  InputFile f;
+  f.data = readAllBytes(fd, static_cast<size_t>(size), static_cast<size_t>(kMaxInputBytes));
   if (const size_t end = f.data.find('\x1a'); end != std::string::npos) {
     f.losses.textAfterEnd = textFollows(std::string_view(f.data).substr(end + 1));
     f.data.resize(end);
@@ -189,36 +196,29 @@ bool takeIdentity(int fd, const struct stat& old) {
 // A full copy of the file, synced, in the first of the directories that takes
 // it; its name, or "" when none did.
 std::string copyOf(const std::string& file, const std::vector<std::string>& dirs) {
+  const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) failErrno(errno);
   std::string bytes;
-  {
-    int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) failErrno(errno);
-    char chunk[65536];
-    for (ssize_t n; (n = ::read(in, chunk, sizeof chunk)) != 0;) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        int err = errno;
-        ::close(in);
-        failErrno(err);
-      }
-      bytes.append(chunk, static_cast<size_t>(n));
-    }
+  try {
+    bytes = readAllBytes(in, 0, std::string::npos);
+  } catch (const Failure&) {
     ::close(in);
+    throw;
   }
+  ::close(in);
   for (const std::string& dir : dirs) {
     std::string copy = beside(dir, baseOf(file) + ".old.XXXXXX");
-    int fd = ::mkostemp(copy.data(), O_CLOEXEC);
+    const int fd = ::mkostemp(copy.data(), O_CLOEXEC);
     if (fd < 0) continue;
+    bool written = false;
     try {
       checkFault(FileStep::Copy);
       writeAll(fd, bytes);
-      if (::fsync(fd) != 0) failErrno(errno);
-      if (::close(fd) != 0) failErrno(errno);
-      return copy;
+      written = ::fsync(fd) == 0;
     } catch (const Failure&) {
-      ::close(fd);
-      ::unlink(copy.c_str());
     }
+    if (::close(fd) == 0 && written) return copy;
+    ::unlink(copy.c_str());
   }
   return {};
 }
