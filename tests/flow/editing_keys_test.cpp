@@ -206,12 +206,7 @@ TEST_F(EditorTest, BackspaceAndDelJoins) {
 }
 
 TEST_F(EditorTest, DeletingWordsAndLines) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> text;
-    std::string script;
-    std::vector<std::string> after;
-  } cases[] = {
+  const TextCase cases[] = {
       // The word's line keeps the row's trailing blanks, as the row read back holds them.
       {"Ctrl-W", {"one two three"}, times("{Right}", 4) + "{Ctrl-W}", {"one  three" + std::string(66, ' ')}},
       {"Ctrl-W on a blank", {"one two three"}, times("{Right}", 3) + "{Ctrl-W}", {"one three" + std::string(66, ' ')}},
@@ -220,11 +215,7 @@ TEST_F(EditorTest, DeletingWordsAndLines) {
       {"Ctrl-Y", {"one", "two", "three"}, "{Down}{Right}{Ctrl-Y}", {"one", "three"}},
       {"Ctrl-Y below the end blanks the row only", {"one"}, "{Down}{Down}{Ctrl-Y}", {"one", "", ""}},
   };
-  for (const Case& c : cases) {
-    text(c.text);
-    edit(c.script + "{F7}");
-    EXPECT_EQ(lines(), c.after) << c.name;
-  }
+  for (const TextCase& c : cases) expectText(c);
 }
 
 TEST_F(EditorTest, EnterSplits) {

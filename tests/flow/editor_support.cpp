@@ -30,6 +30,12 @@ void EditorTest::expectEdit(const EditCase& c) {
   EXPECT_EQ(lines(), c.after) << c.name;
 }
 
+void EditorTest::expectText(const TextCase& c) {
+  text(c.text);
+  edit(c.script + "{F7}");
+  EXPECT_EQ(lines(), c.after) << c.name;
+}
+
 std::vector<std::string> EditorTest::lines() const {
   std::vector<std::string> out;
   for (int k = 1; k <= editor.lineCount; ++k) out.push_back(toUtf8(editor.LineBuffer[static_cast<size_t>(k)]));

@@ -20,6 +20,14 @@ struct EditCase {
   int column;
 };
 
+// A text, keys, and the buffer they leave after F7 (the cursor not looked at).
+struct TextCase {
+  const char* name;
+  std::vector<std::string> text;
+  std::string script;
+  std::vector<std::string> after;
+};
+
 class EditorTest : public FlowTest {
  protected:
   // Puts the lines into the buffer as the edit flow would.
@@ -30,6 +38,8 @@ class EditorTest : public FlowTest {
   std::vector<std::string> lines() const;
   // Runs the case twice: for the cursor, and with F7 for the buffer.
   void expectEdit(const EditCase& c);
+  // Runs the keys and F7 on the text and checks the buffer.
+  void expectText(const TextCase& c);
   // A window row without its trailing blanks (the end arrow shows as "←").
   std::string shownRow(int row) const;
   // One pass of the catalog loop on the keys, the highlight on the first row.

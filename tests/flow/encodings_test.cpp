@@ -76,21 +76,12 @@ TEST_F(EncodingsTest, WhatAFileCannotHoldIsRefused) {
 }
 
 TEST_F(EncodingsTest, KeysThatLookAtLettersCountCharacters) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> text;
-    std::string script;
-    std::vector<std::string> after;
-  } cases[] = {
+  const TextCase cases[] = {
       {"Ctrl-A upper-cases an accented letter", {"\u00e9t\u00e9"}, "{Ctrl-A}{Ctrl-A}{Ctrl-A}", {"\u00c9T\u00c9"}},
       {"Ctrl-Z lower-cases it", {"\u0141\u00d3D\u0179"}, "{Ctrl-Z}{Ctrl-Z}", {"\u0142\u00f3D\u0179"}},
       {"centring counts characters", {"\u00e9t\u00e9"}, "{F6}", {std::string(36, ' ') + "\u00e9t\u00e9"}},
   };
-  for (const Case& c : cases) {
-    text(c.text);
-    edit(c.script + "{F7}");
-    EXPECT_EQ(lines(), c.after) << c.name;
-  }
+  for (const TextCase& c : cases) expectText(c);
   text({"fa\u00e7ade \u017c\u00f3\u0142w"});
   edit("{Ctrl-S}\u017c\u00f3\u0142\r");
   EXPECT_EQ(editor.editColumn, 11) << "search finds characters: the cursor after the match's third";
