@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/unprivileged.h"
 #include "e2e/pty_session.h"
 
 namespace wordsets::e2e {
@@ -126,9 +127,11 @@ TEST(SignalsE2e, HangUpAtTheSaveQuestionKeepsTheText) {
 // member of the group who does not own it: the link stays a link, the file
 // keeps its owner, group and mode, and holds the new text.
 TEST(EditorE2e, ASymlinkedGroupSharedFileKeepsLinkGroupAndBytes) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another owner and run as nobody";
   namespace fs = std::filesystem;
-  DemoCopy demo;
+  const test::ReachableDir scratch;  // the program and the set, where nobody can reach them
+  if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
+  const std::string program = scratch.copyProgram(WORDSETS_BINARY);
+  DemoCopy demo(scratch.path());
   const std::string teamDir = demo.path() + "/teamdir";
   fs::create_directory(teamDir);
   ASSERT_EQ(::chown(teamDir.c_str(), 0, 100), 0);
@@ -141,8 +144,8 @@ TEST(EditorE2e, ASymlinkedGroupSharedFileKeepsLinkGroupAndBytes) {
   fs::create_symlink("teamdir/LEVEL1", demo.path() + "/LEVEL1");
   const std::string before = readAll(target);
 
-  const RunAs nobodyInUsers{65534, 65534, {100}};
-  PtySession s(demo.path(), {}, {}, &nobodyInUsers);
+  const RunAs nobodyInUsers{test::kNobody, test::kNogroup, {100}};
+  PtySession s(demo.path(), {}, {}, &nobodyInUsers, program);
   s.keys("{Enter}y{Enter}X{F7}y{Enter}");
   s.keys("{Esc}");
   EXPECT_EQ(s.waitExit(), 0) << s.rows(1, 25);

@@ -371,10 +371,10 @@ void PtySession::shellTakesOver(const std::string& text) {
   drain();
 }
 
-DemoCopy::DemoCopy() {
+DemoCopy::DemoCopy(const std::string& parent) {
   namespace fs = std::filesystem;
   fs::path dir =
-      fs::temp_directory_path() / ("wordsets-e2e-" + std::to_string(getpid()) + "-" +
+      (parent.empty() ? fs::temp_directory_path() : fs::path(parent)) / ("wordsets-e2e-" + std::to_string(getpid()) + "-" +
                                    std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   fs::create_directories(dir);
   fs::copy(WORDSETS_DEMO_DIR, dir, fs::copy_options::recursive);

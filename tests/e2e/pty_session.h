@@ -84,10 +84,11 @@ class PtySession {
   bool altScreen_ = false;
 };
 
-// A copy of the demo sets in a fresh temporary directory, removed at the end.
+// A copy of the demo sets in a fresh directory under `parent` (empty: the
+// temporary directory), removed at the end.
 class DemoCopy {
  public:
-  DemoCopy();
+  explicit DemoCopy(const std::string& parent = {});
   ~DemoCopy();
   const std::string& path() const { return path_; }
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/unprivileged.h"
 #include "console/console.h"
 #include "console/text_files.h"
 #include "dialogs/dialog_state.h"
@@ -24,8 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNogroup = 65534;
 constexpr gid_t kUsers = 100;
 
 // The menu's rows for a catalog of one entry: the entry, add, delete, end.
@@ -244,8 +243,9 @@ TEST_F(RealFilesTest, AFailedWriteInPlaceKeepsTheCopyAndSaysWhere) {
 
 // Permission cases, as the user nobody.
 TEST_F(RealFilesTest, AsAnUnprivilegedUser) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up files of another owner and to become nobody";
-  fs::permissions(".", fs::perms::all);
+  const ReachableDir scratch;  // the fixture's directory may be out of nobody's reach
+  if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
+  fs::current_path(scratch.path());
   const std::string tmp = (fs::current_path() / "tmp").string();
   fs::create_directory(tmp);
   fs::permissions(tmp, fs::perms::all);

@@ -1,0 +1,42 @@
+// Tests that run something as the user nobody need what it runs and reads to
+// be reachable by nobody. A checkout may sit below a directory only its owner
+// can enter (root's home, any `mktemp -d`), and TMPDIR may be one too, so such
+// tests work in a fresh directory of their own, checked reachable first.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace wordsets::test {
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+
+// Whether the user nobody can enter the directory (every directory above it
+// included); asked of a child process that has become nobody.
+bool nobodyCanEnter(const std::string& dir);
+
+// A fresh directory (mode 0755) that nobody can enter, removed at the end:
+// under TMPDIR if nobody can reach it, else /tmp, /var/tmp or /dev/shm.
+// path() is empty and why() says why when no such directory can be made (not
+// root, or no candidate reachable).
+class ReachableDir {
+ public:
+  ReachableDir();
+  ~ReachableDir();
+  ReachableDir(const ReachableDir&) = delete;
+  ReachableDir& operator=(const ReachableDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  const std::string& why() const { return why_; }
+  // Copies a program into the directory (mode 0755) so nobody can run it;
+  // returns the copy's path.
+  std::string copyProgram(const std::string& program) const;
+
+ private:
+  std::string path_;
+  std::string why_;
+};
+
+}  // namespace wordsets::test
