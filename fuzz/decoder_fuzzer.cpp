@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/keys.h"
-#include "console/text.h"
+#include "text/text.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "app/catalog_loop.h"
 #include "app/start_up.h"
 #include "console/console.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "console/headless_backend.h"
 #include "console/keys.h"
-#include "console/text_files.h"
+#include "files/text_files.h"
 #include "editor/editor_state.h"
 
 namespace {

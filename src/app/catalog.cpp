@@ -5,8 +5,8 @@
 #include "app/app_state.h"
 #include "app/locations.h"
 #include "console/console.h"
-#include "console/numbers.h"
-#include "console/text_files.h"
+#include "text/numbers.h"
+#include "files/text_files.h"
 #include "dialogs/dialog_state.h"
 
 namespace wordsets {

@@ -5,7 +5,7 @@
 // editor's run (editor.mergedThisRun), starts it afresh with the text kept.
 #pragma once
 
-#include "console/failure.h"
+#include "text/failure.h"
 
 namespace wordsets {
 

@@ -1,8 +1,8 @@
 #include "app/save_file.h"
 
 #include "app/catalog.h"
-#include "console/failure.h"
-#include "console/text_files.h"
+#include "text/failure.h"
+#include "files/text_files.h"
 #include "editor/editor_state.h"
 
 namespace wordsets {

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "console/numbers.h"
+#include "text/numbers.h"
 
 namespace wordsets {
 

@@ -1,13 +1,13 @@
 #include "console/keys.h"
 
-#include "console/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <utility>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace wordsets {
 

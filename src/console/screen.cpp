@@ -1,7 +1,7 @@
 #include "console/screen.h"
 
-#include "console/cp437.h"
-#include "console/failure.h"
+#include "text/cp437.h"
+#include "text/failure.h"
 
 namespace wordsets {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "console/failure.h"
+#include "text/failure.h"
 
 namespace wordsets {
 

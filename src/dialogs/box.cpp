@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/numbers.h"
+#include "text/numbers.h"
 #include "dialogs/dialog_state.h"
 
 namespace wordsets {

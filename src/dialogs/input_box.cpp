@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
-#include "console/numbers.h"
+#include "text/numbers.h"
 #include "dialogs/box.h"
 #include "dialogs/dialog_state.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/numbers.h"
+#include "text/numbers.h"
 #include "dialogs/box.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"

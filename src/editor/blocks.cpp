@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "console/console.h"
-#include "console/failure.h"
-#include "console/numbers.h"
+#include "text/failure.h"
+#include "text/numbers.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
 #include "dialogs/message_box.h"

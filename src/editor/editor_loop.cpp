@@ -4,9 +4,9 @@
 #include <array>
 
 #include "console/console.h"
-#include "console/failure.h"
+#include "text/failure.h"
 #include "console/keys.h"
-#include "console/numbers.h"
+#include "text/numbers.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/message_box.h"
 #include "editor/blocks.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "console/text.h"
+#include "text/text.h"
 
 namespace wordsets {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/failure.h"
-#include "console/numbers.h"
+#include "text/failure.h"
+#include "text/numbers.h"
 #include "dialogs/dialog_state.h"
 #include "editor/status_rows.h"
 #include "editor/editor_state.h"

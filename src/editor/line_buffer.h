@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/text.h"
+#include "text/text.h"
 
 namespace wordsets {
 

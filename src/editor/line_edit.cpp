@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/numbers.h"
+#include "text/numbers.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/message_box.h"
 #include "editor/editor_state.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/failure.h"
-#include "console/numbers.h"
-#include "console/text_files.h"
+#include "text/failure.h"
+#include "text/numbers.h"
+#include "files/text_files.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
 #include "dialogs/message_box.h"

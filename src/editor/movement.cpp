@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/numbers.h"
+#include "text/numbers.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
 

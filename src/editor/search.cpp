@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/numbers.h"
+#include "text/numbers.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
 #include "editor/editor_state.h"

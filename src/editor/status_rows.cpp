@@ -4,8 +4,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/numbers.h"
-#include "console/text.h"
+#include "text/numbers.h"
+#include "text/text.h"
 #include "dialogs/dialog_state.h"
 #include "editor/editor_state.h"
 

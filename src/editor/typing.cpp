@@ -5,8 +5,8 @@
 
 #include "console/console.h"
 #include "console/keys.h"
-#include "console/failure.h"
-#include "console/numbers.h"
+#include "text/failure.h"
+#include "text/numbers.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
 #include "editor/editor_state.h"

@@ -20,7 +20,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace wordsets::e2e {
 

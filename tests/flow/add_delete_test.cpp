@@ -9,7 +9,7 @@
 #include "app/catalog_loop.h"
 #include "app/flows.h"
 #include "console/console.h"
-#include "console/text_files.h"
+#include "files/text_files.h"
 #include "dialogs/dialog_state.h"
 #include "flow/editor_support.h"
 

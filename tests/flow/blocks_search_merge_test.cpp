@@ -3,7 +3,7 @@
 
 #include "app/catalog_loop.h"
 #include "console/console.h"
-#include "console/failure.h"
+#include "text/failure.h"
 #include "dialogs/dialog_state.h"
 #include "flow/editor_support.h"
 

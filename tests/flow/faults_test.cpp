@@ -10,7 +10,7 @@
 #include "app/app_state.h"
 #include "app/catalog_loop.h"
 #include "console/console.h"
-#include "console/text_files.h"
+#include "files/text_files.h"
 #include "dialogs/dialog_state.h"
 #include "flow/editor_support.h"
 

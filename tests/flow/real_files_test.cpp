@@ -16,7 +16,7 @@
 
 #include "common/unprivileged.h"
 #include "console/console.h"
-#include "console/text_files.h"
+#include "files/text_files.h"
 #include "dialogs/dialog_state.h"
 #include "flow/editor_support.h"
 

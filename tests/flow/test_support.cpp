@@ -6,9 +6,9 @@
 #include "app/app_state.h"
 #include "app/start_up.h"
 #include "console/console.h"
-#include "console/cp437.h"
-#include "console/failure.h"
-#include "console/text_files.h"
+#include "text/cp437.h"
+#include "text/failure.h"
+#include "files/text_files.h"
 #include "dialogs/dialog_state.h"
 
 namespace wordsets::test {

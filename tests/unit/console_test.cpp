@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "console/failure.h"
-#include "console/numbers.h"
+#include "text/failure.h"
+#include "text/numbers.h"
 #include "console/screen.h"
 #include "console/tune.h"
 

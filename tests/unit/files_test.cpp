@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/failure.h"
-#include "console/text_files.h"
+#include "text/failure.h"
+#include "files/text_files.h"
 
 namespace wordsets {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace wordsets {
 namespace {

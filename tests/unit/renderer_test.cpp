@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "console/screen.h"
 
 namespace wordsets {

@@ -1,11 +1,11 @@
-#include "console/failure.h"
+#include "text/failure.h"
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
-#include "console/numbers.h"
+#include "text/numbers.h"
 
 namespace wordsets {
 

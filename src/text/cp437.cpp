@@ -1,7 +1,7 @@
 // Code page 437, the character set of the PC text screen: the Unicode glyph of
 // every cell code. Codes 0x01-0x1F and 0x7F are the glyphs the adapter shows
 // (smileys, arrows, the house), not control codes; code 0 shows as a blank.
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "console/text_files.h"
+#include "files/text_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/failure.h"
+#include "text/failure.h"
 
 namespace wordsets {
 

@@ -1,8 +1,8 @@
-#include "console/text.h"
+#include "text/text.h"
 
 #include <utf8proc.h>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace wordsets {
 

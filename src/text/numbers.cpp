@@ -1,4 +1,4 @@
-#include "console/numbers.h"
+#include "text/numbers.h"
 
 namespace wordsets {
 
