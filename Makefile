@@ -65,6 +65,7 @@ build: configure ## build the program and the tests
 	cmake --build $(BUILD) -j $(JOBS)
 
 configure: deps ## configure the build tree (build/, Release); a changed WERROR reaches an existing tree too
+	@mkdir -p $(BUILD) 2>/dev/null && [ -w $(BUILD) ] || { echo "wordsets: cannot write the build tree $(BUILD): give a writable one, e.g. make $(MAKECMDGOALS) BUILD=/tmp/wordsets-build"; exit 1; }
 	@[ -f $(BUILD)/CMakeCache.txt ] && grep -q "^WORDSETS_WERROR:BOOL=$(WERROR)$$" $(BUILD)/CMakeCache.txt || \
 	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DWORDSETS_WERROR=$(WERROR)
 
