@@ -20,7 +20,6 @@
 #include "text/cp437.h"
 #include "console/headless_backend.h"
 #include "console/keys.h"
-#include "files/text_files.h"
 #include "editor/editor_state.h"
 
 namespace {
@@ -127,6 +126,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const ProgramEnd&) {
   } catch (const ProgramRestart&) {
   }
-  discardAllFiles();
   return 0;
 }

@@ -32,13 +32,12 @@ namespace {
 // Reads the catalog into the tables; false with a reason on a format error.
 bool readCatalog(std::string& detail) {
   setLocation(loc::kCatalogOpen);
-  closeAllFiles();
-  openForInput(1, catalogFileName());
+  TextFileReader file(catalogFileName());
   setLocation(loc::kCatalogRead);
-  catalog.encoding = keptEncoding(inputEncoding(1));
+  catalog.encoding = keptEncoding(file.encoding());
   catalog.catalogCount = 0;
-  while (!atEndOfFile(1)) {
-    CatalogLine line = parseCatalogLine(toUtf8(readLine(1)));
+  while (!file.atEnd()) {
+    CatalogLine line = parseCatalogLine(toUtf8(file.readLine()));
     if (line.kind == CatalogLine::FormatError) return false;
     if (line.kind == CatalogLine::Skip) continue;
     if (catalog.catalogCount == kMaxCatalogEntries) {
@@ -80,7 +79,6 @@ void catalogPass() {
   try {
     wellFormed = readCatalog(detail);
   } catch (const Failure&) {
-    discardAllFiles();
     catalogErrorScreen(app.CatalogMode + ".IDX FILE NOT FOUND");
   }
   if (!wellFormed) catalogErrorScreen("ERROR IN " + app.CatalogMode + ".IDX FILE", detail);

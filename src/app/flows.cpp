@@ -90,7 +90,6 @@ void editFlow() {
   try {
     report = loadWordFile(diskName(editor.fileName));
   } catch (const Failure& failure) {
-    discardAllFiles();
     message("ERROR READING FILE " + editor.fileName, plainText(failure));
     return;
   }
@@ -155,10 +154,8 @@ void deleteFlow() {
   // names it any more, so that a failure never leaves a line without its file.
   try {
     setLocation(loc::kDeleteWriteCatalog);
-    closeAllFiles();
     writeCatalog(k, {}, {});
   } catch (const Failure& failure) {
-    discardAllFiles();
     message("Could not rewrite " + catalogFileName() + ":", plainText(failure));
     return;
   }

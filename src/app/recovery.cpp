@@ -6,7 +6,6 @@
 #include "app/save_file.h"
 #include "console/console.h"
 #include "text/numbers.h"
-#include "files/text_files.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/message_box.h"
 #include "editor/editor_state.h"
@@ -16,7 +15,6 @@ namespace wordsets {
 namespace {
 
 [[noreturn]] void endWithFailure(const Failure& failure) {
-  discardAllFiles();
   setColour(7, 0);
   clearScreen();
   printLine(errorText(failure.code) + " (error" + numberText(failure.code) + " at step" + numberText(failure.location) +
@@ -32,7 +30,6 @@ namespace {
 // and the message names it.
 void handleUnrecoveredFailure(const Failure& failure) {
   if (editor.mergedThisRun) {
-    discardAllFiles();
     dialog.DialogLine1 = errorReference(failure);
     if (editor.lineCount > 0) {
       std::string error;

@@ -8,7 +8,6 @@
 #include "console/console.h"
 #include "text/failure.h"
 #include "text/numbers.h"
-#include "files/text_files.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
 #include "editor/editor_state.h"
@@ -53,7 +52,6 @@ int startUp() {
       prepareTables();
       catalogLoop();
     } catch (const ProgramRestart&) {
-      discardAllFiles();
       continue;
     } catch (const ProgramEnd& end) {
       return end.status;

@@ -19,15 +19,14 @@
 namespace wordsets {
 
 LoadReport loadWordFile(const std::string& name) {
-  closeAllFiles();
   setLocation(loc::kEditOpen);
-  openForInput(1, name);
+  TextFileReader file(name);
   setLocation(loc::kEditRead);
   LoadReport report;
-  const FileEncoding read = inputEncoding(1);
+  const FileEncoding read = file.encoding();
   int count = 0;
-  while (!atEndOfFile(1)) {
-    Text line = readLine(1);
+  while (!file.atEnd()) {
+    Text line = file.readLine();
     if (line.empty()) continue;
     if (count == kMaxLines) {
       ++report.linesBeyond;
@@ -41,10 +40,8 @@ LoadReport loadWordFile(const std::string& name) {
     lineAt(count) = fit == LineFit::Fits ? std::move(line) : fittedLine(std::move(line));
   }
   editor.fileEncoding = keptEncoding(read);
-  const InputLosses losses = inputLosses(1);
-  report.nulCount = losses.nulCount;
-  report.textAfterEnd = losses.textAfterEnd;
-  closeFile(1);
+  report.nulCount = file.losses().nulCount;
+  report.textAfterEnd = file.losses().textAfterEnd;
   for (int k = count + 1; k <= kMaxLines; ++k) lineAt(k).clear();
   editor.lineCount = count;
   editor.lineCapacity = kMaxLines;
@@ -113,15 +110,13 @@ void askAboutLosses(const LoadReport& report) {
 }
 
 void saveWordFile(const std::string& name, SaveForm form) {
-  closeAllFiles();
-  openForOutput(1, name);
-  setOutputEncoding(1, editor.fileEncoding);
+  TextFileWriter file(name, editor.fileEncoding);
   for (int k = 1; k <= editor.lineCount; ++k) {
     Text& line = lineAt(k);
     if (form == SaveForm::TrimBlanks) line = trimRight(line);
-    if (!line.empty()) writeLine(1, line);
+    if (!line.empty()) file.writeLine(line);
   }
-  closeFile(1);
+  file.commit();
 }
 
 namespace {
@@ -144,7 +139,6 @@ bool editUntilSavedOrLeft(const std::string& saveLine2, void (*save)()) {
       save();
       return true;
     } catch (const Failure& failure) {
-      discardAllFiles();
       if (editor.mergedThisRun) handleUnrecoveredFailure(failure);
       dialog.DialogLine1 = errorReference(failure);
       dialog.DialogLine2 = plainText(failure);

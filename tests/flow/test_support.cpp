@@ -48,7 +48,6 @@ void FlowTest::SetUp() {
   setBackend(&backend_);
   setCommandLine("");
   clearFileFault();
-  discardAllFiles();
   resetAllState();
   prepareTables();
 }
@@ -81,7 +80,6 @@ void FlowTest::runInSteps(const std::function<void()>& code, const std::vector<S
 }
 
 void FlowTest::TearDown() {
-  discardAllFiles();
   clearFileFault();
   std::filesystem::current_path(oldDir_);
   std::filesystem::remove_all(dir_);
