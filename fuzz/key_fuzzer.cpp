@@ -121,10 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setCommandLine("");
     resetAllState();
     prepareTables();
-    catalogLoop();
+    catalogLoop();  // the program ended or would start afresh: the input is done
   } catch (const ScriptEnded&) {
-  } catch (const ProgramEnd&) {
-  } catch (const ProgramRestart&) {
   }
   return 0;
 }

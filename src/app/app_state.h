@@ -36,12 +36,12 @@ extern AppState app;
 extern CatalogState catalog;
 extern AddFlowState adding;
 
-// Ends the program: thrown to main, which restores the terminal and exits.
-struct ProgramEnd {
-  int status;
+// How the catalog loop ends: the program ends with an exit status, or starts
+// afresh from start-up (the restart recovery, after a failure that followed a
+// merge; the text is kept first).
+struct LoopEnd {
+  enum Kind { Exit, Restart } kind;
+  int status = 0;  // the exit status (Exit)
 };
-
-// Starts the program afresh from start-up (the restart recovery).
-struct ProgramRestart {};
 
 }  // namespace wordsets

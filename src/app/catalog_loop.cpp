@@ -20,13 +20,13 @@ namespace wordsets {
 namespace {
 
 // The catalog's error screens: the text at the top of the plain screen, a
-// prompt, a line typed by the user, and the program ends.
-[[noreturn]] void catalogErrorScreen(const std::string& text, const std::string& detail = {}) {
+// prompt, a line typed by the user, and the program ends: its exit status.
+int catalogErrorScreen(const std::string& text, const std::string& detail = {}) {
   printLine(text);
   if (!detail.empty()) printLine(detail);
   print(app.PressEnterPrompt);
   inputLine();
-  throw ProgramEnd{0};
+  return 0;
 }
 
 // Reads the catalog into the tables; false with a reason on a format error.
@@ -71,7 +71,7 @@ void showCatalogMenu() {
 
 }  // namespace
 
-void catalogPass() {
+std::optional<int> catalogPass() {
   useColours(1);
   clearScreen();
   bool wellFormed = false;
@@ -79,9 +79,9 @@ void catalogPass() {
   try {
     wellFormed = readCatalog(detail);
   } catch (const Failure&) {
-    catalogErrorScreen(app.CatalogMode + ".IDX FILE NOT FOUND");
+    return catalogErrorScreen(app.CatalogMode + ".IDX FILE NOT FOUND");
   }
-  if (!wellFormed) catalogErrorScreen("ERROR IN " + app.CatalogMode + ".IDX FILE", detail);
+  if (!wellFormed) return catalogErrorScreen("ERROR IN " + app.CatalogMode + ".IDX FILE", detail);
   setLocation(loc::kCatalogMenu);
   showCatalogMenu();
   const int choice = dialog.DialogChoice;
@@ -91,19 +91,20 @@ void catalogPass() {
     deleteFlow();
   } else if (choice == catalog.catalogCount + 3) {
     clearScreen();
-    throw ProgramEnd{0};
+    return 0;
   } else {
     editor.fileName = catalog.catalogNames[choice];
     editFlow();
   }
+  return std::nullopt;
 }
 
-void catalogLoop() {
+LoopEnd catalogLoop() {
   for (;;) {
     try {
-      catalogPass();
+      if (const std::optional<int> status = catalogPass()) return {LoopEnd::Exit, *status};
     } catch (const Failure& failure) {
-      handleUnrecoveredFailure(failure);
+      return handleUnrecoveredFailure(failure);
     }
   }
 }

@@ -14,21 +14,21 @@ namespace wordsets {
 
 namespace {
 
-[[noreturn]] void endWithFailure(const Failure& failure) {
+LoopEnd endWithFailure(const Failure& failure) {
   setColour(7, 0);
   clearScreen();
   printLine(errorText(failure.code) + " (error" + numberText(failure.code) + " at step" + numberText(failure.location) +
             ")");
   printLine("Hit any key to return to system");
   waitForKey();
-  throw ProgramEnd{1};
+  return {LoopEnd::Exit, 1};
 }
 
 }  // namespace
 
 // The program starts afresh, but the editor's text is kept in a file first
 // and the message names it.
-void handleUnrecoveredFailure(const Failure& failure) {
+LoopEnd handleUnrecoveredFailure(const Failure& failure) {
   if (editor.mergedThisRun) {
     dialog.DialogLine1 = errorReference(failure);
     if (editor.lineCount > 0) {
@@ -37,9 +37,9 @@ void handleUnrecoveredFailure(const Failure& failure) {
       dialog.DialogLine2 = kept.empty() ? "Text NOT kept: " + error : "Text kept in " + kept;
     }
     MessageBox();
-    throw ProgramRestart{};
+    return {LoopEnd::Restart};
   }
-  endWithFailure(failure);
+  return endWithFailure(failure);
 }
 
 }  // namespace wordsets

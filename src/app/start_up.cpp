@@ -47,15 +47,10 @@ void prepareTables() {
 
 int startUp() {
   for (;;) {
-    try {
-      resetAllState();
-      prepareTables();
-      catalogLoop();
-    } catch (const ProgramRestart&) {
-      continue;
-    } catch (const ProgramEnd& end) {
-      return end.status;
-    }
+    resetAllState();
+    prepareTables();
+    const LoopEnd end = catalogLoop();
+    if (end.kind == LoopEnd::Exit) return end.status;
   }
 }
 

@@ -5,7 +5,6 @@
 
 #include "app/catalog.h"
 #include "app/locations.h"
-#include "app/recovery.h"
 #include "console/console.h"
 #include "text/failure.h"
 #include "text/numbers.h"
@@ -139,7 +138,7 @@ bool editUntilSavedOrLeft(const std::string& saveLine2, void (*save)()) {
       save();
       return true;
     } catch (const Failure& failure) {
-      if (editor.mergedThisRun) handleUnrecoveredFailure(failure);
+      if (editor.mergedThisRun) throw;  // the catalog loop starts afresh, the text kept
       dialog.DialogLine1 = errorReference(failure);
       dialog.DialogLine2 = plainText(failure);
       MessageBox();

@@ -36,7 +36,9 @@ void saveWordFile(const std::string& name, SaveForm form);
 
 // Runs the editor and the save question until the text is saved, left
 // unsaved or abandoned. A failed save keeps the text: the editor's recovery
-// shows the failure and the editor runs again, and leaving it asks again.
+// shows the failure and the editor runs again, and leaving it asks again;
+// after a merge in the editor's run the failure goes on to the catalog loop,
+// which keeps the text and starts afresh.
 // `saveLine2` is the save question's second line; `save` writes the files.
 // Returns true when the text was saved.
 bool editAndSave(const std::string& saveLine2, void (*save)());

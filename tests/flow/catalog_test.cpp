@@ -49,7 +49,7 @@ class CatalogTest : public FlowTest {
  protected:
   int pass(const std::string& script) {
     keys(script);
-    return run([] { catalogPass(); });
+    return run([] { return catalogPass(); });
   }
 };
 
