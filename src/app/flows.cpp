@@ -99,10 +99,9 @@ void editFlow() {
     return;
   }
   if (!report.whole()) {
-    editor.running = true;  // a hang-up here keeps what was loaded
+    const UnsavedText held;  // a hang-up in the question keeps what was loaded
     askAboutLosses(report);
     ConfirmBox();
-    editor.running = false;
     if (!dialog.ConfirmYes) return;
   }
   editAndSave(" to Disk", saveEditedFile);

@@ -1,5 +1,6 @@
 #include "app/word_file.h"
 
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -148,15 +149,19 @@ bool editUntilSavedOrLeft(const std::string& saveLine2, void (*save)()) {
 
 }  // namespace
 
-// The text is the user's until it is on disk or let go: a hang-up in any of
-// the questions and messages after the editor keeps it (`running` stays set
-// until here; an exception that ends the program leaves it set).
-bool editAndSave(const std::string& saveLine2, void (*save)()) {
-  editor.running = true;
-  const bool saved = editUntilSavedOrLeft(saveLine2, save);
+UnsavedText::UnsavedText() : unwinding_(std::uncaught_exceptions()) { editor.running = true; }
+
+UnsavedText::~UnsavedText() {
+  if (std::uncaught_exceptions() > unwinding_) return;  // unwinding: left for whoever keeps the text
   editor.running = false;
   editor.mergedThisRun = false;
-  return saved;
+}
+
+// The text is the user's until it is on disk or let go: a hang-up in any of
+// the questions and messages after the editor keeps it.
+bool editAndSave(const std::string& saveLine2, void (*save)()) {
+  const UnsavedText held;
+  return editUntilSavedOrLeft(saveLine2, save);
 }
 
 }  // namespace wordsets

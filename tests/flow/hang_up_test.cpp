@@ -87,11 +87,22 @@ TEST_F(HangUpTest, EveryPlaceThatHoldsUnsavedText) {
 }
 
 TEST_F(HangUpTest, NothingIsKeptOnceTheTextIsSavedOrLetGo) {
-  for (const char* script : {"{Enter}y\rX{F7}y\r", "{Enter}y\rX{Esc}y\r", "{Enter}n\r"}) {
+  std::string longFile;
+  for (int i = 1; i <= 1001; ++i) longFile += "w" + std::to_string(i) + "\r\n";
+  struct Case {
+    const char* script;
+    std::string word;  // the word file's bytes
+  } cases[] = {
+      {"{Enter}y\rX{F7}y\r", "cat\r\n"},
+      {"{Enter}y\rX{Esc}y\r", "cat\r\n"},
+      {"{Enter}n\r", "cat\r\n"},
+      {"{Enter}y\rn\r", longFile},  // the many-lines question answered no
+  };
+  for (const Case& c : cases) {
     writeFile("SPELL.idx", "W, words\r\n");
-    writeFile("W", "cat\r\n");
-    EXPECT_EQ(hangUpAfter(script, SIGHUP), "") << script;
-    EXPECT_FALSE(fileExists("W.save")) << script;
+    writeFile("W", c.word);
+    EXPECT_EQ(hangUpAfter(c.script, SIGHUP), "") << c.script;
+    EXPECT_FALSE(fileExists("W.save")) << c.script;
   }
 }
 
