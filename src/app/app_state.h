@@ -1,4 +1,5 @@
-// Start-up state and the catalog as the current pass read it.
+// Start-up state, the catalog as the current pass read it, the add flow's
+// answers, and how the catalog loop ends.
 #pragma once
 
 #include <array>
@@ -9,9 +10,7 @@
 namespace wordsets {
 
 struct AppState {
-  std::string CatalogMode;       // "TYPE" or "SPELL": names the catalog file
-  std::string PressEnterPrompt;  // before the wait on the catalog's error screens
-  bool monochrome = false;       // the display has no colours
+  std::string catalogMode;                  // "TYPE" or "SPELL": names the catalog file
   Encoding plainEncoding = Encoding::Utf8;  // new and plain-ASCII files (--cp437 / WORDSETS_ENCODING=cp437)
 };
 

@@ -29,7 +29,7 @@ CatalogLine parseCatalogLine(const std::string& line) {
   return {CatalogLine::Entry, name, trimLeft(trimRight(line.substr(comma + 1)))};
 }
 
-std::string catalogFileName() { return app.CatalogMode + ".idx"; }
+std::string catalogFileName() { return app.catalogMode + ".idx"; }
 
 bool isSetFileName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;

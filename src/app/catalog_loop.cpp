@@ -19,12 +19,14 @@ namespace wordsets {
 
 namespace {
 
+const char* const kPressEnterPrompt = "Press Enter: ";  // before the wait on the error screens
+
 // The catalog's error screens: the text at the top of the plain screen, a
 // prompt, a line typed by the user, and the program ends: its exit status.
 int catalogErrorScreen(const std::string& text, const std::string& detail = {}) {
   printLine(text);
   if (!detail.empty()) printLine(detail);
-  print(app.PressEnterPrompt);
+  print(kPressEnterPrompt);
   inputLine();
   return 0;
 }
@@ -58,8 +60,8 @@ void showCatalogMenu() {
     catalog.longestEntry = std::max(catalog.longestEntry, static_cast<int>(textLength(menu.MenuItems[k])));
   }
   const int n = catalog.catalogCount + 3;
-  menu.MenuItems[n - 2] = "ADD NEW " + app.CatalogMode + " FILE";
-  menu.MenuItems[n - 1] = "Delete a " + app.CatalogMode + " file";
+  menu.MenuItems[n - 2] = "ADD NEW " + app.catalogMode + " FILE";
+  menu.MenuItems[n - 1] = "Delete a " + app.catalogMode + " file";
   menu.MenuItems[n] = "End This Procedure";
   placeCatalogMenu(n, 75);
   dialog.MenuTitle = "Choose file to EDIT OR ADD";
@@ -79,9 +81,9 @@ std::optional<int> catalogPass() {
   try {
     wellFormed = readCatalog(detail);
   } catch (const Failure&) {
-    return catalogErrorScreen(app.CatalogMode + ".IDX FILE NOT FOUND");
+    return catalogErrorScreen(app.catalogMode + ".IDX FILE NOT FOUND");
   }
-  if (!wellFormed) return catalogErrorScreen("ERROR IN " + app.CatalogMode + ".IDX FILE", detail);
+  if (!wellFormed) return catalogErrorScreen("ERROR IN " + app.catalogMode + ".IDX FILE", detail);
   setLocation(loc::kCatalogMenu);
   showCatalogMenu();
   const int choice = dialog.DialogChoice;

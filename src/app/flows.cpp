@@ -145,7 +145,7 @@ void deleteFlow() {
   if (dialog.DialogStatus == Status::Cancelled) return;
   const int k = dialog.DialogChoice;
   const std::string name = catalog.catalogNames[k];
-  if (!confirm("Delete " + app.CatalogMode + " File named", name)) {
+  if (!confirm("Delete " + app.catalogMode + " File named", name)) {
     message("File NOT deleted");
     return;
   }
@@ -173,7 +173,7 @@ void deleteFlow() {
     }
     note = "(its word file was already missing)";
   }
-  message("Deleted " + app.CatalogMode + " File named " + name, note);
+  message("Deleted " + app.catalogMode + " File named " + name, note);
 }
 
 }  // namespace wordsets

@@ -35,9 +35,7 @@ void resetAllState() {
 void prepareTables() {
   setTextMode();
   clearScreen();
-  app.CatalogMode = catalogModeFor(commandLine());
-  app.monochrome = isMonochromeDisplay();  // no adapter memory to choose: the cells are read directly
-  app.PressEnterPrompt = "Press Enter: ";
+  app.catalogMode = catalogModeFor(commandLine());
   const char* encoding = std::getenv("WORDSETS_ENCODING");
   const bool cp437 = commandLine().find("--CP437") != std::string::npos ||
                      (encoding && upperCase(encoding) == "CP437");
