@@ -20,7 +20,6 @@
 #include "text/cp437.h"
 #include "console/headless_backend.h"
 #include "console/keys.h"
-#include "files/text_files.h"
 #include "editor/editor_state.h"
 
 namespace {
@@ -122,11 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setCommandLine("");
     resetAllState();
     prepareTables();
-    catalogLoop();
+    catalogLoop();  // the program ended or would start afresh: the input is done
   } catch (const ScriptEnded&) {
-  } catch (const ProgramEnd&) {
-  } catch (const ProgramRestart&) {
   }
-  discardAllFiles();
   return 0;
 }

@@ -1,4 +1,5 @@
-// Start-up state and the catalog as the current pass read it.
+// Start-up state, the catalog as the current pass read it, the add flow's
+// answers, and how the catalog loop ends.
 #pragma once
 
 #include <array>
@@ -9,9 +10,7 @@
 namespace wordsets {
 
 struct AppState {
-  std::string CatalogMode;       // "TYPE" or "SPELL": names the catalog file
-  std::string PressEnterPrompt;  // before the wait on the catalog's error screens
-  bool monochrome = false;       // the display has no colours
+  std::string catalogMode;                  // "TYPE" or "SPELL": names the catalog file
   Encoding plainEncoding = Encoding::Utf8;  // new and plain-ASCII files (--cp437 / WORDSETS_ENCODING=cp437)
 };
 
@@ -36,12 +35,12 @@ extern AppState app;
 extern CatalogState catalog;
 extern AddFlowState adding;
 
-// Ends the program: thrown to main, which restores the terminal and exits.
-struct ProgramEnd {
-  int status;
+// How the catalog loop ends: the program ends with an exit status, or starts
+// afresh from start-up (the restart recovery, after a failure that followed a
+// merge; the text is kept first).
+struct LoopEnd {
+  enum Kind { Exit, Restart } kind;
+  int status = 0;  // the exit status (Exit)
 };
-
-// Starts the program afresh from start-up (the restart recovery).
-struct ProgramRestart {};
 
 }  // namespace wordsets

@@ -29,7 +29,7 @@ CatalogLine parseCatalogLine(const std::string& line) {
   return {CatalogLine::Entry, name, trimLeft(trimRight(line.substr(comma + 1)))};
 }
 
-std::string catalogFileName() { return app.CatalogMode + ".idx"; }
+std::string catalogFileName() { return app.catalogMode + ".idx"; }
 
 bool isSetFileName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -43,12 +43,11 @@ bool isSetFileName(const std::string& name) {
 }
 
 void writeCatalog(int except, const std::string& extraName, const std::string& extraDescription) {
-  openForOutput(1, catalogFileName());
-  setOutputEncoding(1, catalog.encoding);
+  TextFileWriter file(catalogFileName(), catalog.encoding);
   for (int k = 1; k <= catalog.catalogCount; ++k)
-    if (k != except) writeLine(1, fromUtf8(catalog.catalogNames[k] + ", " + catalog.catalogDescriptions[k]));
-  if (!extraName.empty()) writeLine(1, fromUtf8(extraName + ", " + extraDescription));
-  closeFile(1);
+    if (k != except) file.writeLine(fromUtf8(catalog.catalogNames[k] + ", " + catalog.catalogDescriptions[k]));
+  if (!extraName.empty()) file.writeLine(fromUtf8(extraName + ", " + extraDescription));
+  file.commit();
 }
 
 FileEncoding keptEncoding(FileEncoding read) {

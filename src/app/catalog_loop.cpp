@@ -19,26 +19,27 @@ namespace wordsets {
 
 namespace {
 
+const char* const kPressEnterPrompt = "Press Enter: ";  // before the wait on the error screens
+
 // The catalog's error screens: the text at the top of the plain screen, a
-// prompt, a line typed by the user, and the program ends.
-[[noreturn]] void catalogErrorScreen(const std::string& text, const std::string& detail = {}) {
+// prompt, a line typed by the user, and the program ends: its exit status.
+int catalogErrorScreen(const std::string& text, const std::string& detail = {}) {
   printLine(text);
   if (!detail.empty()) printLine(detail);
-  print(app.PressEnterPrompt);
+  print(kPressEnterPrompt);
   inputLine();
-  throw ProgramEnd{0};
+  return 0;
 }
 
 // Reads the catalog into the tables; false with a reason on a format error.
 bool readCatalog(std::string& detail) {
   setLocation(loc::kCatalogOpen);
-  closeAllFiles();
-  openForInput(1, catalogFileName());
+  TextFileReader file(catalogFileName());
   setLocation(loc::kCatalogRead);
-  catalog.encoding = keptEncoding(inputEncoding(1));
+  catalog.encoding = keptEncoding(file.encoding());
   catalog.catalogCount = 0;
-  while (!atEndOfFile(1)) {
-    CatalogLine line = parseCatalogLine(toUtf8(readLine(1)));
+  while (!file.atEnd()) {
+    CatalogLine line = parseCatalogLine(toUtf8(file.readLine()));
     if (line.kind == CatalogLine::FormatError) return false;
     if (line.kind == CatalogLine::Skip) continue;
     if (catalog.catalogCount == kMaxCatalogEntries) {
@@ -59,8 +60,8 @@ void showCatalogMenu() {
     catalog.longestEntry = std::max(catalog.longestEntry, static_cast<int>(textLength(menu.MenuItems[k])));
   }
   const int n = catalog.catalogCount + 3;
-  menu.MenuItems[n - 2] = "ADD NEW " + app.CatalogMode + " FILE";
-  menu.MenuItems[n - 1] = "Delete a " + app.CatalogMode + " file";
+  menu.MenuItems[n - 2] = "ADD NEW " + app.catalogMode + " FILE";
+  menu.MenuItems[n - 1] = "Delete a " + app.catalogMode + " file";
   menu.MenuItems[n] = "End This Procedure";
   placeCatalogMenu(n, 75);
   dialog.MenuTitle = "Choose file to EDIT OR ADD";
@@ -72,7 +73,7 @@ void showCatalogMenu() {
 
 }  // namespace
 
-void catalogPass() {
+std::optional<int> catalogPass() {
   useColours(1);
   clearScreen();
   bool wellFormed = false;
@@ -80,10 +81,9 @@ void catalogPass() {
   try {
     wellFormed = readCatalog(detail);
   } catch (const Failure&) {
-    discardAllFiles();
-    catalogErrorScreen(app.CatalogMode + ".IDX FILE NOT FOUND");
+    return catalogErrorScreen(app.catalogMode + ".IDX FILE NOT FOUND");
   }
-  if (!wellFormed) catalogErrorScreen("ERROR IN " + app.CatalogMode + ".IDX FILE", detail);
+  if (!wellFormed) return catalogErrorScreen("ERROR IN " + app.catalogMode + ".IDX FILE", detail);
   setLocation(loc::kCatalogMenu);
   showCatalogMenu();
   const int choice = dialog.DialogChoice;
@@ -93,19 +93,20 @@ void catalogPass() {
     deleteFlow();
   } else if (choice == catalog.catalogCount + 3) {
     clearScreen();
-    throw ProgramEnd{0};
+    return 0;
   } else {
     editor.fileName = catalog.catalogNames[choice];
     editFlow();
   }
+  return std::nullopt;
 }
 
-void catalogLoop() {
+LoopEnd catalogLoop() {
   for (;;) {
     try {
-      catalogPass();
+      if (const std::optional<int> status = catalogPass()) return {LoopEnd::Exit, *status};
     } catch (const Failure& failure) {
-      handleUnrecoveredFailure(failure);
+      return handleUnrecoveredFailure(failure);
     }
   }
 }

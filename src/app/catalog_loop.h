@@ -2,9 +2,18 @@
 // menu and runs the flow the user picks, until the program ends.
 #pragma once
 
+#include <optional>
+
+#include "app/app_state.h"
+
 namespace wordsets {
 
-[[noreturn]] void catalogLoop();
-void catalogPass();  // one pass: read, show, run the chosen flow
+// Runs passes until the program ends or must start afresh.
+LoopEnd catalogLoop();
+
+// One pass: read, show, run the chosen flow. The exit status when the pass
+// ends the program (the menu's end, Esc, the catalog's error screens);
+// nothing when the loop goes on.
+std::optional<int> catalogPass();
 
 }  // namespace wordsets

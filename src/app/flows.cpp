@@ -90,7 +90,6 @@ void editFlow() {
   try {
     report = loadWordFile(diskName(editor.fileName));
   } catch (const Failure& failure) {
-    discardAllFiles();
     message("ERROR READING FILE " + editor.fileName, plainText(failure));
     return;
   }
@@ -100,10 +99,9 @@ void editFlow() {
     return;
   }
   if (!report.whole()) {
-    editor.running = true;  // a hang-up here keeps what was loaded
+    const UnsavedText held;  // a hang-up in the question keeps what was loaded
     askAboutLosses(report);
     ConfirmBox();
-    editor.running = false;
     if (!dialog.ConfirmYes) return;
   }
   editAndSave(" to Disk", saveEditedFile);
@@ -147,7 +145,7 @@ void deleteFlow() {
   if (dialog.DialogStatus == Status::Cancelled) return;
   const int k = dialog.DialogChoice;
   const std::string name = catalog.catalogNames[k];
-  if (!confirm("Delete " + app.CatalogMode + " File named", name)) {
+  if (!confirm("Delete " + app.catalogMode + " File named", name)) {
     message("File NOT deleted");
     return;
   }
@@ -155,10 +153,8 @@ void deleteFlow() {
   // names it any more, so that a failure never leaves a line without its file.
   try {
     setLocation(loc::kDeleteWriteCatalog);
-    closeAllFiles();
     writeCatalog(k, {}, {});
   } catch (const Failure& failure) {
-    discardAllFiles();
     message("Could not rewrite " + catalogFileName() + ":", plainText(failure));
     return;
   }
@@ -177,7 +173,7 @@ void deleteFlow() {
     }
     note = "(its word file was already missing)";
   }
-  message("Deleted " + app.CatalogMode + " File named " + name, note);
+  message("Deleted " + app.catalogMode + " File named " + name, note);
 }
 
 }  // namespace wordsets

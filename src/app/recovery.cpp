@@ -6,7 +6,6 @@
 #include "app/save_file.h"
 #include "console/console.h"
 #include "text/numbers.h"
-#include "files/text_files.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/message_box.h"
 #include "editor/editor_state.h"
@@ -15,24 +14,22 @@ namespace wordsets {
 
 namespace {
 
-[[noreturn]] void endWithFailure(const Failure& failure) {
-  discardAllFiles();
+LoopEnd endWithFailure(const Failure& failure) {
   setColour(7, 0);
   clearScreen();
   printLine(errorText(failure.code) + " (error" + numberText(failure.code) + " at step" + numberText(failure.location) +
             ")");
   printLine("Hit any key to return to system");
   waitForKey();
-  throw ProgramEnd{1};
+  return {LoopEnd::Exit, 1};
 }
 
 }  // namespace
 
 // The program starts afresh, but the editor's text is kept in a file first
 // and the message names it.
-void handleUnrecoveredFailure(const Failure& failure) {
+LoopEnd handleUnrecoveredFailure(const Failure& failure) {
   if (editor.mergedThisRun) {
-    discardAllFiles();
     dialog.DialogLine1 = errorReference(failure);
     if (editor.lineCount > 0) {
       std::string error;
@@ -40,9 +37,9 @@ void handleUnrecoveredFailure(const Failure& failure) {
       dialog.DialogLine2 = kept.empty() ? "Text NOT kept: " + error : "Text kept in " + kept;
     }
     MessageBox();
-    throw ProgramRestart{};
+    return {LoopEnd::Restart};
   }
-  endWithFailure(failure);
+  return endWithFailure(failure);
 }
 
 }  // namespace wordsets

@@ -7,25 +7,16 @@
 
 namespace wordsets {
 
-namespace {
-
-constexpr int kSaveFile = 8;
-
-}  // namespace
-
 std::string keepEditorText(std::string& error) {
   const std::string base = editor.fileName.empty() ? "wordsets" : diskName(editor.fileName);
   for (int n = 0; n < 1000; ++n) {
     const std::string name = n == 0 ? base + ".save" : base + "." + std::to_string(n) + ".save";
     try {
-      openForOutput(kSaveFile, name, WriteMode::CreateNew);
-      setOutputEncoding(kSaveFile, editor.fileEncoding);
-      for (int k = 1; k <= editor.lineCount && k <= kMaxLines; ++k)
-        writeLine(kSaveFile, lineAt(k));
-      closeFile(kSaveFile);
+      TextFileWriter file(name, editor.fileEncoding, WriteMode::CreateNew);
+      for (int k = 1; k <= editor.lineCount && k <= kMaxLines; ++k) file.writeLine(lineAt(k));
+      file.commit();
       return name;
     } catch (const Failure& failure) {
-      discardAllFiles();
       if (failure.code == kFileAlreadyExists) continue;
       error = errorText(failure.code);
       return {};

@@ -9,7 +9,7 @@ namespace wordsets {
 
 // Writes lines 1..lineCount to a new file, created exclusively with mode
 // 0600 (<name>.1.save, <name>.2.save ... when the name is taken), complete or
-// not at all. Uses file number 8. Returns its name; "" with `error` set when it could not be written.
+// not at all. Returns its name; "" with `error` set when it could not be written.
 std::string keepEditorText(std::string& error);
 
 // After SIGTERM, SIGHUP or an internal error: keeps the text when the editor

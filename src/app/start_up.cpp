@@ -8,7 +8,6 @@
 #include "console/console.h"
 #include "text/failure.h"
 #include "text/numbers.h"
-#include "files/text_files.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
 #include "editor/editor_state.h"
@@ -36,9 +35,7 @@ void resetAllState() {
 void prepareTables() {
   setTextMode();
   clearScreen();
-  app.CatalogMode = catalogModeFor(commandLine());
-  app.monochrome = isMonochromeDisplay();  // no adapter memory to choose: the cells are read directly
-  app.PressEnterPrompt = "Press Enter: ";
+  app.catalogMode = catalogModeFor(commandLine());
   const char* encoding = std::getenv("WORDSETS_ENCODING");
   const bool cp437 = commandLine().find("--CP437") != std::string::npos ||
                      (encoding && upperCase(encoding) == "CP437");
@@ -48,16 +45,10 @@ void prepareTables() {
 
 int startUp() {
   for (;;) {
-    try {
-      resetAllState();
-      prepareTables();
-      catalogLoop();
-    } catch (const ProgramRestart&) {
-      discardAllFiles();
-      continue;
-    } catch (const ProgramEnd& end) {
-      return end.status;
-    }
+    resetAllState();
+    prepareTables();
+    const LoopEnd end = catalogLoop();
+    if (end.kind == LoopEnd::Exit) return end.status;
   }
 }
 

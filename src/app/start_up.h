@@ -1,5 +1,5 @@
 // Start-up: prepares the console and the shared tables, chooses the mode word
-// and runs the catalog loop until the program ends.
+// and runs the catalog loop until the program ends; a restart begins here again.
 #pragma once
 
 #include <string>

@@ -1,11 +1,11 @@
 #include "app/word_file.h"
 
+#include <exception>
 #include <utility>
 #include <vector>
 
 #include "app/catalog.h"
 #include "app/locations.h"
-#include "app/recovery.h"
 #include "console/console.h"
 #include "text/failure.h"
 #include "text/numbers.h"
@@ -19,15 +19,14 @@
 namespace wordsets {
 
 LoadReport loadWordFile(const std::string& name) {
-  closeAllFiles();
   setLocation(loc::kEditOpen);
-  openForInput(1, name);
+  TextFileReader file(name);
   setLocation(loc::kEditRead);
   LoadReport report;
-  const FileEncoding read = inputEncoding(1);
+  const FileEncoding read = file.encoding();
   int count = 0;
-  while (!atEndOfFile(1)) {
-    Text line = readLine(1);
+  while (!file.atEnd()) {
+    Text line = file.readLine();
     if (line.empty()) continue;
     if (count == kMaxLines) {
       ++report.linesBeyond;
@@ -41,10 +40,8 @@ LoadReport loadWordFile(const std::string& name) {
     lineAt(count) = fit == LineFit::Fits ? std::move(line) : fittedLine(std::move(line));
   }
   editor.fileEncoding = keptEncoding(read);
-  const InputLosses losses = inputLosses(1);
-  report.nulCount = losses.nulCount;
-  report.textAfterEnd = losses.textAfterEnd;
-  closeFile(1);
+  report.nulCount = file.losses().nulCount;
+  report.textAfterEnd = file.losses().textAfterEnd;
   for (int k = count + 1; k <= kMaxLines; ++k) lineAt(k).clear();
   editor.lineCount = count;
   editor.lineCapacity = kMaxLines;
@@ -113,15 +110,13 @@ void askAboutLosses(const LoadReport& report) {
 }
 
 void saveWordFile(const std::string& name, SaveForm form) {
-  closeAllFiles();
-  openForOutput(1, name);
-  setOutputEncoding(1, editor.fileEncoding);
+  TextFileWriter file(name, editor.fileEncoding);
   for (int k = 1; k <= editor.lineCount; ++k) {
     Text& line = lineAt(k);
     if (form == SaveForm::TrimBlanks) line = trimRight(line);
-    if (!line.empty()) writeLine(1, line);
+    if (!line.empty()) file.writeLine(line);
   }
-  closeFile(1);
+  file.commit();
 }
 
 namespace {
@@ -144,8 +139,7 @@ bool editUntilSavedOrLeft(const std::string& saveLine2, void (*save)()) {
       save();
       return true;
     } catch (const Failure& failure) {
-      discardAllFiles();
-      if (editor.mergedThisRun) handleUnrecoveredFailure(failure);
+      if (editor.mergedThisRun) throw;  // the catalog loop starts afresh, the text kept
       dialog.DialogLine1 = errorReference(failure);
       dialog.DialogLine2 = plainText(failure);
       MessageBox();
@@ -155,15 +149,19 @@ bool editUntilSavedOrLeft(const std::string& saveLine2, void (*save)()) {
 
 }  // namespace
 
-// The text is the user's until it is on disk or let go: a hang-up in any of
-// the questions and messages after the editor keeps it (`running` stays set
-// until here; an exception that ends the program leaves it set).
-bool editAndSave(const std::string& saveLine2, void (*save)()) {
-  editor.running = true;
-  const bool saved = editUntilSavedOrLeft(saveLine2, save);
+UnsavedText::UnsavedText() : unwinding_(std::uncaught_exceptions()) { editor.running = true; }
+
+UnsavedText::~UnsavedText() {
+  if (std::uncaught_exceptions() > unwinding_) return;  // unwinding: left for whoever keeps the text
   editor.running = false;
   editor.mergedThisRun = false;
-  return saved;
+}
+
+// The text is the user's until it is on disk or let go: a hang-up in any of
+// the questions and messages after the editor keeps it.
+bool editAndSave(const std::string& saveLine2, void (*save)()) {
+  const UnsavedText held;
+  return editUntilSavedOrLeft(saveLine2, save);
 }
 
 }  // namespace wordsets

@@ -34,9 +34,28 @@ void askAboutLosses(const LoadReport& report);
 enum class SaveForm { KeepBlanks, TrimBlanks };
 void saveWordFile(const std::string& name, SaveForm form);
 
+// A flow's hold on the editor's text while it is the user's and not on disk
+// (editor.running: a hang-up keeps it). When the hold ends with a return,
+// the text is saved or let go, and running and mergedThisRun go back. An
+// unwind leaves both set on purpose: after SIGHUP or SIGTERM main keeps the
+// text, and after a failure that followed a merge the catalog loop restarts
+// with the text kept.
+class UnsavedText {
+ public:
+  UnsavedText();
+  ~UnsavedText();
+  UnsavedText(const UnsavedText&) = delete;
+  UnsavedText& operator=(const UnsavedText&) = delete;
+
+ private:
+  int unwinding_;  // exceptions in flight when the hold began
+};
+
 // Runs the editor and the save question until the text is saved, left
 // unsaved or abandoned. A failed save keeps the text: the editor's recovery
-// shows the failure and the editor runs again, and leaving it asks again.
+// shows the failure and the editor runs again, and leaving it asks again;
+// after a merge in the editor's run the failure goes on to the catalog loop,
+// which keeps the text and starts afresh.
 // `saveLine2` is the save question's second line; `save` writes the files.
 // Returns true when the text was saved.
 bool editAndSave(const std::string& saveLine2, void (*save)());

@@ -18,28 +18,17 @@ namespace wordsets {
 
 namespace {
 
-constexpr int kMergeFile = 7;
 constexpr int kLocationMergeOpen = 601;
 constexpr int kLocationMergeRead = 602;
 
-void closeMergeFile() {
-  try {
-    closeFile(kMergeFile);
-  } catch (const Failure&) {
-    // an input file closes without failing; nothing to report
-  }
-}
-
 // Reads the whole file (it is at most 16 MiB), keeping its empty lines.
 std::vector<Text> readMergeFile(const std::string& name, Encoding& encoding) {
-  closeMergeFile();
   setLocation(kLocationMergeOpen);
-  openForInput(kMergeFile, name);
+  TextFileReader file(name);
   setLocation(kLocationMergeRead);
-  encoding = inputEncoding(kMergeFile).encoding;
+  encoding = file.encoding().encoding;
   std::vector<Text> lines;
-  while (!atEndOfFile(kMergeFile)) lines.push_back(readLine(kMergeFile));
-  closeMergeFile();
+  while (!file.atEnd()) lines.push_back(file.readLine());
   return lines;
 }
 
@@ -102,7 +91,6 @@ void mergeFile() {
   try {
     merge(name);
   } catch (const Failure& failure) {
-    closeMergeFile();
     dialog.DialogLine1 = "Error in finding file named " + name;
     dialog.DialogLine2 = plainText(failure);
     MessageBox();

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,17 @@
 #include "text/failure.h"
 
 namespace wordsets {
+
+struct OutputFile {
+  std::string target;  // the file written: a symbolic link's final target
+  std::string temp;    // the new text beside it; empty when written in place
+  WriteMode mode = WriteMode::Replace;
+  int fd = -1;
+  std::string buffer;    // written out in large pieces (whole, in place)
+  bool broken = false;   // a write failed: never commit
+  bool inPlace = false;  // the old file is overwritten behind a copy
+  Encoding encoding = Encoding::Utf8;
+};
 
 namespace {
 
@@ -35,44 +45,6 @@ void checkFault(FileStep step) {
   }
 }
 
-// A file being read is read whole when it is opened (it is at most 16 MiB):
-// its encoding is known before its first line is.
-struct InputFile {
-  std::string data;  // the bytes up to the code-26 end mark
-  size_t pos = 0;    // the next byte to read
-  FileEncoding encoding;
-  InputLosses losses;
-};
-
-struct OutputFile {
-  std::string target;  // the file written: a symbolic link's final target
-  std::string temp;    // the new text beside it; empty when written in place
-  WriteMode mode = WriteMode::Replace;
-  int fd = -1;
-  std::string buffer;    // written out in large pieces (whole, in place)
-  bool broken = false;   // a write failed: never commit
-  bool inPlace = false;  // the old file is overwritten behind a copy
-  Encoding encoding = Encoding::Utf8;
-};
-
-struct Slot {
-  std::optional<InputFile> in;
-  std::optional<OutputFile> out;
-};
-
-std::array<Slot, kMaxFileNumber + 1> slots;
-
-Slot& slotFor(int number) {
-  if (number < 1 || number > kMaxFileNumber) fail(kBadFileNameOrNumber);
-  return slots[number];
-}
-
-Slot& freeSlot(int number) {
-  Slot& slot = slotFor(number);
-  if (slot.in || slot.out) fail(kFileAlreadyOpen);
-  return slot;
-}
-
 const char* const kNotRegular = "not a plain file (a device, FIFO or socket)";
 const char* const kIsDirectory = "it is a directory";
 const char* const kTooLarge = "larger than 16 MiB: not a word list";
@@ -84,8 +56,6 @@ bool textFollows(std::string_view rest) {
   return false;
 }
 
-// The file's bytes as lines are read from them: up to the end mark, without
-// a UTF-8 byte-order mark, with what is left out counted.
 // Every byte of an open file, read from where it stands; past `limit` bytes
 // (a file that grew while it was read) it fails.
 std::string readAllBytes(int fd, size_t sizeHint, size_t limit) {
@@ -102,28 +72,6 @@ std::string readAllBytes(int fd, size_t sizeHint, size_t limit) {
   }
   bytes.resize(done);
   return bytes;
-}
-
-InputFile readWhole(int fd, long long size) {
-  InputFile f;
-  f.data = readAllBytes(fd, static_cast<size_t>(size), static_cast<size_t>(kMaxInputBytes));
-  if (const size_t end = f.data.find('\x1a'); end != std::string::npos) {
-    f.losses.textAfterEnd = textFollows(std::string_view(f.data).substr(end + 1));
-    f.data.resize(end);
-  }
-  for (char b : f.data) f.losses.nulCount += b == 0;
-  if (f.data.rfind("\xEF\xBB\xBF", 0) == 0) {
-    f.encoding.byteOrderMark = true;
-    f.pos = 3;
-  }
-  // Valid UTF-8 (plain ASCII too) is UTF-8; anything else is code page 437.
-  const std::string_view text = std::string_view(f.data).substr(f.pos);
-  f.encoding.plainAscii = !f.encoding.byteOrderMark && std::all_of(text.begin(), text.end(), [](char b) {
-    return static_cast<unsigned char>(b) < 0x80;
-  });
-  if (!isValidUtf8(text)) f.encoding = {Encoding::Cp437, false, false};
-  if (f.encoding.encoding == Encoding::Cp437) f.pos = 0;
-  return f;
 }
 
 void writeAll(int fd, std::string_view data) {
@@ -285,18 +233,6 @@ void commitOutput(OutputFile& f) {
   }
 }
 
-void closeSlot(Slot& slot, bool commit) {
-  slot.in.reset();
-  if (slot.out) {
-    OutputFile f = std::move(*slot.out);
-    slot.out.reset();
-    if (commit)
-      commitOutput(f);
-    else
-      dropOutput(f);
-  }
-}
-
 // Where and how a file that exists is to be replaced (see the header).
 OutputFile replacing(const std::string& target, const struct stat& old) {
   if (S_ISDIR(old.st_mode)) fail(kPathFileAccessError, kIsDirectory);
@@ -334,8 +270,7 @@ OutputFile creating(const std::string& target, WriteMode mode) {
 
 }  // namespace
 
-void openForInput(int number, const std::string& name) {
-  Slot& slot = freeSlot(number);
+TextFileReader::TextFileReader(const std::string& name) {
   if (name.empty()) fail(kBadFileName);
   // Without waiting: opening a FIFO would block until a writer came.
   const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -356,89 +291,66 @@ void openForInput(int number, const std::string& name) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   try {
-    slot.in = readWhole(fd, st.st_size);
+    data_ = readAllBytes(fd, static_cast<size_t>(st.st_size), static_cast<size_t>(kMaxInputBytes));
   } catch (const Failure&) {
     ::close(fd);
     throw;
   }
   ::close(fd);
+  // The lines are read from the bytes up to the end mark, after a UTF-8
+  // byte-order mark, with what they leave out counted.
+  if (const size_t end = data_.find('\x1a'); end != std::string::npos) {
+    losses_.textAfterEnd = textFollows(std::string_view(data_).substr(end + 1));
+    data_.resize(end);
+  }
+  for (char b : data_) losses_.nulCount += b == 0;
+  if (data_.rfind("\xEF\xBB\xBF", 0) == 0) {
+    encoding_.byteOrderMark = true;
+    pos_ = 3;
+  }
+  // Valid UTF-8 (plain ASCII too) is UTF-8; anything else is code page 437.
+  const std::string_view text = std::string_view(data_).substr(pos_);
+  encoding_.plainAscii = !encoding_.byteOrderMark && std::all_of(text.begin(), text.end(), [](char b) {
+    return static_cast<unsigned char>(b) < 0x80;
+  });
+  if (!isValidUtf8(text)) encoding_ = {Encoding::Cp437, false, false};
+  if (encoding_.encoding == Encoding::Cp437) pos_ = 0;
 }
 
-void openForOutput(int number, const std::string& name, WriteMode mode) {
-  Slot& slot = freeSlot(number);
+Text TextFileReader::readLine() {
+  if (atEnd()) fail(kInputPastEnd);
+  const std::string_view data = data_;
+  size_t end = pos_;
+  while (end < data.size() && data[end] != '\r' && data[end] != '\n') ++end;
+  std::string line(data.substr(pos_, end - pos_));
+  if (losses_.nulCount > 0) std::erase(line, '\0');
+  pos_ = end;
+  if (pos_ < data.size() && data[pos_++] == '\r' && pos_ < data.size() && data[pos_] == '\n') ++pos_;
+  return decode(line, encoding_.encoding);
+}
+
+TextFileWriter::TextFileWriter(const std::string& name, FileEncoding encoding, WriteMode mode) {
   checkFault(FileStep::Open);
   if (name.empty()) fail(kBadFileName);
   if (mode == WriteMode::CreateNew) {
-    slot.out = creating(name, mode);
-    return;
+    file_ = std::make_unique<OutputFile>(creating(name, mode));
+  } else {
+    const std::string target = resolveLinks(name);
+    struct stat old {};
+    file_ = std::make_unique<OutputFile>(::stat(target.c_str(), &old) == 0 ? replacing(target, old)
+                                                                           : creating(target, mode));
   }
-  const std::string target = resolveLinks(name);
-  struct stat old {};
-  slot.out = ::stat(target.c_str(), &old) == 0 ? replacing(target, old) : creating(target, mode);
+  file_->encoding = encoding.encoding;
+  if (encoding.encoding == Encoding::Utf8 && encoding.byteOrderMark) file_->buffer = "\xEF\xBB\xBF";
 }
 
-void closeFile(int number) { closeSlot(slotFor(number), true); }
-
-void closeAllFiles() {
-  std::optional<Failure> first;
-  for (int n = 1; n <= kMaxFileNumber; ++n) {
-    try {
-      closeSlot(slots[n], true);
-    } catch (const Failure& f) {
-      if (!first) first = f;
-    }
-  }
-  if (first) throw *first;
+TextFileWriter::~TextFileWriter() {
+  if (file_) dropOutput(*file_);
 }
 
-void discardAllFiles() {
-  for (int n = 1; n <= kMaxFileNumber; ++n) closeSlot(slots[n], false);
-}
-
-bool atEndOfFile(int number) {
-  Slot& slot = slotFor(number);
-  if (!slot.in) fail(kBadFileMode);
-  return slot.in->pos >= slot.in->data.size();
-}
-
-InputLosses inputLosses(int number) {
-  Slot& slot = slotFor(number);
-  if (!slot.in) fail(kBadFileMode);
-  return slot.in->losses;
-}
-
-FileEncoding inputEncoding(int number) {
-  Slot& slot = slotFor(number);
-  if (!slot.in) fail(kBadFileMode);
-  return slot.in->encoding;
-}
-
-Text readLine(int number) {
-  Slot& slot = slotFor(number);
-  if (!slot.in) fail(kBadFileMode);
-  InputFile& f = *slot.in;
-  if (f.pos >= f.data.size()) fail(kInputPastEnd);
-  const std::string_view data = f.data;
-  size_t end = f.pos;
-  while (end < data.size() && data[end] != '\r' && data[end] != '\n') ++end;
-  std::string line(data.substr(f.pos, end - f.pos));
-  if (f.losses.nulCount > 0) std::erase(line, '\0');
-  f.pos = end;
-  if (f.pos < data.size() && data[f.pos++] == '\r' && f.pos < data.size() && data[f.pos] == '\n') ++f.pos;
-  return decode(line, f.encoding.encoding);
-}
-
-void setOutputEncoding(int number, FileEncoding encoding) {
-  Slot& slot = slotFor(number);
-  if (!slot.out) fail(kBadFileMode);
-  slot.out->encoding = encoding.encoding;
-  if (encoding.encoding == Encoding::Utf8 && encoding.byteOrderMark) slot.out->buffer.insert(0, "\xEF\xBB\xBF");
-}
-
-void writeLine(int number, TextView text) {
-  Slot& slot = slotFor(number);
-  if (!slot.out) fail(kBadFileMode);
-  OutputFile& f = *slot.out;
+void TextFileWriter::writeLine(TextView text) {
+  if (!file_) fail(kBadFileMode);
+  OutputFile& f = *file_;
   if (!encode(text, f.encoding, f.buffer)) {
     f.broken = true;
     fail(kBadFileName, "a character that code page 437 cannot hold");
@@ -454,6 +366,12 @@ void writeLine(int number, TextView text) {
     throw;
   }
   f.buffer.clear();
+}
+
+void TextFileWriter::commit() {
+  if (!file_) fail(kBadFileMode);
+  const std::unique_ptr<OutputFile> f = std::move(file_);
+  commitOutput(*f);
 }
 
 void deleteFile(const std::string& name) {

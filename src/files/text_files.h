@@ -1,26 +1,30 @@
-// Numbered text files: 1 serves the catalog and word files, 7 a merged file.
+// Text files read whole and written safely: the catalog, the word files, a
+// merged file and a kept text.
 //
 // Reading: a line ends at CR (an LF right after it is skipped) or at a lone LF
-// (files made by Unix tools); NUL bytes are dropped; code 26 ends the file; the
-// last line needs no line end; lines have no length limit. Each file keeps
+// (files made by Unix tools); NUL bytes are dropped; code 26 ends the file;
+// the last line needs no line end; lines have no length limit. Each file keeps
 // its encoding: valid UTF-8 is read as UTF-8, anything else as code page 437
 // byte for byte.
 //
 // Only regular files are read (a FIFO or a device would block or never end),
 // and none larger than kMaxInputBytes.
 //
-// Writing keeps the file whole and keeps its identity. openForOutput writes a
-// temporary file beside the target; closeFile flushes it to disk and renames
-// it over the target, or links it to a new name that must be free. Until then
-// the old file is untouched; a file whose write failed is discarded on
-// closing, never renamed. A symbolic link is written through: the target is
-// replaced and the link stays. The new file takes the old one's owner, group
-// and mode; where a rename cannot keep them (another owner, a group we are not
-// in, hard links, a directory we may not write) the file is written in place
-// behind a full copy of the old one (see commitInPlace). A file we may not
-// write is never replaced.
+// Writing keeps the file whole and keeps its identity. A TextFileWriter
+// writes a temporary file beside the target; commit() flushes it to disk and
+// renames it over the target, or links it to a new name that must be free.
+// Until then the old file is untouched. Only an explicit commit() installs
+// the new text: a writer that ends without one (its flow left early, or a
+// failure or a signal is unwinding past it) drops it and leaves the old file
+// as it was, and a writer whose write failed never commits. A symbolic link
+// is written through: the target is replaced and the link stays. The new file
+// takes the old one's owner, group and mode; where a rename cannot keep them
+// (another owner, a group we are not in, hard links, a directory we may not
+// write) the file is written in place behind a full copy of the old one (see
+// commitInPlace). A file we may not write is never replaced.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,44 +32,70 @@
 
 namespace wordsets {
 
-constexpr int kMaxFileNumber = 15;
-
 // The largest file read: far above 1000 lines of any length a person types,
 // small enough to read whole.
 constexpr long long kMaxInputBytes = 16LL * 1024 * 1024;
 
-// Replace: the new file takes the old one's place (and permissions).
-// CreateNew: the file must not exist yet; it is created with mode 0600 and
-// closing fails with 58 ("File already exists") when the name was taken.
-enum class WriteMode { Replace, CreateNew };
-
-void openForInput(int number, const std::string& name);
-void openForOutput(int number, const std::string& name, WriteMode mode = WriteMode::Replace);
-void closeFile(int number);  // an output file is committed here
-void closeAllFiles();        // commits every sound output file
-void discardAllFiles();      // closes every file; outputs are dropped
-bool atEndOfFile(int number);
-// A line in the file's own encoding, decoded.
-Text readLine(int number);
-// What an input file was found to be: valid UTF-8 (plain ASCII too, with or
-// without a byte-order mark, which is never read as text) or code page 437.
-FileEncoding inputEncoding(int number);
-// How an output file is written (UTF-8 until set); a byte-order mark goes first.
-void setOutputEncoding(int number, FileEncoding encoding);
-// The text and CR LF; a character the encoding cannot hold fails (64).
-void writeLine(int number, TextView text);
-void deleteFile(const std::string& name);
-
-// What reading an input file so far has left out of its lines: NUL bytes, and
-// text after the code-26 end mark (a lone end mark with line ends is no text).
+// What reading a file left out of its lines: NUL bytes, and text after the
+// code-26 end mark (a lone end mark with line ends is no text).
 struct InputLosses {
   long long nulCount = 0;
   bool textAfterEnd = false;
 };
-InputLosses inputLosses(int number);
+
+// A file read whole when it is opened (it is at most 16 MiB), so that its
+// encoding and losses are known before its first line is handed out.
+class TextFileReader {
+ public:
+  // Fails as the system does for the name (53 for a missing file), with 75
+  // for a directory, a device, a FIFO or a file over 16 MiB.
+  explicit TextFileReader(const std::string& name);
+
+  bool atEnd() const { return pos_ >= data_.size(); }
+  // The next line in the file's own encoding, decoded; past the end it fails (62).
+  Text readLine();
+  // What the file was found to be: valid UTF-8 (plain ASCII too, with or
+  // without a byte-order mark, which is never read as text) or code page 437.
+  FileEncoding encoding() const { return encoding_; }
+  InputLosses losses() const { return losses_; }
+
+ private:
+  std::string data_;  // the bytes up to the code-26 end mark
+  size_t pos_ = 0;    // the next byte to read
+  FileEncoding encoding_;
+  InputLosses losses_;
+};
+
+// Replace: the new file takes the old one's place (and permissions).
+// CreateNew: the file must not exist yet; it is created with mode 0600 and
+// the commit fails with 58 ("File already exists") when the name was taken.
+enum class WriteMode { Replace, CreateNew };
+
+struct OutputFile;  // the new text on its way to disk (text_files.cpp)
+
+// A new text for a file, installed only by commit() (see above).
+class TextFileWriter {
+ public:
+  // Starts the new text in `encoding` (a byte-order mark first when it has one).
+  TextFileWriter(const std::string& name, FileEncoding encoding, WriteMode mode = WriteMode::Replace);
+  ~TextFileWriter();  // without a commit: the new text is dropped
+
+  // The text and CR LF; a character the encoding cannot hold fails (64).
+  void writeLine(TextView text);
+  // Flushes, syncs and installs the new file. On a failure the old file
+  // stays as it was and the new text is gone. Either way the writer is done:
+  // writing to it again fails (54).
+  void commit();
+
+ private:
+  std::unique_ptr<OutputFile> file_;  // null once committed or dropped
+};
+
+void deleteFile(const std::string& name);
 
 // Failure injection for tests: the nth time (1-based) the step of a write
-// (or a deletion) runs from now on, it fails with the errno value. One fault at a time; clearFileFault ends it.
+// (or a deletion) runs from now on, it fails with the errno value. One fault
+// at a time; clearFileFault ends it.
 enum class FileStep { Open, Write, Flush, Sync, Rename, Delete, Copy };
 void injectFileFault(FileStep step, int nth, int errnoValue);
 void clearFileFault();

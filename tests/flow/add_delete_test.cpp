@@ -26,7 +26,7 @@ class AddDeleteTest : public EditorTest {
 TEST_F(AddDeleteTest, AddWritesTheFileThenTheCatalogLine) {
   writeFile("SPELL.idx", "CAT, animals\r\n");
   dialog.DialogChoice = 0;
-  runInSteps([] { catalogPass(); },
+  runInSteps([] { return catalogPass(); },
              {
                  // CAT + 3 fixed items: ADD NEW is item 2.
                  {"{Down}{Enter}", {{12, "Enter a filename for new file"}, {13, "Must be a valid DOS filename"}}},
@@ -112,7 +112,7 @@ TEST_F(AddDeleteTest, AFailedCatalogWriteKeepsTheOldCatalogAndTheText) {
   // The word file's rename is the first, the catalog's the second.
   injectFileFault(FileStep::Rename, 2, ENOSPC);
   dialog.DialogChoice = 0;
-  runInSteps([] { catalogPass(); },
+  runInSteps([] { return catalogPass(); },
              {
                  {"{Down}{Enter}NEW\rd\ry\rwords{F7}y\r", {{12, "Error Detected Ref: 61: 203"}}},
                  {"\r{F7}", {{13, "to Disk  (y/N)"}}},  // asked again
@@ -135,7 +135,7 @@ TEST_F(AddDeleteTest, DeleteRemovesFileAndLine) {
   writeFile("SPELL.idx", "AAA, aaa\r\nBBB, bbb\r\nCCC, ccc\r\n");
   writeFile("BBB", "b\r\n");
   dialog.DialogChoice = 0;
-  runInSteps([] { catalogPass(); },
+  runInSteps([] { return catalogPass(); },
              {
                  // 3 entries: "Delete a" is item 5.
                  {"{Down}{Down}{Down}{Down}{Enter}{Down}{Enter}", {{12, "Delete SPELL File named"}, {13, "BBB (y/N)"}}},

@@ -237,7 +237,7 @@ TEST_F(MergeTest, ALaterFailureRestartsButKeepsTheText) {
   writeFile("W", "cat\r\ndog\r\n");
   const std::string script = "{Enter}y\rX{F5}NOPE\r\r" + times("{PgDn}", 92) + "x{Up}";
   keys(script);
-  EXPECT_EQ(run([] { catalogLoop(); }), kWaitingForKeys);
+  EXPECT_EQ(run([] { return catalogLoop(); }), kWaitingForKeys);
   EXPECT_TRUE(rowHas(12, "Error Detected Ref: 9: 503"));
   EXPECT_TRUE(rowHas(13, "Text kept in W.save"));
   EXPECT_EQ(readFile("W.save"), "Xat\r\ndog\r\n");
@@ -245,7 +245,7 @@ TEST_F(MergeTest, ALaterFailureRestartsButKeepsTheText) {
   ASSERT_EQ(stat("W.save", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   keys(script + "\r");
-  EXPECT_EQ(run([] { catalogLoop(); }), kRestarted) << "the program starts afresh";
+  EXPECT_EQ(run([] { return catalogLoop(); }), kRestarted) << "the program starts afresh";
   EXPECT_EQ(readFile("W.1.save"), "Xat\r\ndog\r\n") << "an existing save file is never replaced";
   EXPECT_EQ(readFile("W"), "cat\r\ndog\r\n");
 }

@@ -49,7 +49,7 @@ class CatalogTest : public FlowTest {
  protected:
   int pass(const std::string& script) {
     keys(script);
-    return run([] { catalogPass(); });
+    return run([] { return catalogPass(); });
   }
 };
 
@@ -93,7 +93,7 @@ TEST_F(CatalogTest, MissingCatalog) {
   EXPECT_EQ(pass("xy\r"), 0);
   EXPECT_EQ(screenRow(1).substr(0, 26), "SPELL.IDX FILE NOT FOUND  ");
   EXPECT_EQ(screenRow(2).substr(0, 16), "Press Enter: xy ");
-  app.CatalogMode = "TYPE";
+  app.catalogMode = "TYPE";
   EXPECT_EQ(pass(""), kWaitingForKeys);
   EXPECT_EQ(screenRow(1).substr(0, 24), "TYPE.IDX FILE NOT FOUND ");
   EXPECT_EQ(screen().cursorRow(), 2);

@@ -51,7 +51,7 @@ std::string EditorTest::shownRow(int row) const {
 int EditorTest::menuPass(const std::string& script) {
   dialog.DialogChoice = 0;
   keys(script);
-  return run([] { catalogPass(); });
+  return run([] { return catalogPass(); });
 }
 
 std::vector<std::string> numbered(int n) {

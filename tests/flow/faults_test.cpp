@@ -30,7 +30,7 @@ class FaultsTest : public EditorTest {
   int pass(const std::string& script) {
     dialog.DialogChoice = 0;
     keys(script);
-    return run([] { catalogLoop(); });
+    return run([] { return catalogLoop(); });
   }
   std::vector<std::string> files() const {
     std::vector<std::string> names;
@@ -111,7 +111,7 @@ TEST_F(FaultsTest, TheAddFlowsCatalogWriteAtEveryStep) {
     // Every step runs for the word file first: the catalog's is the second.
     injectFileFault(step.step, 2, step.err);
     dialog.DialogChoice = 0;
-    runInSteps([] { catalogPass(); },
+    runInSteps([] { return catalogPass(); },
                {
                    {"{Down}{Enter}NEW\rd\ry\rnew{F7}y\r",
                     {{12, "Error Detected Ref: " + std::to_string(step.code) + ": 203"}},
@@ -134,13 +134,31 @@ TEST_F(FaultsTest, TheTextIsKeptAfterTheFailedSave) {
   writeFile("W", "cat\r\n");
   injectFileFault(FileStep::Sync, 1, EIO);
   dialog.DialogChoice = 0;
-  runInSteps([] { catalogLoop(); },
+  runInSteps([] { return catalogLoop(); },
              {
                  {"{Enter}y\rX{F7}y\r", {{12, "Error Detected Ref: 57: 403"}}},
                  {"\r", {{2, "Xat"}}},  // the editor runs again with the text
                  {"{F7}y\r{Esc}", {}, 0},
              });
   EXPECT_EQ(readFile("W"), "Xat\r\n");
+}
+
+// After a merge, a failed save is no longer the editor's to handle: the
+// program keeps the text in a file and starts afresh.
+TEST_F(FaultsTest, AFailedSaveAfterAMergeRestartsWithTheTextKept) {
+  writeFile("SPELL.idx", "W, words\r\n");
+  writeFile("W", "cat\r\n");
+  injectFileFault(FileStep::Sync, 1, EIO);
+  dialog.DialogChoice = 0;
+  runInSteps([] { return catalogLoop(); },
+             {
+                 {"{Enter}y\rX{F5}NOPE\r\r{F7}y\r",
+                  {{12, "Error Detected Ref: 57: 403"}, {13, "Text kept in W.save"}}},
+                 {"\r", {}, kRestarted},
+             });
+  EXPECT_EQ(readFile("W"), "cat\r\n");
+  EXPECT_EQ(readFile("W.save"), "Xat\r\n");
+  EXPECT_EQ(files(), (std::vector<std::string>{"SPELL.idx", "W", "W.save"}));
 }
 
 TEST_F(FaultsTest, KeepingTheTextCanFailToo) {
@@ -245,7 +263,7 @@ TEST_F(FaultsTest, BadCatalogs) {
     writeFile("SPELL.idx", c.bytes);
     dialog.DialogChoice = 0;
     keys("");
-    run([] { catalogPass(); });
+    run([] { return catalogPass(); });
     if (c.entries < 0) {
       EXPECT_TRUE(rowHas(1, "ERROR IN SPELL.IDX FILE")) << c.name;
     } else {
@@ -255,7 +273,7 @@ TEST_F(FaultsTest, BadCatalogs) {
   std::filesystem::remove("SPELL.idx");
   std::filesystem::create_directory("SPELL.idx");
   keys("");
-  run([] { catalogPass(); });
+  run([] { return catalogPass(); });
   EXPECT_TRUE(rowHas(1, "SPELL.IDX FILE NOT FOUND"));
 }
 

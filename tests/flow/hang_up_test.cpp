@@ -36,7 +36,7 @@ class HangUpTest : public EditorTest {
     };
     bool terminated = false;
     try {
-      const int status = run([] { catalogLoop(); });
+      const int status = run([] { return catalogLoop(); });
       if (status != -1) ADD_FAILURE() << "ended with " << status << "\n" << screenRows(1, 3);
     } catch (const Termination& t) {
       terminated = t.signal == sig;
@@ -87,11 +87,22 @@ TEST_F(HangUpTest, EveryPlaceThatHoldsUnsavedText) {
 }
 
 TEST_F(HangUpTest, NothingIsKeptOnceTheTextIsSavedOrLetGo) {
-  for (const char* script : {"{Enter}y\rX{F7}y\r", "{Enter}y\rX{Esc}y\r", "{Enter}n\r"}) {
+  std::string longFile;
+  for (int i = 1; i <= 1001; ++i) longFile += "w" + std::to_string(i) + "\r\n";
+  struct Case {
+    const char* script;
+    std::string word;  // the word file's bytes
+  } cases[] = {
+      {"{Enter}y\rX{F7}y\r", "cat\r\n"},
+      {"{Enter}y\rX{Esc}y\r", "cat\r\n"},
+      {"{Enter}n\r", "cat\r\n"},
+      {"{Enter}y\rn\r", longFile},  // the many-lines question answered no
+  };
+  for (const Case& c : cases) {
     writeFile("SPELL.idx", "W, words\r\n");
-    writeFile("W", "cat\r\n");
-    EXPECT_EQ(hangUpAfter(script, SIGHUP), "") << script;
-    EXPECT_FALSE(fileExists("W.save")) << script;
+    writeFile("W", c.word);
+    EXPECT_EQ(hangUpAfter(c.script, SIGHUP), "") << c.script;
+    EXPECT_FALSE(fileExists("W.save")) << c.script;
   }
 }
 

@@ -48,7 +48,6 @@ void FlowTest::SetUp() {
   setBackend(&backend_);
   setCommandLine("");
   clearFileFault();
-  discardAllFiles();
   resetAllState();
   prepareTables();
 }
@@ -59,12 +58,12 @@ void FlowTest::SetUp() {
   return ::testing::AssertionFailure() << "row " << row << " is \"" << shown << "\", without \"" << text << "\"";
 }
 
-void FlowTest::runInSteps(const std::function<void()>& code, const std::vector<Step>& steps) {
+void FlowTest::runStepsForOutcome(const std::function<int()>& code, const std::vector<Step>& steps) {
   backend_.setKeys("");
   backend_.setPausing(true);
   outcome_ = kWaitingForKeys;
   flow_ = std::thread([this, code] {
-    outcome_ = run(code);
+    outcome_ = runForOutcome(code);
     backend_.runEnded();
   });
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -81,7 +80,6 @@ void FlowTest::runInSteps(const std::function<void()>& code, const std::vector<S
 }
 
 void FlowTest::TearDown() {
-  discardAllFiles();
   clearFileFault();
   std::filesystem::current_path(oldDir_);
   std::filesystem::remove_all(dir_);
@@ -100,24 +98,23 @@ std::string FlowTest::readFile(const std::string& name) const {
 
 bool FlowTest::fileExists(const std::string& name) const { return std::filesystem::exists(name); }
 
-int FlowTest::run(const std::function<void()>& code) {
+int outcomeOf(std::optional<int> exitStatus) { return exitStatus.value_or(kReturned); }
+
+int outcomeOf(const LoopEnd& end) { return end.kind == LoopEnd::Restart ? kRestarted : end.status; }
+
+int FlowTest::runForOutcome(const std::function<int()>& code) {
   try {
-    code();
+    return code();
   } catch (const ScriptEnded&) {
     // The script ran out inside a dialog; the program itself never leaves one
     // half way, so its in-call flags go back for the next run.
     dialog.InlineAnswer = false;
     dialog.MessageNoWait = false;
-    return -1;
-  } catch (const ProgramEnd& end) {
-    return end.status;
-  } catch (const ProgramRestart&) {
-    return -4;
+    return kWaitingForKeys;
   } catch (const Failure& failure) {
     ADD_FAILURE() << "failure " << failure.code << " at step " << failure.location << " reached the test";
-    return -3;
+    return kFailed;
   }
-  return -2;
 }
 
 }  // namespace wordsets::test

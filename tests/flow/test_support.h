@@ -7,10 +7,13 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
+#include "app/app_state.h"
 #include "console/headless_backend.h"
 
 namespace wordsets::test {
@@ -39,6 +42,25 @@ enum Outcome : int {
   // 0 and above: the program ended with that exit status
 };
 
+// What the app's code returned, as an outcome: a catalog pass's exit status
+// (kReturned when the loop would go on), or how the catalog loop ended.
+int outcomeOf(std::optional<int> exitStatus);
+int outcomeOf(const LoopEnd& end);
+
+// The code as a function giving its outcome: kReturned for code that returns
+// nothing, else what its result says.
+template <typename Code>
+std::function<int()> withOutcome(Code code) {
+  return [code] {
+    if constexpr (std::is_void_v<std::invoke_result_t<const Code&>>) {
+      code();
+      return static_cast<int>(kReturned);
+    } else {
+      return outcomeOf(code());
+    }
+  };
+}
+
 // One step of a flow run in steps: keys in, then the rows expected to hold
 // texts (a row and a text each) once the flow waits again or has ended.
 struct Step {
@@ -59,20 +81,30 @@ class FlowTest : public ::testing::Test {
 
   void keys(const std::string& script) { backend_.setKeys(script); }
 
-  // Runs the code until the key script runs out (kWaitingForKeys), the
-  // program ends (its exit status) or starts afresh (kRestarted); kReturned
-  // when it returned.
-  int run(const std::function<void()>& code);
+  // Runs the code until the key script runs out (kWaitingForKeys) or it
+  // returns: kReturned, or the program's end that its result gives (an exit
+  // status, kRestarted).
+  template <typename Code>
+  int run(Code code) {
+    return runForOutcome(withOutcome(code));
+  }
 
   // The code on its own thread, paused whenever it waits for a key; each
   // step gives it keys and checks the rows when it waits again or has ended.
-  void runInSteps(const std::function<void()>& code, const std::vector<Step>& steps);
+  template <typename Code>
+  void runInSteps(Code code, const std::vector<Step>& steps) {
+    runStepsForOutcome(withOutcome(code), steps);
+  }
 
   HeadlessBackend backend_;
   std::thread flow_;   // a flow run in steps
   std::atomic<int> outcome_ = kWaitingForKeys;
   std::filesystem::path dir_;
   std::filesystem::path oldDir_;
+
+ private:
+  int runForOutcome(const std::function<int()>& code);
+  void runStepsForOutcome(const std::function<int()>& code, const std::vector<Step>& steps);
 };
 
 }  // namespace wordsets::test

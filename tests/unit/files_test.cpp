@@ -1,9 +1,10 @@
-// Numbered text files: the reading rules and atomic rewrites.
+// Text files: the reading rules and atomic rewrites, installed only by a commit.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "text/failure.h"
@@ -21,22 +22,21 @@ class Files : public ::testing::Test {
     path_ = (dir_ / "words.txt").string();
   }
   void TearDown() override {
-    discardAllFiles();
     clearFileFault();
     std::filesystem::remove_all(dir_);
   }
   void write(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
-  std::string contents() const {
-    std::ifstream in(path_, std::ios::binary);
+  std::string contents() const { return contentsOf(path_); }
+  static std::string contentsOf(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
   std::vector<std::string> readAll() {
     std::vector<std::string> lines;
-    openForInput(1, path_);
-    while (!atEndOfFile(1)) lines.push_back(toUtf8(readLine(1)));
-    closeFile(1);
+    TextFileReader file(path_);
+    while (!file.atEnd()) lines.push_back(toUtf8(file.readLine()));
     return lines;
   }
   size_t filesInDir() const {
@@ -77,39 +77,63 @@ TEST_F(Files, ReadingRules) {
   }
 }
 
-TEST_F(Files, ReadingFailures) {
-  EXPECT_THROW(openForInput(1, (dir_ / "missing").string()), Failure);
-  try {
-    openForInput(1, dir_.string());
-    FAIL() << "a directory opened as a file";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.code, kPathFileAccessError);
+TEST_F(Files, WhatTheReaderFinds) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    FileEncoding encoding;
+    long long nulCount;
+    bool textAfterEnd;
+  } cases[] = {
+      {"plain ASCII", "cat\r\n", {Encoding::Utf8, false, true}, 0, false},
+      {"UTF-8", "caf\xc3\xa9\r\n", {Encoding::Utf8, false, false}, 0, false},
+      {"a byte-order mark", std::string("\xef\xbb\xbf") + "cat\r\n", {Encoding::Utf8, true, false}, 0, false},
+      {"code page 437", "caf\x82\r\n", {Encoding::Cp437, false, false}, 0, false},
+      {"NULs", std::string("c\0a\0t\r\n", 7), {Encoding::Utf8, false, true}, 2, false},
+      {"text after the end mark", std::string("cat\r\n\x1a") + "dog", {Encoding::Utf8, false, true}, 0, true},
+      {"only line ends after it", "cat\r\n\x1a\r\n\x1a", {Encoding::Utf8, false, true}, 0, false},
+  };
+  for (const Case& c : cases) {
+    write(c.bytes);
+    const TextFileReader file(path_);
+    EXPECT_EQ(file.encoding(), c.encoding) << c.name;
+    EXPECT_EQ(file.losses().nulCount, c.nulCount) << c.name;
+    EXPECT_EQ(file.losses().textAfterEnd, c.textAfterEnd) << c.name;
   }
+}
+
+TEST_F(Files, ReadingFailures) {
+  const auto codeFor = [](const std::string& name) {
+    try {
+      TextFileReader file(name);
+      return 0;
+    } catch (const Failure& f) {
+      return f.code;
+    }
+  };
+  EXPECT_EQ(codeFor((dir_ / "missing").string()), kFileNotFound);
+  EXPECT_EQ(codeFor(dir_.string()), kPathFileAccessError) << "a directory opened as a file";
+  EXPECT_EQ(codeFor("/dev/null"), kPathFileAccessError) << "a device";
+  EXPECT_EQ(codeFor(""), kBadFileName);
   write("x");
-  openForInput(1, path_);
-  EXPECT_EQ(toUtf8(readLine(1)), "x");
+  TextFileReader file(path_);
+  EXPECT_EQ(toUtf8(file.readLine()), "x");
   try {
-    readLine(1);
+    file.readLine();
     FAIL();
   } catch (const Failure& f) {
     EXPECT_EQ(f.code, kInputPastEnd);
-  }
-  try {
-    openForInput(1, path_);
-    FAIL();
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.code, kFileAlreadyOpen);
   }
 }
 
 TEST_F(Files, WritingUsesCrLfAndKeepsPermissions) {
   write("old\r\n");
   std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  openForOutput(1, path_);
-  writeLine(1, U"one");
-  writeLine(1, U"two");
-  EXPECT_EQ(contents(), "old\r\n") << "the old file stays until the rewrite is complete";
-  closeFile(1);
+  TextFileWriter file(path_, {});
+  file.writeLine(U"one");
+  file.writeLine(U"two");
+  EXPECT_EQ(contents(), "old\r\n") << "the old file stays until the rewrite is committed";
+  file.commit();
   EXPECT_EQ(contents(), "one\r\ntwo\r\n");
   EXPECT_EQ(std::filesystem::status(path_).permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -131,32 +155,96 @@ TEST_F(Files, AFailureAtAnyStepLeavesTheOldFileWholeAndNoTemporaryFile) {
     write("old\r\n");
     injectFileFault(c.step, 1, c.err);
     try {
-      openForOutput(1, path_);
-      for (int i = 0; i < 5000; ++i) writeLine(1, Text(40, U'w'));  // more than one buffer
-      closeFile(1);
+      TextFileWriter file(path_, {});
+      for (int i = 0; i < 5000; ++i) file.writeLine(Text(40, U'w'));  // more than one buffer
+      file.commit();
       ADD_FAILURE() << c.name << ": no failure";
     } catch (const Failure& f) {
       EXPECT_EQ(f.code, c.code) << c.name;
     }
-    discardAllFiles();
     clearFileFault();
     EXPECT_EQ(contents(), "old\r\n") << c.name;
     EXPECT_EQ(filesInDir(), 1u) << c.name << ": a temporary file was left behind";
   }
 }
 
-TEST_F(Files, ClosingAllFilesNeverCommitsABrokenOutput) {
-  write("old\r\n");
-  openForOutput(1, path_);
-  injectFileFault(FileStep::Write, 1, ENOSPC);
-  EXPECT_THROW(
-      {
-        for (int i = 0; i < 5000; ++i) writeLine(1, Text(40, U'w'));
-      },
-      Failure);
-  EXPECT_THROW(closeAllFiles(), Failure);
-  EXPECT_EQ(contents(), "old\r\n");
+// Only commit() installs the new text: a writer that ends without it, or
+// whose write failed, leaves the old file and no temporary file.
+TEST_F(Files, OnlyASoundCommitReplacesTheFile) {
+  const auto manyLines = [](TextFileWriter& file) {
+    for (int i = 0; i < 5000; ++i) file.writeLine(Text(40, U'w'));  // more than one buffer
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+  } cases[] = {
+      {"ends without a commit",
+       [&] {
+         TextFileWriter file(path_, {});
+         manyLines(file);
+       }},
+      {"an unwind passes it",
+       [&] {
+         try {
+           TextFileWriter file(path_, {});
+           manyLines(file);
+           fail(kDiskFull);
+         } catch (const Failure&) {
+         }
+       }},
+      {"a write failed, then a commit",
+       [&] {
+         TextFileWriter file(path_, {});
+         injectFileFault(FileStep::Write, 1, ENOSPC);
+         EXPECT_THROW(manyLines(file), Failure);
+         try {
+           file.commit();
+           ADD_FAILURE() << "a broken file was committed";
+         } catch (const Failure& f) {
+           EXPECT_EQ(f.code, kDeviceIoError);
+         }
+       }},
+      {"a character code page 437 cannot hold, then a commit",
+       [&] {
+         TextFileWriter file(path_, {Encoding::Cp437, false, false});
+         file.writeLine(U"cat");
+         EXPECT_THROW(file.writeLine(U"\u20ac"), Failure);
+         EXPECT_THROW(file.commit(), Failure);
+       }},
+  };
+  for (const Case& c : cases) {
+    write("old\r\n");
+    c.run();
+    clearFileFault();
+    EXPECT_EQ(contents(), "old\r\n") << c.name;
+    EXPECT_EQ(filesInDir(), 1u) << c.name << ": a temporary file was left behind";
+  }
+}
+
+TEST_F(Files, ANewFileTakesOnlyAFreeName) {
+  const std::string fresh = (dir_ / "new.save").string();
+  TextFileWriter first(fresh, {}, WriteMode::CreateNew);
+  first.writeLine(U"first");
+  first.commit();
+  EXPECT_EQ(std::filesystem::status(fresh).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  TextFileWriter second(fresh, {}, WriteMode::CreateNew);
+  second.writeLine(U"second");
+  try {
+    second.commit();
+    FAIL() << "a taken name was replaced";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.code, kFileAlreadyExists);
+  }
+  EXPECT_EQ(contentsOf(fresh), "first\r\n");
   EXPECT_EQ(filesInDir(), 1u);
+}
+
+TEST_F(Files, AByteOrderMarkGoesFirst) {
+  TextFileWriter file(path_, {Encoding::Utf8, true, false});
+  file.writeLine(U"\u0142");
+  file.commit();
+  EXPECT_EQ(contents(), "\xef\xbb\xbf\xc5\x82\r\n");
 }
 
 TEST_F(Files, DeleteFile) {
