@@ -25,9 +25,6 @@ class Backend {
 
   // Shows the screen now (before the program ends).
   virtual void present(const Screen& screen) = 0;
-
-  // A display without colours.
-  virtual bool isMonochromeDisplay() const = 0;
 };
 
 }  // namespace wordsets

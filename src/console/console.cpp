@@ -96,7 +96,6 @@ void playTune(std::string_view tune) {
   checkTermination();
 }
 
-bool isMonochromeDisplay() { return theBackend->isMonochromeDisplay(); }
 
 void requestTermination(int signal) { terminationSignal = signal; }
 int pendingTermination() { return terminationSignal; }

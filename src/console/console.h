@@ -42,7 +42,6 @@ std::string readKey();     // "" when no key came
 std::string waitForKey();  // polls readKey until a key comes
 std::string inputLine();   // echoes typed characters until Enter
 void playTune(std::string_view tune);
-bool isMonochromeDisplay();
 
 // Signal handlers only set this; readKey turns it into a Termination.
 void requestTermination(int signal);

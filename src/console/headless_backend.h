@@ -43,9 +43,7 @@ class HeadlessBackend : public Backend {
   std::string readKey(const Screen& screen) override;
   void playTune(const Screen& screen, const std::vector<Note>& notes) override;
   void present(const Screen&) override {}
-  bool isMonochromeDisplay() const override { return monochrome; }
 
-  bool monochrome = false;
   std::vector<PlayedTune> tunes;
   std::function<void()> beforeEachKey;  // the fuzzer checks its invariants here
 

@@ -221,10 +221,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& reason) {
   traits.enterLineDrawing = cap("smacs");
   traits.exitLineDrawing = cap("rmacs");
   if (!traits.enterLineDrawing.empty()) traits.lineDrawing = lineDrawing(cap("acsc"));
-  const bool monochrome = traits.colours == 0;
 
   std::unique_ptr<TerminalBackend> b(new TerminalBackend(traits, KeyDecoder(terminalKeys(), traits.utf8)));
-  b->monochrome_ = monochrome;
   if (const char* delay = std::getenv("ESCDELAY")) b->escapeDelayMs_ = std::max(0, std::atoi(delay));
 
   haveSavedTermios = tcgetattr(STDIN_FILENO, &savedTermios) == 0;

@@ -22,7 +22,6 @@ class TerminalBackend : public Backend {
   std::string readKey(const Screen& screen) override;
   void playTune(const Screen& screen, const std::vector<Note>& notes) override;
   void present(const Screen& screen) override;
-  bool isMonochromeDisplay() const override { return monochrome_; }
 
   // Gives the terminal back (also done by the destructor and on a crash).
   void restore();
@@ -42,7 +41,6 @@ class TerminalBackend : public Backend {
   std::string input_;         // bytes read and not yet decoded
   std::string restoreBytes_;  // what gives the terminal back
   std::string enterBytes_;    // what takes it over: alternate screen, line drawing, keypad
-  bool monochrome_ = false;
   bool restored_ = false;
   bool showingTooSmall_ = false;
   std::pair<int, int> shownSize_{0, 0};  // rows, columns the too-small message was written for
