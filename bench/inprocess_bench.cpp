@@ -33,7 +33,6 @@ void thousandLines() {
   for (int k = 1; k <= kMaxLines; ++k)
     editor.LineBuffer[static_cast<size_t>(k)] = ascii("line " + std::to_string(k) + " cat dog sun");
   editor.lineCount = kMaxLines - 1;
-  editor.lineCapacity = kMaxLines;
   editor.fileName = "BENCH";
 }
 

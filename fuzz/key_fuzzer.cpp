@@ -80,7 +80,7 @@ void checkInvariants() {
   check(editor.viewTop >= 0);
   check(editor.LineBuffer[0].empty());
   if (editor.running) {
-    check(editor.editRow >= 1 && editor.editRow <= editor.windowBottom + 1);
+    check(editor.editRow >= 1 && editor.editRow <= kLastWindowRow + 1);
     check(editor.editColumn >= 1);
   }
   check(block.copyCount >= 0 && block.copyCount <= kCopyBufferSize);

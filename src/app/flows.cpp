@@ -134,7 +134,6 @@ void addFlow() {
   editor.fileName = newName;
   editor.fileEncoding = {app.plainEncoding, false, true};
   editor.lineCount = 0;
-  editor.lineCapacity = kMaxLines;
   for (auto& line : editor.LineBuffer) line.clear();
   editAndSave("to Disk ", saveNewFile);
 }

@@ -47,7 +47,6 @@ LoadReport loadWordFile(const std::string& name) {
   closeFile(1);
   for (int k = count + 1; k <= kMaxLines; ++k) lineAt(k).clear();
   editor.lineCount = count;
-  editor.lineCapacity = kMaxLines;
   return report;
 }
 

@@ -21,7 +21,7 @@ namespace {
 int blockWidth() { return editor.blockLastColumn - editor.blockFirstColumn + 1; }
 
 void warnOnlyHundredLines() {
-  locate(editor.windowBottom + 1, 1);
+  locate(kLastWindowRow + 1, 1);
   setColour(0, 15);
   std::string warning = "WARNING...ONLY 100 LINES PLACED IN COPY BUFFER";
   warning.resize(kLineColumns, ' ');
@@ -80,10 +80,10 @@ void pasteBlock() {
       redrawWindow();
       return;
     }
-  } else if (last > editor.lineCapacity) {
+  } else if (last > kMaxLines) {
     // Below the end of the text the block would run past the last line the
     // buffer holds: refused whole rather than cut.
-    checkLineRoom(editor.lineCapacity);
+    checkLineRoom(kMaxLines);
     dialog.DialogStatus = Status::Normal;
     redrawWindow();
     return;

@@ -26,9 +26,6 @@ namespace {
 constexpr int kLocationKey = 501;
 constexpr int kLocationCommand = 503;
 
-const char* const kHelpLine1 = "Press Esc to End without saving, or F7 to end and save                         ";
-const char* const kHelpLine2 = "Ctrl-Y:delete a line  Ctrl-S:Search  F2:Delete lines   F3:TOP   F4:BOTTOM      ";
-
 // Where the key loop goes on after an action.
 enum class Next { Repaint, Status, Column, CellRefresh, Key, Leave };
 
@@ -36,11 +33,11 @@ void textColours() { useColours(9); }
 void highlightColours() { useColours(3); }
 
 void pageUp() {
-  editor.scrollStep = 11;
+  editor.scrollStep = kPageStep;
   scrollUp();
 }
 void pageDown() {
-  editor.scrollStep = 11;
+  editor.scrollStep = kPageStep;
   scrollDown();
 }
 void upperCaseAndRight() {
@@ -138,17 +135,10 @@ const std::array<Binding, 33>& keyTable() {
 
 void startEditor() {
   editor.mergedThisRun = false;
-  editor.helpLine1 = kHelpLine1;
-  editor.helpLine2 = kHelpLine2;
   editor.insertMode = false;
-  editor.rightMargin = 75;
-  editor.leftMargin = 1;
-  for (int i = 1; i <= 14; ++i) editor.TabStops[i] = 5 * i;
-  editor.tabStopCount = 14;
+  editor.rightMargin = kWidestMargin;
   textColours();
   clearScreen();
-  editor.windowBottom = 23;
-  editor.lineLimit = editor.lineCapacity;
   editor.viewTop = 0;
 }
 
@@ -228,7 +218,7 @@ void keyLoop() {
       case Next::Repaint:
         clearScreen();
         redrawWindow();
-        editor.editColumn = editor.leftMargin;
+        editor.editColumn = kLeftMargin;
         editor.editRow = kFirstWindowRow;
         locate(editor.editRow, editor.editColumn);
         next = Next::Status;

@@ -35,7 +35,7 @@ void setLine(int n, Text text) {
 
 int columnAfterLine(int n) {
   const int column = static_cast<int>(bufferLine(n).size()) + 1;
-  return column > 80 ? editor.leftMargin : column;
+  return column > 80 ? kLeftMargin : column;
 }
 
 LineFit lineFit(TextView line, Encoding encoding) {
@@ -86,7 +86,7 @@ void commitLine() {
 }
 
 void drawEndMarker() {
-  for (int r = kFirstWindowRow; r <= editor.windowBottom; ++r) {
+  for (int r = kFirstWindowRow; r <= kLastWindowRow; ++r) {
     locate(r, 80);
     print(r + editor.viewTop - 2 == editor.lineCount ? kEndArrow : U' ');
   }
@@ -131,10 +131,10 @@ void redrawWindow() {
       paintBlockRow(line);
     else
       paintRow(rowCounter, line);
-    if (rowCounter >= editor.windowBottom) break;
+    if (rowCounter >= kLastWindowRow) break;
   }
   const int arrowRow = editor.lineCount - editor.viewTop + 2;
-  if (arrowRow >= kFirstWindowRow && arrowRow <= editor.windowBottom) {
+  if (arrowRow >= kFirstWindowRow && arrowRow <= kLastWindowRow) {
     locate(arrowRow, 80);
     print(kEndArrow);
   }

@@ -31,7 +31,7 @@ void storeRowText() {
 
 void checkLineRoom(int newCount) {
   dialog.DialogStatus = Status::Normal;
-  if (newCount >= editor.lineCapacity) {
+  if (newCount >= kMaxLines) {
     dialog.DialogLine1 = "WARNING:Maximum Lines Exceeded";
     MessageBox();
     dialog.DialogStatus = Status::Cancelled;
@@ -41,7 +41,7 @@ void checkLineRoom(int newCount) {
 void refuseForLineRoom() {
   storeRowText();
   editor.lineDirty = false;
-  checkLineRoom(editor.lineCapacity);
+  checkLineRoom(kMaxLines);
   dialog.DialogStatus = Status::Normal;
   redrawWindow();
 }
@@ -62,7 +62,7 @@ void shiftLines(int from, int by) {
     }
   }
   editor.lineCount = std::max(0, editor.lineCount + by);
-  for (int i = editor.lineCount + 1; i <= editor.lineLimit && i <= kMaxLines; ++i) setLine(i, {});
+  for (int i = editor.lineCount + 1; i <= kMaxLines; ++i) setLine(i, {});
 }
 
 void deleteRestOfLine() {
@@ -72,7 +72,7 @@ void deleteRestOfLine() {
   print(blanks(80 - editor.editColumn));
   editor.lineDirty = true;
   if (editor.lineCount < first) return;
-  if (editor.editColumn == editor.leftMargin) {
+  if (editor.editColumn == kLeftMargin) {
     shiftLines(first + 1, -1);
     redrawWindow();
     return;
@@ -111,13 +111,13 @@ void joinLines(int u, int d) {
       setLine(d, rest);
     }
   }
-  editor.editColumn = a + 1 > 80 ? editor.leftMargin : a + 1;
+  editor.editColumn = a + 1 > 80 ? kLeftMargin : a + 1;
   redrawWindow();
 }
 
 void backspaceKey() {
   editor.lineDirty = true;
-  if (editor.editColumn > editor.leftMargin) {
+  if (editor.editColumn > kLeftMargin) {
     editor.editColumn -= 1;
     readScreenRow();
     locate(editor.editRow, editor.editColumn, false);
@@ -211,7 +211,7 @@ void splitLine() {
     setLine(i + 1, bufferLine(i));
     setLine(i, {});
   }
-  setLine(line + 1, blanks(editor.leftMargin - 1) + rowFrom(editor.editColumn));
+  setLine(line + 1, blanks(kLeftMargin - 1) + rowFrom(editor.editColumn));
 }
 
 void newLine() {
@@ -219,9 +219,9 @@ void newLine() {
   splitLine();
   redrawWindow();
   editor.lineDirty = false;
-  editor.editColumn = editor.leftMargin;
-  if (editor.editRow >= editor.windowBottom) {
-    editor.editRow = editor.windowBottom;
+  editor.editColumn = kLeftMargin;
+  if (editor.editRow >= kLastWindowRow) {
+    editor.editRow = kLastWindowRow;
     editor.scrollStep = 1;
     scrollDown();
   }

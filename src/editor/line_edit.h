@@ -21,7 +21,7 @@ void newLine();  // Enter: the line split, the cursor on the new line's start
 void shiftLines(int from, int by);
 
 // Refuses (with "WARNING:Maximum Lines Exceeded", DialogStatus 1) a change
-// that would bring the text to lineCapacity lines or more.
+// that would bring the text to kMaxLines lines or more.
 void checkLineRoom(int newCount);
 
 // A change that needs line room it cannot have: the cursor's row as it was

@@ -74,7 +74,7 @@ void merge(const std::string& name) {
   const int n = static_cast<int>(lines.size());
   const int first = cursorLine();
   const int last = first + n - 1;
-  if (editor.lineLimit - editor.lineCount < n || (first > editor.lineCount && last > editor.lineLimit)) {
+  if (kMaxLines - editor.lineCount < n || (first > editor.lineCount && last > kMaxLines)) {
     dialog.DialogLine1 = "File too long to merge";
     MessageBox();
     return;

@@ -1,6 +1,7 @@
 #include "editor/movement.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "console/console.h"
@@ -11,6 +12,9 @@
 namespace wordsets {
 
 namespace {
+
+// Tab moves the cursor to the next of these columns.
+constexpr std::array<int, 14> kTabStops = {5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70};
 
 void placeCursor() { locate(editor.editRow, editor.editColumn, true); }
 
@@ -50,8 +54,8 @@ void rowUp() {
 void cursorDown() {
   commitLine();
   editor.editRow += 1;
-  if (editor.editRow > editor.windowBottom) {
-    editor.editRow = editor.windowBottom + 1;
+  if (editor.editRow > kLastWindowRow) {
+    editor.editRow = kLastWindowRow + 1;
     editor.scrollStep = 1;
     scrollDown();
     return;
@@ -61,7 +65,7 @@ void cursorDown() {
 
 void cursorLeft() {
   editor.editColumn -= 1;
-  if (editor.editColumn < editor.leftMargin) {
+  if (editor.editColumn < kLeftMargin) {
     editor.editColumn = columnAfterLine(editor.viewTop + editor.editRow - 2);
     cursorUp();
   }
@@ -74,14 +78,14 @@ void cursorRight() {
     placeCursor();
     return;
   }
-  editor.editColumn = editor.leftMargin;
+  editor.editColumn = kLeftMargin;
   cursorDown();
 }
 
 void tabRight() {
-  for (int i = 1; i <= editor.tabStopCount; ++i) {
-    if (editor.TabStops[i] > editor.editColumn) {
-      editor.editColumn = editor.TabStops[i];
+  for (int stop : kTabStops) {
+    if (stop > editor.editColumn) {
+      editor.editColumn = stop;
       break;
     }
   }
@@ -89,12 +93,12 @@ void tabRight() {
 }
 
 void lineHome() {
-  if (editor.editColumn == editor.leftMargin) {
+  if (editor.editColumn == kLeftMargin) {
     editor.lineDirty = true;
     commitLine();
     editor.editRow = kFirstWindowRow;
   } else {
-    editor.editColumn = editor.leftMargin;
+    editor.editColumn = kLeftMargin;
   }
   locate(editor.editRow, editor.editColumn);
 }
@@ -103,7 +107,7 @@ void lineEnd() {
   editor.lineDirty = true;
   commitLine();
   editor.editColumn = static_cast<int>(trimRight(bufferLine(cursorLine())).size()) + 1;
-  if (editor.editColumn > 75) editor.editColumn = 75;
+  if (editor.editColumn > kWidestMargin) editor.editColumn = kWidestMargin;
   locate(editor.editRow, editor.editColumn);
 }
 
@@ -133,9 +137,9 @@ void goTop() {
 
 void goBottom() {
   commitLine();
-  if (editor.lineCount > editor.windowBottom - 1) {
-    editor.viewTop = editor.lineCount - editor.windowBottom + 1;
-    editor.editRow = editor.windowBottom;
+  if (editor.lineCount > kLastWindowRow - 1) {
+    editor.viewTop = editor.lineCount - kLastWindowRow + 1;
+    editor.editRow = kLastWindowRow;
   }
   redrawWindow();
 }

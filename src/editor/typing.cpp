@@ -63,7 +63,7 @@ void insertChar() {
   const Text& next = bufferLine(line + 1);
   const bool join = editor.wrapJoin && static_cast<int>(next.size() + carried.size()) <= editor.rightMargin - 1;
   const int newCount = join ? std::max(editor.lineCount, line + 1) : std::max(editor.lineCount + 1, line + 1);
-  if (line + 1 > kMaxLines || (!join && newCount >= editor.lineCapacity)) {
+  if (line + 1 > kMaxLines || (!join && newCount >= kMaxLines)) {
     refuseForLineRoom();
     editor.insertOutcome = InsertOutcome::Done;
     return;
@@ -95,9 +95,9 @@ void wrapAtMargin() {
   }
   const int line = cursorLine();
   const bool lastLine = line >= editor.lineCount;
-  const bool bottomRow = editor.editRow >= editor.windowBottom;
+  const bool bottomRow = editor.editRow >= kLastWindowRow;
   const int newCount = std::max(line, editor.lineCount) + (lastLine && !bottomRow ? 0 : 1);
-  if (p > 0 && (line + 1 > kMaxLines || newCount >= editor.lineCapacity)) {
+  if (p > 0 && (line + 1 > kMaxLines || newCount >= kMaxLines)) {
     refuseForLineRoom();
     p = 0;  // the word stays where it is, as when it fills the line
   }
@@ -119,13 +119,13 @@ void wrapAtMargin() {
       openLineAt(line + 1);
       editor.lineCount += 1;
       setLine(line + 1, {});
-      for (int r = editor.editRow; r <= editor.windowBottom; ++r) {
+      for (int r = editor.editRow; r <= kLastWindowRow; ++r) {
         paintRow(r, editor.viewTop + r - 1);
         if (editor.viewTop + r - 1 > editor.lineCount) break;
       }
     }
     editor.editRow += 1;
-    locate(editor.editRow, editor.leftMargin);
+    locate(editor.editRow, kLeftMargin);
     print(editor.wrapText);
     return;
   }
@@ -133,8 +133,8 @@ void wrapAtMargin() {
   editor.lineCount += 1;
   editor.pendingWrapRow = kRowAfterBottomWrap;
   setLine(line + 1, editor.wrapText);
-  editor.editColumn = static_cast<int>(editor.wrapText.size()) + editor.leftMargin;
-  editor.scrollStep = 11;
+  editor.editColumn = static_cast<int>(editor.wrapText.size()) + kLeftMargin;
+  editor.scrollStep = kPageStep;
   scrollDown();
   locate(editor.editRow, editor.editColumn);
 }
@@ -153,7 +153,7 @@ void setLineLength() {
     if (dialog.DialogStatus == Status::Cancelled) return;
     const double v = static_cast<double>(roundHalfEven(textNumber(dialog.DialogAnswer)));
     if (v == 0) return;
-    if (v < 20 || v > 75) continue;
+    if (v < kNarrowestMargin || v > kWidestMargin) continue;
     editor.rightMargin = static_cast<int>(v);
     return;
   }
@@ -168,7 +168,7 @@ bool placeRowText(int (*blanksFor)(int width, int length)) {
   editor.lineDirty = true;
   const Text s = trimmedRow();
   const int n = static_cast<int>(s.size());
-  const int w = editor.rightMargin - editor.leftMargin + 1;
+  const int w = editor.rightMargin - kLeftMargin + 1;
   if (w < n) return false;
   locate(editor.editRow, 1);
   print(std::string(80, ' '));
@@ -181,13 +181,13 @@ bool placeRowText(int (*blanksFor)(int width, int length)) {
 
 void centreLine() {
   if (placeRowText(
-          [](int w, int n) { return static_cast<int>(roundHalfEven((w - n) / 2.0 + (editor.leftMargin - 1))); }))
+          [](int w, int n) { return static_cast<int>(roundHalfEven((w - n) / 2.0 + (kLeftMargin - 1))); }))
     editor.editColumn = cursorColumn();  // right after the text
 }
 
 // A text exactly as wide as the margins starts in column 1.
 void alignRight() {
-  placeRowText([](int w, int n) { return n < w ? w - n + editor.leftMargin - 2 : 0; });
+  placeRowText([](int w, int n) { return n < w ? w - n + kLeftMargin - 2 : 0; });
 }
 
 }  // namespace wordsets

@@ -10,7 +10,6 @@ void EditorTest::text(const std::vector<std::string>& lines) {
   for (auto& line : editor.LineBuffer) line.clear();
   for (size_t i = 0; i < lines.size(); ++i) editor.LineBuffer[i + 1] = fromUtf8(lines[i]);
   editor.lineCount = static_cast<int>(lines.size());
-  editor.lineCapacity = kMaxLines;
   editor.fileName = "WORDS";
   editor.fileEncoding = {};
 }
