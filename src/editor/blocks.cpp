@@ -74,17 +74,14 @@ void pasteBlock() {
   const int first = cursorLine();
   const int last = first + block.copyCount - 1;
   if (block.pasteInserts && first <= editor.lineCount) {
-    shiftLines(first, block.copyCount);
-    if (dialog.DialogStatus == Status::Cancelled) {
-      dialog.DialogStatus = Status::Normal;
+    if (!shiftLines(first, block.copyCount)) {
       redrawWindow();
       return;
     }
   } else if (last > kMaxLines) {
     // Below the end of the text the block would run past the last line the
     // buffer holds: refused whole rather than cut.
-    checkLineRoom(kMaxLines);
-    dialog.DialogStatus = Status::Normal;
+    warnNoLineRoom();
     redrawWindow();
     return;
   }

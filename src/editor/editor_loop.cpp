@@ -32,14 +32,8 @@ enum class Next { Repaint, Status, Column, CellRefresh, Key, Leave };
 void textColours() { useColours(9); }
 void highlightColours() { useColours(3); }
 
-void pageUp() {
-  editor.scrollStep = kPageStep;
-  scrollUp();
-}
-void pageDown() {
-  editor.scrollStep = kPageStep;
-  scrollDown();
-}
+void pageUp() { scrollUp(kPageStep); }
+void pageDown() { scrollDown(kPageStep); }
 void upperCaseAndRight() {
   upperCaseChar();
   cursorRight();
@@ -146,18 +140,17 @@ void startEditor() {
 // key's text goes over the cursor.
 // A character that does not take one cell, or that the file's encoding
 // cannot hold (the euro sign in a code page 437 file), is refused with a beep.
-Next typeKey() {
-  const char32_t c = keyCharacter(editor.lastKey);
+Next typeKey(const std::string& key) {
+  const char32_t c = keyCharacter(key);
   if (!takesOneCell(c) || !canEncode(c, editor.fileEncoding.encoding)) {
     playTune("o1c64");
     return Next::Key;
   }
   if (editor.insertMode) {
     editor.lineDirty = true;
-    insertChar();
-    if (editor.insertOutcome == InsertOutcome::Done) return Next::Status;
+    if (insertChar(c) == InsertOutcome::Done) return Next::Status;
   }
-  print(editor.lastKey);
+  print(key);
   editor.lineDirty = true;
   return Next::Column;
 }
@@ -165,10 +158,10 @@ Next typeKey() {
 // Only printable characters are typed: a key the table does not bind (an
 // extended key such as F11, or a control code such as Ctrl-Q) is no text the
 // user means, and typing it would put a glyph into the word.
-Next dispatch() {
-  if (keyCharacter(editor.lastKey) >= 32) return typeKey();
+Next dispatch(const std::string& key) {
+  if (keyCharacter(key) >= 32) return typeKey(key);
   for (const Binding& b : keyTable()) {
-    if (b.key != editor.lastKey) continue;
+    if (b.key != key) continue;
     b.action();
     if (b.key == key::Esc && dialog.DialogStatus != Status::Normal) return Next::Leave;
     return b.then;
@@ -177,8 +170,9 @@ Next dispatch() {
 }
 
 // Repaints the cell under the cursor in its proper colours (the block's, or
-// the text's), then either wraps or waits for the next key.
-Next cellRefresh() {
+// the text's), then either wraps (the key just typed passed the margin) or
+// waits for the next key.
+Next cellRefresh(const std::string& key) {
   const char32_t ch = screenChar(editor.editRow, editor.editColumn);
   const int line = cursorLine();
   const bool inBlock = editor.blockShown && editor.blockFirstLine <= line && line <= editor.blockLastLine &&
@@ -187,14 +181,15 @@ Next cellRefresh() {
   print(ch);
   if (inBlock) textColours();
   if (editor.editColumn > editor.rightMargin) {
-    wrapAtMargin();
+    wrapAtMargin(key == " ");
     return Next::Column;
   }
   locate(editor.editRow, editor.editColumn);
   return Next::Key;
 }
 
-Next keyPoint() {
+// The cursor's line and column in the status row, then the next key.
+std::string nextKey() {
   highlightColours();
   locate(1, 12, false);
   print(" ");
@@ -204,15 +199,12 @@ Next keyPoint() {
   print("    ");
   locate(editor.editRow, editor.editColumn, true);
   textColours();
-  editor.lastKey = waitForKey();
-  setLocation(kLocationCommand);
-  Next next = dispatch();
-  setLocation(kLocationKey);
-  return next;
+  return waitForKey();
 }
 
 void keyLoop() {
   Next next = Next::Repaint;
+  std::string key;  // the key just read
   for (;;) {
     switch (next) {
       case Next::Repaint:
@@ -231,8 +223,13 @@ void keyLoop() {
         editor.editColumn = cursorColumn();
         next = Next::CellRefresh;
         break;
-      case Next::CellRefresh: next = cellRefresh(); break;
-      case Next::Key: next = keyPoint(); break;
+      case Next::CellRefresh: next = cellRefresh(key); break;
+      case Next::Key:
+        key = nextKey();
+        setLocation(kLocationCommand);
+        next = dispatch(key);
+        setLocation(kLocationKey);
+        break;
       case Next::Leave: return;
     }
   }

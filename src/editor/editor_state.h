@@ -19,36 +19,28 @@ constexpr int kNarrowestMargin = 20;       // the right margin Ctrl-L allows: 20
 constexpr int kWidestMargin = 75;          // also the margin at the start, and End's last column
 constexpr char32_t kEndArrow = U'\u2190';  // code page 437's 27, shown in column 80 below the last line
 
-// insertChar's outcome: the key is still to be typed over the cursor, or the
-// insertion is done.
-enum class InsertOutcome { TypeOver, Done };
-
 // PgUp and PgDn move the view by half the window, and so does a wrap on its
 // bottom row; the row that wrap continues on is kRowAfterBottomWrap.
 constexpr int kPageStep = 11;
 constexpr int kRowAfterBottomWrap = 13;
 
 struct EditorState {
-  std::array<Text, kMaxLines + 1> LineBuffer;             // lines 1..lineCount; 0 and the rest empty
-  int lineCount = 0;                                      // the last line in use
-  std::string fileName;                                   // the word file being edited (UTF-8), in the status row
-  FileEncoding fileEncoding;                              // how it is written back; what typing may put in it
-  int viewTop = 0;                                        // lines above the window; row r shows line viewTop + r - 1
-  int editRow = 2;                                        // cursor row, 2..kLastWindowRow between keys
-  int editColumn = 1;                                     // cursor column, kLeftMargin..rightMargin between keys
-  bool lineDirty = false;                                 // the cursor's row may differ from its line
-  bool blockShown = false;                                // the marked block is highlighted
-  int blockFirstLine = 0, blockLastLine = 0;              // inclusive, first <= last
-  int blockFirstColumn = 0, blockLastColumn = 0;          // inclusive, first <= last
-  Text rowText;                                           // the 79 cells last read back by readScreenRow
-  int pendingWrapRow = 0;                                 // row redrawWindow moves to after a bottom-row wrap
-  Text wrapText;                                          // the words a wrap carries to the next line
-  bool insertMode = false;                                // typing inserts (else it overwrites)
-  int rightMargin = kWidestMargin;                        // last editable column (Ctrl-L: 20..75)
-  int scrollStep = 1;                                     // lines scrollUp/scrollDown move the view
-  std::string lastKey;                                    // the key just read
-  InsertOutcome insertOutcome = InsertOutcome::TypeOver;  // what insertChar left to do
-  bool wrapJoin = false;       // the next insert-mode wrap puts carried words before the next line
+  std::array<Text, kMaxLines + 1> LineBuffer;     // lines 1..lineCount; 0 and the rest empty
+  int lineCount = 0;                              // the last line in use
+  std::string fileName;                           // the word file being edited (UTF-8), in the status row
+  FileEncoding fileEncoding;                      // how it is written back; what typing may put in it
+  int viewTop = 0;                                // lines above the window; row r shows line viewTop + r - 1
+  int editRow = 2;                                // cursor row, 2..kLastWindowRow between keys
+  int editColumn = 1;                             // cursor column, kLeftMargin..rightMargin between keys
+  bool lineDirty = false;                         // the cursor's row may differ from its line
+  bool blockShown = false;                        // the marked block is highlighted
+  int blockFirstLine = 0, blockLastLine = 0;      // inclusive, first <= last
+  int blockFirstColumn = 0, blockLastColumn = 0;  // inclusive, first <= last
+  int pendingWrapRow = 0;                         // row redrawWindow moves to after a bottom-row wrap
+  Text wrapText;                                  // the words a wrap carries to the next line
+  bool insertMode = false;                        // typing inserts (else it overwrites)
+  int rightMargin = kWidestMargin;                // last editable column (Ctrl-L: 20..75)
+  bool wrapJoin = false;                          // the next insert-mode wrap puts carried words before the next line
   bool running = false;        // from the editor's start until its text is saved or let go: kept on a hang-up
   bool mergedThisRun = false;  // a merge ran since the editor started: a failure restarts the program
 };
@@ -64,8 +56,7 @@ struct BlockState {
 };
 
 struct SearchState {
-  Text lastSearch;         // the last non-empty search text, for the whole run
-  bool yesAnswer = false;  // askYesNo: Y
+  Text lastSearch;  // the last non-empty search text, for the whole run
 };
 
 extern EditorState editor;
@@ -77,9 +68,6 @@ void resetEditorState();
 // Line n of the buffer, numbered as the design numbers them (0 is the empty
 // line before line 1); callers keep n within 0..1000 (setLine checks it).
 inline Text& lineAt(int n) { return editor.LineBuffer[static_cast<size_t>(n)]; }
-
-// Column c (1-based) of the row last read back from the screen.
-inline char32_t rowCell(int column) { return editor.rowText[static_cast<size_t>(column - 1)]; }
 
 // The cursor's line: viewTop + editRow - 1.
 inline int cursorLine() { return editor.viewTop + editor.editRow - 1; }

@@ -58,17 +58,18 @@ Text fittedLine(Text line) {
 }
 
 // Straight from the screen's cells, which are the truth of what the row shows.
-void readScreenRow() {
-  editor.rowText.assign(kLineColumns, U' ');
+Text readScreenRow() {
+  Text row(kLineColumns, U' ');
   for (int column = 1; column <= kLineColumns; ++column)
-    editor.rowText[static_cast<size_t>(column) - 1] = screenChar(editor.editRow, column);
+    row[static_cast<size_t>(column) - 1] = screenChar(editor.editRow, column);
+  return row;
 }
 
 void storeRow() {
-  readScreenRow();
+  const Text row = readScreenRow();
   const int line = cursorLine();
   if (line < 0 || line > kMaxLines) fail(kSubscriptOutOfRange);
-  lineAt(line) = trimRight(editor.rowText);
+  lineAt(line) = trimRight(row);
   if (line > editor.lineCount) {
     editor.lineCount = line;
     drawEndMarker();

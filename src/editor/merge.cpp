@@ -79,10 +79,7 @@ void merge(const std::string& name) {
     MessageBox();
     return;
   }
-  if (first <= editor.lineCount) {
-    shiftLines(first, n);
-    if (dialog.DialogStatus == Status::Cancelled) return;
-  }
+  if (first <= editor.lineCount && !shiftLines(first, n)) return;
   if (last > editor.lineCount) editor.lineCount = last;
   for (int i = 0; i < n; ++i) setLine(first + i, std::move(lines[static_cast<size_t>(i)]));
   dialog.DialogLine1 = "Merged " + numberText(n) + " lines into this record.";

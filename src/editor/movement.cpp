@@ -23,8 +23,7 @@ void stepUp() {
   editor.editRow -= 1;
   if (editor.editRow < kFirstWindowRow) {
     editor.editRow = kFirstWindowRow;
-    editor.scrollStep = 1;
-    scrollUp();
+    scrollUp(1);
   }
 }
 
@@ -56,8 +55,7 @@ void cursorDown() {
   editor.editRow += 1;
   if (editor.editRow > kLastWindowRow) {
     editor.editRow = kLastWindowRow + 1;
-    editor.scrollStep = 1;
-    scrollDown();
+    scrollDown(1);
     return;
   }
   placeCursor();
@@ -111,19 +109,19 @@ void lineEnd() {
   locate(editor.editRow, editor.editColumn);
 }
 
-void scrollDown() {
+void scrollDown(int step) {
   commitLine();
-  editor.viewTop += editor.scrollStep;
-  if (editor.scrollStep < editor.editRow) editor.editRow -= editor.scrollStep;
+  editor.viewTop += step;
+  if (step < editor.editRow) editor.editRow -= step;
   redrawWindow();
 }
 
 // The steps run in this order: near the top of the text the view is clamped
 // after the row has moved.
-void scrollUp() {
+void scrollUp(int step) {
   commitLine();
-  editor.viewTop -= editor.scrollStep;
-  if (editor.scrollStep > editor.editRow) editor.editRow += editor.scrollStep;
+  editor.viewTop -= step;
+  if (step > editor.editRow) editor.editRow += step;
   if (editor.lineCount < editor.editRow) editor.editRow = editor.lineCount;
   if (editor.viewTop < 0) editor.viewTop = 0;
   redrawWindow();

@@ -80,31 +80,23 @@ void findText() {
     }
     showMatch(line, column);
     editor.editColumn = column + static_cast<int>(entered.size());
-    editor.lastKey = "Continue";
-    askYesNo();
-    if (!search.yesAnswer) return;
+    if (!askOnBottomRow("Continue")) return;
     start = line + 1;
   }
 }
 
-void askYesNo() {
+bool askOnBottomRow(const std::string& prompt) {
   const int row = kLastWindowRow + 2;
   locate(row, 1, false);
   print(std::string(80, ' '));
   locate(row, 1, true);
-  print(editor.lastKey + " (Y/N)");
+  print(prompt + " (Y/N)");
   for (;;) {
     const std::string k = upperCase(waitForKey());
     if (static_cast<unsigned char>(k[0]) <= 32) continue;
     print(k);
-    if (k == "Y") {
-      search.yesAnswer = true;
-      return;
-    }
-    if (k == "N") {
-      search.yesAnswer = false;
-      return;
-    }
+    if (k == "Y") return true;
+    if (k == "N") return false;
   }
 }
 
