@@ -127,8 +127,7 @@ namespace {
 
 bool editUntilSavedOrLeft(const std::string& saveLine2, void (*save)()) {
   for (;;) {
-    runEditor();
-    if (dialog.DialogStatus == Status::Cancelled) return false;
+    if (runEditor() == EditorEnd::Abandoned) return false;
     dialog.DialogLine1 = "Save Edited File";
     dialog.DialogLine2 = saveLine2;
     ConfirmBox();

@@ -26,8 +26,8 @@ namespace {
 constexpr int kLocationKey = 501;
 constexpr int kLocationCommand = 503;
 
-// Where the key loop goes on after an action.
-enum class Next { Repaint, Status, Column, CellRefresh, Key, Leave };
+// Where the key loop goes on after an action, or how it ends.
+enum class Next { Repaint, Status, Column, CellRefresh, Key, Finish, Abandon };
 
 void textColours() { useColours(9); }
 void highlightColours() { useColours(3); }
@@ -73,13 +73,18 @@ void pasteInserting() {
   block.pasteInserts = true;
   pasteBlock();
 }
-void leave() {
+
+// Esc: the row goes back into its line, then the question. Y abandons the
+// edit; Esc on the question itself ends the editor as F7 does (the caller
+// then asks whether to save); any other answer goes on editing.
+Next abandonOrGoOn() {
   commitLine();
-  dialog.DialogStatus = Status::Normal;
-}
-void abandon() {
-  confirmAbandon();
-  if (dialog.DialogStatus == Status::Normal) redrawWindow();
+  dialog.DialogLine2 = "Abandon edit, no changes ";
+  ConfirmBox();
+  if (dialog.ConfirmYes) return Next::Abandon;
+  if (dialog.DialogStatus != Status::Normal) return Next::Finish;
+  redrawWindow();
+  return Next::Status;
 }
 
 struct Binding {
@@ -88,8 +93,9 @@ struct Binding {
   Next then;
 };
 
-const std::array<Binding, 33>& keyTable() {
-  static const std::array<Binding, 33> table = {{
+// Every command key but Esc, whose answer decides where the loop goes on.
+const std::array<Binding, 32>& keyTable() {
+  static const std::array<Binding, 32> table = {{
       {key::Enter, newLine, Next::Status},
       {key::Backspace, backspaceKey, Next::CellRefresh},
       {key::ctrl('D'), deleteRestOfLine, Next::Status},
@@ -101,7 +107,6 @@ const std::array<Binding, 33>& keyTable() {
       {key::ctrl('L'), lineLengthAndRepaint, Next::Status},
       {key::ctrl('A'), upperCaseAndRight, Next::Status},
       {key::ctrl('Z'), lowerCaseAndRight, Next::Status},
-      {key::Esc, abandon, Next::Status},  // leaves when the answer was not "no"
       {key::Tab, tabRight, Next::Status},
       {key::PgUp, pageUp, Next::Status},
       {key::PgDn, pageDown, Next::Status},
@@ -119,7 +124,7 @@ const std::array<Binding, 33>& keyTable() {
       {key::F(4), goBottom, Next::Status},
       {key::F(5), mergeAndRepaint, Next::Status},
       {key::F(6), centreLine, Next::CellRefresh},
-      {key::F(7), leave, Next::Leave},
+      {key::F(7), commitLine, Next::Finish},
       {key::F(8), clearEditor, Next::Repaint},
       {key::F(9), markAndRepaint, Next::Status},
       {key::F(10), pasteInserting, Next::Status},
@@ -160,10 +165,10 @@ Next typeKey(const std::string& key) {
 // user means, and typing it would put a glyph into the word.
 Next dispatch(const std::string& key) {
   if (keyCharacter(key) >= 32) return typeKey(key);
+  if (key == key::Esc) return abandonOrGoOn();
   for (const Binding& b : keyTable()) {
     if (b.key != key) continue;
     b.action();
-    if (b.key == key::Esc && dialog.DialogStatus != Status::Normal) return Next::Leave;
     return b.then;
   }
   return Next::Key;
@@ -202,7 +207,7 @@ std::string nextKey() {
   return waitForKey();
 }
 
-void keyLoop() {
+EditorEnd keyLoop() {
   Next next = Next::Repaint;
   std::string key;  // the key just read
   for (;;) {
@@ -230,34 +235,26 @@ void keyLoop() {
         next = dispatch(key);
         setLocation(kLocationKey);
         break;
-      case Next::Leave: return;
+      case Next::Finish: return EditorEnd::Finished;
+      case Next::Abandon: return EditorEnd::Abandoned;
     }
   }
 }
 
 }  // namespace
 
-void confirmAbandon() {
-  dialog.DialogStatus = Status::Normal;
-  commitLine();
-  dialog.DialogLine2 = "Abandon edit, no changes ";
-  ConfirmBox();
-  if (dialog.ConfirmYes) dialog.DialogStatus = Status::Cancelled;
-}
-
 // Each pass is one start of the editor. A failure inside it runs the editor's
 // recovery: the message, then the editor again from line 1 with the text kept.
 // Any other active recovery (the restart after a merge) belongs to the caller.
 // When the program is told to end, the row being typed goes into the buffer
 // and `running` stays set, so that the text can still be kept.
-void runEditor() {
+EditorEnd runEditor() {
   editor.running = true;
   for (;;) {
     try {
       startEditor();
       setLocation(kLocationKey);
-      keyLoop();
-      return;  // `running` stays: the caller's questions still hold the text
+      return keyLoop();  // `running` stays: the caller's questions still hold the text
     } catch (const Termination&) {
       try {
         if (editor.lineDirty) storeRow();

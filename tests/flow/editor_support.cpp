@@ -2,7 +2,6 @@
 
 #include "app/catalog_loop.h"
 #include "dialogs/dialog_state.h"
-#include "editor/editor_loop.h"
 
 namespace wordsets::test {
 
@@ -16,7 +15,8 @@ void EditorTest::text(const std::vector<std::string>& lines) {
 
 int EditorTest::edit(const std::string& script) {
   keys(script);
-  return run([] { runEditor(); });
+  ended_.reset();
+  return run([this] { ended_ = runEditor(); });
 }
 
 void EditorTest::expectEdit(const EditCase& c) {

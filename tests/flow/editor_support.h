@@ -1,9 +1,11 @@
 // Editor flow tests: a text in the line buffer, the editor run on a key script.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "editor/editor_loop.h"
 #include "editor/editor_state.h"
 #include "flow/test_support.h"
 
@@ -34,6 +36,8 @@ class EditorTest : public FlowTest {
   void text(const std::vector<std::string>& lines);
   // Runs the editor on the keys; -1 when the script ran out inside it.
   int edit(const std::string& script);
+  // How the last edit ended; nothing when the keys ran out first.
+  std::optional<EditorEnd> ended_;
   // Lines 1..lineCount of the buffer.
   std::vector<std::string> lines() const;
   // Runs the case twice: for the cursor, and with F7 for the buffer.

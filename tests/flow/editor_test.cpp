@@ -1,7 +1,6 @@
 // The editor's screen, key loop, write-back and recovery.
 #include "console/console.h"
 #include "console/keys.h"
-#include "dialogs/dialog_state.h"
 #include "editor/editor_loop.h"
 #include "editor/line_buffer.h"
 #include "flow/editor_support.h"
@@ -55,7 +54,7 @@ TEST_F(EditorTest, OverwriteTypingAndWriteBack) {
   text({"cat", "dog"});
   edit("{Down}XYZ{F7}");
   EXPECT_EQ(lines(), (std::vector<std::string>{"cat", "XYZ"}));
-  EXPECT_EQ(dialog.DialogStatus, Status::Normal);
+  EXPECT_EQ(ended_, EditorEnd::Finished);
   text({"cat"});
   edit("{Down}{Down}new{F7}");
   EXPECT_EQ(lines(), (std::vector<std::string>{"cat", "", "new"})) << "typing below the end extends the text";
@@ -94,12 +93,15 @@ TEST_F(EditorTest, ReadoutShowsTheLineAndEraseslongerOnes) {
 TEST_F(EditorTest, EscAsksAndAbandonsOrGoesOn) {
   struct Case {
     const char* script;
-    Status status;
-  } cases[] = {{"{Esc}y\r", Status::Cancelled}, {"{Esc}{Esc}", Status::Sideways}, {"{Esc}n\r{F7}", Status::Normal}};
+    std::optional<EditorEnd> end;  // nothing: still editing
+  } cases[] = {{"{Esc}y\r", EditorEnd::Abandoned},
+               {"{Esc}{Esc}", EditorEnd::Finished},  // Esc on the question ends as F7 does
+               {"{Esc}n\r", std::nullopt},
+               {"{Esc}n\r{F7}", EditorEnd::Finished}};
   for (const Case& c : cases) {
     text({"cat"});
     edit(std::string("X") + c.script);
-    EXPECT_EQ(dialog.DialogStatus, c.status) << c.script;
+    EXPECT_EQ(ended_, c.end) << c.script;
     EXPECT_EQ(lines()[0], "Xat") << "the row was written back before the question";
   }
   text({"cat"});
@@ -126,7 +128,7 @@ TEST_F(EditorTest, WritingBeyondLine1000RestartsWithTheTextKept) {
   EXPECT_EQ(editor.lineCount, 5);
   EXPECT_EQ(shownRow(2), "line 1");
   edit(pages + "x{Up}{Enter}{F7}");
-  EXPECT_EQ(dialog.DialogStatus, Status::Normal);
+  EXPECT_EQ(ended_, EditorEnd::Finished);
 }
 
 TEST_F(EditorTest, BlockHighlightShownAndClearedByAWriteBack) {
