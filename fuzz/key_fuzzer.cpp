@@ -79,7 +79,7 @@ void checkInvariants() {
   check(editor.lineCount >= 0 && editor.lineCount <= kMaxLines);
   check(editor.viewTop >= 0);
   check(editor.LineBuffer[0].empty());
-  if (editor.running) {
+  if (editor.textHeld) {
     check(editor.editRow >= 1 && editor.editRow <= kLastWindowRow + 1);
     check(editor.editColumn >= 1);
   }

@@ -18,12 +18,13 @@
 
 namespace wordsets {
 
-LoadReport loadWordFile(const std::string& name) {
+LoadedFile loadWordFile(const std::string& name) {
   closeAllFiles();
   setLocation(loc::kEditOpen);
   openForInput(1, name);
   setLocation(loc::kEditRead);
-  LoadReport report;
+  LoadedFile file;
+  LoadReport& report = file.report;
   const FileEncoding read = inputEncoding(1);
   int count = 0;
   while (!atEndOfFile(1)) {
@@ -38,16 +39,14 @@ LoadReport loadWordFile(const std::string& name) {
     if (fit == LineFit::NotOneCell && report.firstWideLine == 0) report.firstWideLine = count;
     if (fit == LineFit::TooLong && report.longLines++ == 0) report.firstLongLine = count;
     if (fit == LineFit::Control && report.controlLines++ == 0) report.firstControlLine = count;
-    lineAt(count) = fit == LineFit::Fits ? std::move(line) : fittedLine(std::move(line));
+    file.lines.push_back(fit == LineFit::Fits ? std::move(line) : fittedLine(std::move(line)));
   }
-  editor.fileEncoding = keptEncoding(read);
+  file.encoding = keptEncoding(read);
   const InputLosses losses = inputLosses(1);
   report.nulCount = losses.nulCount;
   report.textAfterEnd = losses.textAfterEnd;
   closeFile(1);
-  for (int k = count + 1; k <= kMaxLines; ++k) lineAt(k).clear();
-  editor.lineCount = count;
-  return report;
+  return file;
 }
 
 namespace {
@@ -115,9 +114,9 @@ void saveWordFile(const std::string& name, SaveForm form) {
   closeAllFiles();
   openForOutput(1, name);
   setOutputEncoding(1, editor.fileEncoding);
+  if (form == SaveForm::TrimBlanks) trimTrailingBlanks();
   for (int k = 1; k <= editor.lineCount; ++k) {
-    Text& line = lineAt(k);
-    if (form == SaveForm::TrimBlanks) line = trimRight(line);
+    const Text& line = lineAt(k);
     if (!line.empty()) writeLine(1, line);
   }
   closeFile(1);
@@ -154,13 +153,11 @@ bool editUntilSavedOrLeft(const std::string& saveLine2, void (*save)()) {
 }  // namespace
 
 // The text is the user's until it is on disk or let go: a hang-up in any of
-// the questions and messages after the editor keeps it (`running` stays set
-// until here; an exception that ends the program leaves it set).
+// the questions and messages after the editor keeps it (the editor holds it
+// until here; an exception that ends the program leaves it held).
 bool editAndSave(const std::string& saveLine2, void (*save)()) {
-  editor.running = true;
   const bool saved = editUntilSavedOrLeft(saveLine2, save);
-  editor.running = false;
-  editor.mergedThisRun = false;
+  letGoOfText();
   return saved;
 }
 

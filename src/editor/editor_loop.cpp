@@ -246,15 +246,14 @@ EditorEnd keyLoop() {
 // Each pass is one start of the editor. A failure inside it runs the editor's
 // recovery: the message, then the editor again from line 1 with the text kept.
 // Any other active recovery (the restart after a merge) belongs to the caller.
-// When the program is told to end, the row being typed goes into the buffer
-// and `running` stays set, so that the text can still be kept.
+// When the program is told to end, the row being typed goes into the buffer,
+// so that the text held can still be kept.
 EditorEnd runEditor() {
-  editor.running = true;
   for (;;) {
     try {
       startEditor();
       setLocation(kLocationKey);
-      return keyLoop();  // `running` stays: the caller's questions still hold the text
+      return keyLoop();  // the text stays held: the caller's questions come next
     } catch (const Termination&) {
       try {
         if (editor.lineDirty) storeRow();
@@ -263,8 +262,8 @@ EditorEnd runEditor() {
       }
       throw;
     } catch (const Failure& failure) {
-      if (editor.mergedThisRun) {  // after a merge the program starts afresh instead (the caller's)
-        editor.running = false;
+      if (editor.mergedThisRun) {  // after a merge the program starts afresh instead (the caller's),
+        editor.textHeld = false;   // keeping the text itself
         throw;
       }
       dialog.DialogLine1 = errorReference(failure);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "text/text.h"
 
@@ -41,7 +42,7 @@ struct EditorState {
   bool insertMode = false;                        // typing inserts (else it overwrites)
   int rightMargin = kWidestMargin;                // last editable column (Ctrl-L: 20..75)
   bool wrapJoin = false;                          // the next insert-mode wrap puts carried words before the next line
-  bool running = false;        // from the editor's start until its text is saved or let go: kept on a hang-up
+  bool textHeld = false;       // from openText until letGoOfText: a hang-up keeps the text
   bool mergedThisRun = false;  // a merge ran since the editor started: a failure restarts the program
 };
 
@@ -64,6 +65,26 @@ extern BlockState block;
 extern SearchState search;
 
 void resetEditorState();
+
+// A text the app hands the editor.
+struct EditorText {
+  std::string fileName;     // the word file's name (UTF-8), shown in the status row
+  FileEncoding encoding;    // how the file is written back; what typing may put in it
+  std::vector<Text> lines;  // at most kMaxLines, each one the window shows as it stands (lineFit)
+};
+
+// The app's one way in: the text becomes lines 1..n of the buffer, the rest
+// emptied. From here until letGoOfText the text is held: a hang-up or a
+// failure keeps it in a file. The window, the margins and the block stay as
+// the last run of the editor left them.
+void openText(EditorText text);
+
+// The text is on disk or let go: nothing is kept any more, and a failure no
+// longer restarts the program.
+void letGoOfText();
+
+// A new file's save form: every line of the text loses its trailing blanks.
+void trimTrailingBlanks();
 
 // Line n of the buffer, numbered as the design numbers them (0 is the empty
 // line before line 1); callers keep n within 0..1000 (setLine checks it).

@@ -1,16 +1,16 @@
 #include "flow/editor_support.h"
 
+#include <utility>
+
 #include "app/catalog_loop.h"
 #include "dialogs/dialog_state.h"
 
 namespace wordsets::test {
 
-void EditorTest::text(const std::vector<std::string>& lines) {
-  for (auto& line : editor.LineBuffer) line.clear();
-  for (size_t i = 0; i < lines.size(); ++i) editor.LineBuffer[i + 1] = fromUtf8(lines[i]);
-  editor.lineCount = static_cast<int>(lines.size());
-  editor.fileName = "WORDS";
-  editor.fileEncoding = {};
+void EditorTest::text(const std::vector<std::string>& lines, const std::string& name, FileEncoding encoding) {
+  EditorText text{name, encoding, {}};
+  for (const std::string& line : lines) text.lines.push_back(fromUtf8(line));
+  openText(std::move(text));
 }
 
 int EditorTest::edit(const std::string& script) {

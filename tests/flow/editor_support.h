@@ -32,8 +32,8 @@ struct TextCase {
 
 class EditorTest : public FlowTest {
  protected:
-  // Puts the lines into the buffer as the edit flow would.
-  void text(const std::vector<std::string>& lines);
+  // Hands the editor the lines as the edit flow would, as the file WORDS.
+  void text(const std::vector<std::string>& lines, const std::string& name = "WORDS", FileEncoding encoding = {});
   // Runs the editor on the keys; -1 when the script ran out inside it.
   int edit(const std::string& script);
   // How the last edit ended; nothing when the keys ran out first.

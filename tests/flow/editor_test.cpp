@@ -40,12 +40,10 @@ TEST_F(EditorTest, EndMarkerPlacement) {
       if (screen().cell(r, 80).ch == U'\u2190') found = r;
     EXPECT_EQ(found, c.arrowRow) << c.lines << " lines";
   }
-  editor.fileName = "twelve chars";
-  text(numbered(3));
-  editor.fileName = "ABCDEFGHIJKL";
+  text(numbered(3), "ABCDEFGHIJKL");
   edit("");
   EXPECT_EQ(screenRow(1).substr(28, 14), "<ABCDEFGHIJKL>") << "a 12-character name starts at column 29";
-  editor.fileName.clear();
+  text(numbered(3), "");
   edit("");
   EXPECT_EQ(screenRow(1).substr(34, 2), "<>");
 }

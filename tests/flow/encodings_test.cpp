@@ -143,8 +143,7 @@ TEST_F(EncodingsTest, MergingConvertsOrRefuses) {
   text({"a"});
   edit("{Down}{F5}DOS\r\r{F7}");
   EXPECT_EQ(lines(), (std::vector<std::string>{"a", "caf\u00e9"})) << "code page 437 into UTF-8";
-  text({"a"});
-  editor.fileEncoding = {Encoding::Cp437, false, false};
+  text({"a"}, "WORDS", {Encoding::Cp437, false, false});
   edit("{Down}{F5}PL\r");
   EXPECT_NE(screenRows(11, 14).find("Line 1 holds \u017c, which this file cannot hold;"), std::string::npos)
       << screenRows(11, 14);
