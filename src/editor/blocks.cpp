@@ -57,7 +57,7 @@ void markBlock() {
   const size_t first = static_cast<size_t>(editor.blockFirstColumn - 1);
   for (int i = editor.blockFirstLine; i <= editor.blockLastLine; ++i) {
     const Text& line = bufferLine(i);
-    block.CopyBuffer[i - editor.blockFirstLine + 1] =
+    block.copyBuffer[i - editor.blockFirstLine + 1] =
         first < line.size() ? line.substr(first, static_cast<size_t>(blockWidth())) : Text();
   }
   block.markPending = false;
@@ -91,7 +91,7 @@ void pasteBlock() {
   for (int i = 1; i <= block.copyCount; ++i) {
     Text line = bufferLine(first + i - 1);
     if (line.size() < length) line.resize(length, ' ');
-    const Text& piece = block.CopyBuffer[i];
+    const Text& piece = block.copyBuffer[i];
     line.replace(column, piece.size(), piece);
     setLine(first + i - 1, line);
   }
@@ -127,7 +127,7 @@ void clearEditor() {
   dialog.DialogLine2 = "Clear contents of editor";
   ConfirmBox();
   if (dialog.ConfirmYes) {
-    for (auto& line : editor.LineBuffer) line.clear();
+    for (auto& line : editor.lines) line.clear();
     block.markPending = false;
     editor.blockShown = false;
     editor.lineCount = 0;

@@ -20,8 +20,8 @@ void resetEditorState() {
 
 void openText(EditorText text) {
   if (text.lines.size() > static_cast<size_t>(kMaxLines)) fail(kSubscriptOutOfRange);
-  for (Text& line : editor.LineBuffer) line.clear();
-  std::move(text.lines.begin(), text.lines.end(), std::next(editor.LineBuffer.begin()));
+  for (Text& line : editor.lines) line.clear();
+  std::move(text.lines.begin(), text.lines.end(), std::next(editor.lines.begin()));
   editor.lineCount = static_cast<int>(text.lines.size());
   editor.fileName = std::move(text.fileName);
   editor.fileEncoding = text.encoding;

@@ -26,7 +26,7 @@ constexpr int kPageStep = 11;
 constexpr int kRowAfterBottomWrap = 13;
 
 struct EditorState {
-  std::array<Text, kMaxLines + 1> LineBuffer;     // lines 1..lineCount; 0 and the rest empty
+  std::array<Text, kMaxLines + 1> lines;          // lines 1..lineCount; 0 and the rest empty
   int lineCount = 0;                              // the last line in use
   std::string fileName;                           // the word file being edited (UTF-8), in the status row
   FileEncoding fileEncoding;                      // how it is written back; what typing may put in it
@@ -42,14 +42,14 @@ struct EditorState {
   bool insertMode = false;                        // typing inserts (else it overwrites)
   int rightMargin = kWidestMargin;                // last editable column (Ctrl-L: 20..75)
   bool wrapJoin = false;                          // the next insert-mode wrap puts carried words before the next line
-  bool textHeld = false;       // from openText until letGoOfText: a hang-up keeps the text
+  bool textHeld = false;                          // from openText until letGoOfText: a hang-up keeps the text
   bool mergedThisRun = false;  // a merge ran since the editor started: a failure restarts the program
 };
 
 constexpr int kCopyBufferSize = 100;
 
 struct BlockState {
-  std::array<Text, kCopyBufferSize + 1> CopyBuffer;  // entries 1..copyCount
+  std::array<Text, kCopyBufferSize + 1> copyBuffer;  // entries 1..copyCount
   int copyCount = 0;                                 // lines in the copy buffer
   bool copyReady = false;                            // a block was completed by the second F9
   bool markPending = false;                          // between the first and the second F9
@@ -88,7 +88,7 @@ void trimTrailingBlanks();
 
 // Line n of the buffer, numbered as the design numbers them (0 is the empty
 // line before line 1); callers keep n within 0..1000 (setLine checks it).
-inline Text& lineAt(int n) { return editor.LineBuffer[static_cast<size_t>(n)]; }
+inline Text& lineAt(int n) { return editor.lines[static_cast<size_t>(n)]; }
 
 // The cursor's line: viewTop + editRow - 1.
 inline int cursorLine() { return editor.viewTop + editor.editRow - 1; }

@@ -12,9 +12,9 @@ namespace {
 
 // The block 'abcd', 'ef', '' of width 4, ready to paste.
 void readyBlock() {
-  block.CopyBuffer[1] = U"abcd";
-  block.CopyBuffer[2] = U"ef";
-  block.CopyBuffer[3] = U"";
+  block.copyBuffer[1] = U"abcd";
+  block.copyBuffer[2] = U"ef";
+  block.copyBuffer[3] = U"";
   block.copyCount = 3;
   block.copyReady = true;
   editor.blockFirstColumn = 1;
@@ -35,7 +35,7 @@ TEST_F(EditorTest, MarkingABlockCopiesIt) {
   EXPECT_EQ(editor.blockFirstColumn, 5);
   EXPECT_EQ(editor.blockLastColumn, 10);
   EXPECT_EQ(block.copyCount, 3);
-  EXPECT_EQ(toUtf8(block.CopyBuffer[1]), "efghij");
+  EXPECT_EQ(toUtf8(block.copyBuffer[1]), "efghij");
   EXPECT_EQ(block.copyReady, 1);
   EXPECT_EQ(colourAt(2, 5), "0/7");
   EXPECT_EQ(colourAt(4, 10), "0/7");
@@ -47,7 +47,7 @@ TEST_F(EditorTest, ABlockOfMoreThan100LinesCopies100WithAWarning) {
   edit("{F9}" + times("{PgDn}", 13) + times("{Down}", 6) + "{Home}{F9}");
   EXPECT_EQ(block.copyCount, 100);
   EXPECT_EQ(editor.blockLastLine, 100);
-  EXPECT_EQ(toUtf8(block.CopyBuffer[100]), "l");
+  EXPECT_EQ(toUtf8(block.copyBuffer[100]), "l");
   ASSERT_EQ(backend_.tunes.size(), 1u);
   EXPECT_NEAR(backend_.tunes[0].seconds, 4.03125, 1e-9);
   EXPECT_EQ(backend_.tunes[0].screenRow24,
@@ -115,7 +115,7 @@ TEST_F(EditorTest, DeletingLines) {
     text(numbered(10));
     edit(c.script);
     EXPECT_EQ(editor.lineCount, c.lineCount) << c.script;
-    EXPECT_EQ(toUtf8(editor.LineBuffer[3]), c.line3) << c.script;
+    EXPECT_EQ(toUtf8(editor.lines[3]), c.line3) << c.script;
   }
   text(numbered(10));
   edit("{Down}{Down}{F2}");

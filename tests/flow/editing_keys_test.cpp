@@ -109,8 +109,8 @@ TEST_F(EditorTest, BottomRowWrapMovesTheViewElevenLines) {
   EXPECT_EQ(editor.editRow, 13);
   EXPECT_EQ(editor.editColumn, 7);
   EXPECT_EQ(shownRow(13), "abcdef");
-  EXPECT_EQ(toUtf8(editor.LineBuffer[23]), "abcdef");
-  EXPECT_EQ(toUtf8(editor.LineBuffer[24]), "line 23");
+  EXPECT_EQ(toUtf8(editor.lines[23]), "abcdef");
+  EXPECT_EQ(toUtf8(editor.lines[24]), "line 23");
   EXPECT_EQ(editor.lineCount, 41);
 }
 
@@ -133,10 +133,10 @@ TEST_F(EditorTest, InsertModeSimpleAndPastTheEnd) {
   text({"abcdef"});
   edit("{Right}{Ins}XY");
   EXPECT_EQ(shownRow(2), "aXYbcdef");
-  EXPECT_EQ(toUtf8(editor.LineBuffer[1]), "abcdef") << "the buffer waits for the write-back";
+  EXPECT_EQ(toUtf8(editor.lines[1]), "abcdef") << "the buffer waits for the write-back";
   EXPECT_EQ(editor.editColumn, 4);
   edit("{End}{Ins}  Z{F7}");
-  EXPECT_EQ(toUtf8(editor.LineBuffer[1]), "abcdef  Z") << "right of the text insert types over";
+  EXPECT_EQ(toUtf8(editor.lines[1]), "abcdef  Z") << "right of the text insert types over";
 }
 
 TEST_F(EditorTest, LineLengthQuestion) {
@@ -240,7 +240,7 @@ TEST_F(EditorTest, TheBufferNeverReaches1000Lines) {
   EXPECT_TRUE(rowHas(12, "WARNING:Maximum Lines Exceeded"));
   edit("X{Enter}{Enter}");
   EXPECT_EQ(editor.lineCount, 999);
-  EXPECT_EQ(toUtf8(editor.LineBuffer[1]), "Xine 1") << "the typed row is kept";
+  EXPECT_EQ(toUtf8(editor.lines[1]), "Xine 1") << "the typed row is kept";
   EXPECT_EQ(editor.lineDirty, 0);
   EXPECT_EQ(editor.editRow, 3);
 
@@ -249,8 +249,8 @@ TEST_F(EditorTest, TheBufferNeverReaches1000Lines) {
   text(t);
   edit("{End}f{Enter}");
   EXPECT_EQ(editor.lineCount, 999) << "a wrap that needs a line is refused";
-  EXPECT_EQ(toUtf8(editor.LineBuffer[1]), std::string(68, 'x') + " abcdef") << "and the text stays as typed";
-  EXPECT_EQ(toUtf8(editor.LineBuffer[2]), "line 2");
+  EXPECT_EQ(toUtf8(editor.lines[1]), std::string(68, 'x') + " abcdef") << "and the text stays as typed";
+  EXPECT_EQ(toUtf8(editor.lines[2]), "line 2");
 
   text(numbered(5));
   EXPECT_TRUE(shiftLines(2, 0));

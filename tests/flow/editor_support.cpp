@@ -37,7 +37,7 @@ void EditorTest::expectText(const TextCase& c) {
 
 std::vector<std::string> EditorTest::lines() const {
   std::vector<std::string> out;
-  for (int k = 1; k <= editor.lineCount; ++k) out.push_back(toUtf8(editor.LineBuffer[static_cast<size_t>(k)]));
+  for (int k = 1; k <= editor.lineCount; ++k) out.push_back(toUtf8(editor.lines[static_cast<size_t>(k)]));
   return out;
 }
 
