@@ -122,8 +122,8 @@ TEST_F(EditorTest, WritingBeyondLine1000RestartsWithTheTextKept) {
   edit(pages + "x{Up}");
   EXPECT_TRUE(rowHas(12, "Error Detected Ref: 9: 503"));
   edit(pages + "x{Up}{Enter}");
-  EXPECT_EQ(editor.viewTop, 0) << "back at line 1";
-  EXPECT_EQ(editor.lineCount, 5);
+  EXPECT_EQ(place().viewTop, 0) << "back at line 1";
+  EXPECT_TRUE(rowHas(1, "Used  5  of"));
   EXPECT_EQ(shownRow(2), "line 1");
   edit(pages + "x{Up}{Enter}{F7}");
   EXPECT_EQ(ended_, EditorEnd::Finished);
@@ -131,20 +131,16 @@ TEST_F(EditorTest, WritingBeyondLine1000RestartsWithTheTextKept) {
 
 TEST_F(EditorTest, BlockHighlightShownAndClearedByAWriteBack) {
   text({"abcdefgh", "ijklmnop"});
-  editor.blockShown = true;
-  editor.blockFirstLine = 1;
-  editor.blockLastLine = 2;
-  editor.blockFirstColumn = 3;
-  editor.blockLastColumn = 5;
+  edit("{Right}{Right}{F9}{Down}{Right}{F9}");  // lines 1-2, columns 3-5
   edit("");
-  EXPECT_EQ(colourAt(2, 2), "7/0");
+  EXPECT_EQ(colourAt(2, 2), "7/0") << "shown from the editor's start";
   EXPECT_EQ(colourAt(2, 3), "0/7");
   EXPECT_EQ(colourAt(3, 5), "0/7");
   EXPECT_EQ(colourAt(3, 6), "7/0");
   EXPECT_EQ(colourAt(2, 80), "7/0");
   edit("X{Down}");
-  EXPECT_EQ(editor.blockShown, 0);
   EXPECT_EQ(colourAt(2, 3), "7/0");
+  EXPECT_EQ(colourAt(3, 5), "7/0");
 }
 
 }  // namespace

@@ -83,8 +83,8 @@ TEST_F(EncodingsTest, KeysThatLookAtLettersCountCharacters) {
   };
   for (const TextCase& c : cases) expectText(c);
   text({"fa\u00e7ade \u017c\u00f3\u0142w"});
-  edit("{Ctrl-S}\u017c\u00f3\u0142\r");
-  EXPECT_EQ(editor.editColumn, 11) << "search finds characters: the cursor after the match's third";
+  edit("{Ctrl-S}\u017c\u00f3\u0142\rn");
+  EXPECT_EQ(place().editColumn, 11) << "search finds characters: the cursor after the match's third";
 
   // A word wrap at the margin on a line of accented words does what it does
   // on the same line in plain letters.
