@@ -1,6 +1,7 @@
 // The editor's state: the text it edits (the line buffer and its counts), the
 // window onto it, the cursor, the margins and modes, and what outlives one run
-// of the editor (the copy buffer and the block, the last search, wrapJoin).
+// of the editor (the copy buffer and the block, the last search, wrapJoin);
+// the editor's constants; and the app's way in (openText, letGoOfText).
 #pragma once
 
 #include <array>
@@ -74,9 +75,9 @@ struct EditorText {
 };
 
 // The app's one way in: the text becomes lines 1..n of the buffer, the rest
-// emptied. From here until letGoOfText the text is held: a hang-up or a
-// failure keeps it in a file. The window, the margins and the block stay as
-// the last run of the editor left them.
+// emptied. From here until letGoOfText the text is held: a hang-up keeps it
+// in a file. The window, the margins and the block stay as the last run of
+// the editor left them.
 void openText(EditorText text);
 
 // The text is on disk or let go: nothing is kept any more, and a failure no
