@@ -65,7 +65,7 @@ void markBlock() {
   block.copyReady = true;
 }
 
-void pasteBlock() {
+void pasteBlock(Paste how) {
   commitLine();
   locate(1, 1);
   print("Copying   ");
@@ -73,7 +73,7 @@ void pasteBlock() {
   const int w = blockWidth();
   const int first = cursorLine();
   const int last = first + block.copyCount - 1;
-  if (block.pasteInserts && first <= editor.lineCount) {
+  if (how == Paste::Inserted && first <= editor.lineCount) {
     if (!shiftLines(first, block.copyCount)) {
       redrawWindow();
       return;

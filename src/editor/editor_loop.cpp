@@ -65,13 +65,11 @@ void markAndRepaint() {
 }
 void pasteOver() {
   if (block.copyCount == 0) return;
-  block.pasteInserts = false;
-  pasteBlock();
+  pasteBlock(Paste::Over);
 }
 void pasteInserting() {
   if (!block.copyReady) return;
-  block.pasteInserts = true;
-  pasteBlock();
+  pasteBlock(Paste::Inserted);
 }
 
 // Esc: the row goes back into its line, then the question. Y abandons the

@@ -54,7 +54,6 @@ struct BlockState {
   int copyCount = 0;                                 // lines in the copy buffer
   bool copyReady = false;                            // a block was completed by the second F9
   bool markPending = false;                          // between the first and the second F9
-  bool pasteInserts = false;                         // F10 inserts, Ctrl-C overlays
 };
 
 struct SearchState {
