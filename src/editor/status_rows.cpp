@@ -45,8 +45,7 @@ void drawStatusLines() {
   locate(kLastWindowRow + 2, 1);
   print(kHelpRow25);
   useColours(9);
-  if (editor.editColumn < kLeftMargin || editor.editColumn > editor.rightMargin)
-    editor.editColumn = kLeftMargin;
+  if (editor.editColumn < kLeftMargin || editor.editColumn > editor.rightMargin) editor.editColumn = kLeftMargin;
   if (editor.editRow < kFirstWindowRow) editor.editRow = kFirstWindowRow;
   if (editor.editRow > kLastWindowRow) editor.editRow = kLastWindowRow;
   locate(editor.editRow, editor.editColumn, false);

@@ -170,8 +170,7 @@ bool placeRowText(int (*blanksFor)(int width, int length)) {
 }  // namespace
 
 void centreLine() {
-  if (placeRowText(
-          [](int w, int n) { return static_cast<int>(roundHalfEven((w - n) / 2.0 + (kLeftMargin - 1))); }))
+  if (placeRowText([](int w, int n) { return static_cast<int>(roundHalfEven((w - n) / 2.0 + (kLeftMargin - 1))); }))
     editor.editColumn = cursorColumn();  // right after the text
 }
 

@@ -117,7 +117,7 @@ TEST_F(EditorTest, InsertModeWrapsAndWrapJoin) {
     int column;
   } cases[] = {
       {"X", {"Xaaaa bbbb cccc", "dddd"}, 2},
-      {"XYZWVU", {"XYZWVUaaaa bbbb", "cccc dddd"}, 7},            // the second wrap joins
+      {"XYZWVU", {"XYZWVUaaaa bbbb", "cccc dddd"}, 7},             // the second wrap joins
       {"XYZWVUTSRQP", {"XYZWVUTSRQPaaaa", "bbbb cccc dddd"}, 12},  // and so does the third
   };
   for (const Case& c : cases) {
