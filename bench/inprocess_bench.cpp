@@ -28,13 +28,17 @@ HeadlessBackend& headless() {
   return b;
 }
 
-// A thousand lines of a word list in the editor's buffer.
+// A word list as long as the editor lets a text grow (999 lines) handed to the editor.
 void thousandLines() {
-  for (int k = 1; k <= kMaxLines; ++k)
-    editor.LineBuffer[static_cast<size_t>(k)] = ascii("line " + std::to_string(k) + " cat dog sun");
-  editor.lineCount = kMaxLines - 1;
-  editor.lineCapacity = kMaxLines;
-  editor.fileName = "BENCH";
+  EditorText text{"BENCH", {}, {}};
+  for (int k = 1; k < kMaxLines; ++k) text.lines.push_back(ascii("line " + std::to_string(k) + " cat dog sun"));
+  openText(std::move(text));
+}
+
+// The edit flow's load: the file read, then handed to the editor.
+void loadIntoEditor(const std::string& name) {
+  LoadedFile file = loadWordFile(name);
+  openText({name, file.encoding, std::move(file.lines)});
 }
 
 void prepare() {
@@ -124,14 +128,14 @@ struct TempDir {
 void LoadThousandLines(benchmark::State& state) {
   TempDir dir;
   prepare();
-  for (auto _ : state) loadWordFile("BIG");
+  for (auto _ : state) loadIntoEditor("BIG");
 }
 BENCHMARK(LoadThousandLines);
 
 void SaveThousandLines(benchmark::State& state) {
   TempDir dir;
   prepare();
-  loadWordFile("BIG");
+  loadIntoEditor("BIG");
   for (auto _ : state) saveWordFile("BIG", SaveForm::KeepBlanks);
 }
 BENCHMARK(SaveThousandLines);

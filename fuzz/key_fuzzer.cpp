@@ -77,9 +77,9 @@ void checkInvariants() {
   check(s.rawRow() >= 1 && s.rawRow() <= kScreenRows && s.rawColumn() >= 1 && s.rawColumn() <= kScreenColumns);
   check(editor.lineCount >= 0 && editor.lineCount <= kMaxLines);
   check(editor.viewTop >= 0);
-  check(editor.LineBuffer[0].empty());
-  if (editor.running) {
-    check(editor.editRow >= 1 && editor.editRow <= editor.windowBottom + 1);
+  check(editor.lines[0].empty());
+  if (editor.textHeld) {
+    check(editor.editRow >= 1 && editor.editRow <= kLastWindowRow + 1);
     check(editor.editColumn >= 1);
   }
   check(block.copyCount >= 0 && block.copyCount <= kCopyBufferSize);

@@ -13,7 +13,6 @@
 #include "dialogs/box.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/menu_picker.h"
-#include "editor/editor_state.h"
 
 namespace wordsets {
 
@@ -95,8 +94,7 @@ std::optional<int> catalogPass() {
     clearScreen();
     return 0;
   } else {
-    editor.fileName = catalog.catalogNames[choice];
-    editFlow();
+    editFlow(catalog.catalogNames[choice]);
   }
   return std::nullopt;
 }

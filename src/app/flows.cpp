@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <utility>
 
 #include "app/app_state.h"
 #include "app/catalog.h"
@@ -80,26 +81,28 @@ bool acceptNewName(const std::string& name) {
 
 }  // namespace
 
-void editFlow() {
-  if (!isSetFileName(editor.fileName)) {
-    message("Not a file of this set: " + editor.fileName, "Nothing was opened or changed.");
+void editFlow(const std::string& name) {
+  if (!isSetFileName(name)) {
+    message("Not a file of this set: " + name, "Nothing was opened or changed.");
     return;
   }
-  if (!confirm("Edit file the file named", editor.fileName)) return;
-  LoadReport report;
+  if (!confirm("Edit file the file named", name)) return;
+  LoadedFile file;
   try {
-    report = loadWordFile(diskName(editor.fileName));
+    file = loadWordFile(diskName(name));
   } catch (const Failure& failure) {
-    message("ERROR READING FILE " + editor.fileName, plainText(failure));
+    message("ERROR READING FILE " + name, plainText(failure));
     return;
   }
+  const LoadReport& report = file.report;
   if (report.firstWideLine > 0) {
     message("Line" + numberText(report.firstWideLine) + " holds a character wider than a cell;",
             "the file was not opened and nothing was changed.");
     return;
   }
+  openText({name, file.encoding, std::move(file.lines)});  // a hang-up from here keeps what was loaded
+  const UnsavedText held;
   if (!report.whole()) {
-    const UnsavedText held;  // a hang-up in the question keeps what was loaded
     askAboutLosses(report);
     ConfirmBox();
     if (!dialog.ConfirmYes) return;
@@ -129,11 +132,7 @@ void addFlow() {
   adding.newDescription = trimRight(dialog.DialogAnswer);
   clearScreen();
   if (!confirm("FILE=" + newName, "DESCRIPTION = " + adding.newDescription + " OK?")) return;
-  editor.fileName = newName;
-  editor.fileEncoding = {app.plainEncoding, false, true};
-  editor.lineCount = 0;
-  editor.lineCapacity = kMaxLines;
-  for (auto& line : editor.LineBuffer) line.clear();
+  openText({newName, {app.plainEncoding, false, true}, {}});
   editAndSave("to Disk ", saveNewFile);
 }
 

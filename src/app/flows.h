@@ -1,9 +1,12 @@
 // The flows the catalog menu runs: edit a word file, add one, delete one.
 #pragma once
 
+#include <string>
+
 namespace wordsets {
 
-void editFlow();
+// The word file of the catalog entry `name`, loaded into the editor.
+void editFlow(const std::string& name);
 void addFlow();
 void deleteFlow();
 

@@ -27,7 +27,7 @@ std::string keepEditorText(std::string& error) {
 }
 
 std::string keepTextAfterSignal() {
-  if (!editor.running || editor.lineCount == 0) return {};
+  if (!editor.textHeld || editor.lineCount == 0) return {};
   std::string error;
   const std::string kept = keepEditorText(error);
   return kept.empty() ? "wordsets: the text could not be kept: " + error : "wordsets: the text is kept in " + kept;

@@ -18,15 +18,16 @@
 
 namespace wordsets {
 
-LoadReport loadWordFile(const std::string& name) {
+LoadedFile loadWordFile(const std::string& name) {
   setLocation(loc::kEditOpen);
-  TextFileReader file(name);
+  TextFileReader reader(name);
   setLocation(loc::kEditRead);
-  LoadReport report;
-  const FileEncoding read = file.encoding();
+  LoadedFile file;
+  LoadReport& report = file.report;
+  const FileEncoding read = reader.encoding();
   int count = 0;
-  while (!file.atEnd()) {
-    Text line = file.readLine();
+  while (!reader.atEnd()) {
+    Text line = reader.readLine();
     if (line.empty()) continue;
     if (count == kMaxLines) {
       ++report.linesBeyond;
@@ -37,15 +38,12 @@ LoadReport loadWordFile(const std::string& name) {
     if (fit == LineFit::NotOneCell && report.firstWideLine == 0) report.firstWideLine = count;
     if (fit == LineFit::TooLong && report.longLines++ == 0) report.firstLongLine = count;
     if (fit == LineFit::Control && report.controlLines++ == 0) report.firstControlLine = count;
-    lineAt(count) = fit == LineFit::Fits ? std::move(line) : fittedLine(std::move(line));
+    file.lines.push_back(fit == LineFit::Fits ? std::move(line) : fittedLine(std::move(line)));
   }
-  editor.fileEncoding = keptEncoding(read);
-  report.nulCount = file.losses().nulCount;
-  report.textAfterEnd = file.losses().textAfterEnd;
-  for (int k = count + 1; k <= kMaxLines; ++k) lineAt(k).clear();
-  editor.lineCount = count;
-  editor.lineCapacity = kMaxLines;
-  return report;
+  file.encoding = keptEncoding(read);
+  report.nulCount = reader.losses().nulCount;
+  report.textAfterEnd = reader.losses().textAfterEnd;
+  return file;
 }
 
 namespace {
@@ -111,9 +109,9 @@ void askAboutLosses(const LoadReport& report) {
 
 void saveWordFile(const std::string& name, SaveForm form) {
   TextFileWriter file(name, editor.fileEncoding);
+  if (form == SaveForm::TrimBlanks) trimTrailingBlanks();
   for (int k = 1; k <= editor.lineCount; ++k) {
-    Text& line = lineAt(k);
-    if (form == SaveForm::TrimBlanks) line = trimRight(line);
+    const Text& line = lineAt(k);
     if (!line.empty()) file.writeLine(line);
   }
   file.commit();
@@ -123,8 +121,7 @@ namespace {
 
 bool editUntilSavedOrLeft(const std::string& saveLine2, void (*save)()) {
   for (;;) {
-    runEditor();
-    if (dialog.DialogStatus == Status::Cancelled) return false;
+    if (runEditor() == EditorEnd::Abandoned) return false;
     dialog.DialogLine1 = "Save Edited File";
     dialog.DialogLine2 = saveLine2;
     ConfirmBox();
@@ -149,12 +146,11 @@ bool editUntilSavedOrLeft(const std::string& saveLine2, void (*save)()) {
 
 }  // namespace
 
-UnsavedText::UnsavedText() : unwinding_(std::uncaught_exceptions()) { editor.running = true; }
+UnsavedText::UnsavedText() : unwinding_(std::uncaught_exceptions()) {}
 
 UnsavedText::~UnsavedText() {
   if (std::uncaught_exceptions() > unwinding_) return;  // unwinding: left for whoever keeps the text
-  editor.running = false;
-  editor.mergedThisRun = false;
+  letGoOfText();
 }
 
 // The text is the user's until it is on disk or let go: a hang-up in any of

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "text/text.h"
 
 namespace wordsets {
 
@@ -20,26 +23,31 @@ struct LoadReport {
   bool whole() const { return linesBeyond == 0 && longLines == 0 && controlLines == 0 && nulCount == 0 && !textAfterEnd; }
 };
 
-// Loads the non-empty lines of the word file (its name on disk) into the
-// line buffer, emptying the rest, and makes every line one the editor can
-// hold and show (see LoadReport). The file's encoding becomes the text's.
-LoadReport loadWordFile(const std::string& name);
+// A word file as loaded, for the editor (openText).
+struct LoadedFile {
+  std::vector<Text> lines;  // the non-empty lines, at most 1000, each one the editor can hold and show
+  FileEncoding encoding;    // the file's, kept when the text is written back
+  LoadReport report;        // what the editor cannot hold of the file
+};
+
+// Loads the non-empty lines of the word file (its name on disk) and makes
+// every line one the editor can hold and show (see LoadReport).
+LoadedFile loadWordFile(const std::string& name);
 
 // Puts the question "saving would lose ... Edit anyway?" into the dialog
 // lines, naming every kind of loss of the report.
 void askAboutLosses(const LoadReport& report);
 
-// Writes the buffer's non-empty lines to the file (atomic). The add flow's
-// form first removes trailing blanks from each line in the buffer.
+// Writes the editor's non-empty lines to the file (atomic). The add flow's
+// form first removes trailing blanks from each line of the editor's text.
 enum class SaveForm { KeepBlanks, TrimBlanks };
 void saveWordFile(const std::string& name, SaveForm form);
 
-// A flow's hold on the editor's text while it is the user's and not on disk
-// (editor.running: a hang-up keeps it). When the hold ends with a return,
-// the text is saved or let go, and running and mergedThisRun go back. An
-// unwind leaves both set on purpose: after SIGHUP or SIGTERM main keeps the
-// text, and after a failure that followed a merge the catalog loop restarts
-// with the text kept.
+// A flow's hold on the editor's text (from openText) while it is the user's
+// and not on disk: a hang-up keeps it. When the hold ends with a return, the
+// text is saved or let go (letGoOfText). An unwind leaves it held on purpose:
+// after SIGHUP or SIGTERM main keeps the text, and after a failure that
+// followed a merge the catalog loop restarts with the text kept.
 class UnsavedText {
  public:
   UnsavedText();
@@ -51,11 +59,12 @@ class UnsavedText {
   int unwinding_;  // exceptions in flight when the hold began
 };
 
-// Runs the editor and the save question until the text is saved, left
-// unsaved or abandoned. A failed save keeps the text: the editor's recovery
-// shows the failure and the editor runs again, and leaving it asks again;
-// after a merge in the editor's run the failure goes on to the catalog loop,
-// which keeps the text and starts afresh.
+// Runs the editor on the text handed to it (openText) and the save question
+// until the text is saved, left unsaved or abandoned, then lets go of it. A
+// failed save keeps the text: the editor's recovery shows the failure and the
+// editor runs again, and leaving it asks again; after a merge in the editor's
+// run the failure goes on to the catalog loop, which keeps the text and
+// starts afresh.
 // `saveLine2` is the save question's second line; `save` writes the files.
 // Returns true when the text was saved.
 bool editAndSave(const std::string& saveLine2, void (*save)());

@@ -14,13 +14,14 @@ FieldState field;
 
 namespace {
 
-int textLength() { return static_cast<int>(field.fieldText.size()); }
+// Characters typed into the field so far.
+int typedLength() { return static_cast<int>(field.fieldText.size()); }
 
 // Only a character that takes one cell is typed; a wide or combining one
 // beeps like a full field.
 void typeCharacter(char32_t k) {
   const int col = cursorColumn();
-  const int n = textLength();
+  const int n = typedLength();
   // A full field beeps; so does typing past its last cell (after Right, each
   // character typed beyond the text moves the cursor on, and it must not
   // write over the box or run off the row).
@@ -120,7 +121,7 @@ void InputBox() {
 
 void FieldEditor() {
   field.fieldRow = cursorRow();
-  field.fieldStart = cursorColumn() - textLength();
+  field.fieldStart = cursorColumn() - typedLength();
   dialog.DialogStatus = Status::Normal;
   locate(field.fieldRow, cursorColumn(), true);
   for (;;) {
@@ -143,7 +144,7 @@ void FieldEditor() {
     } else if (k == key::Home) {
       locate(field.fieldRow, field.fieldStart);
     } else if (k == key::End) {
-      locate(field.fieldRow, field.fieldStart + textLength());
+      locate(field.fieldRow, field.fieldStart + typedLength());
     } else if (k == key::Del) {
       deleteUnderCursor();
     } else {

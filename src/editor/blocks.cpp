@@ -21,7 +21,7 @@ namespace {
 int blockWidth() { return editor.blockLastColumn - editor.blockFirstColumn + 1; }
 
 void warnOnlyHundredLines() {
-  locate(editor.windowBottom + 1, 1);
+  locate(kLastWindowRow + 1, 1);
   setColour(0, 15);
   std::string warning = "WARNING...ONLY 100 LINES PLACED IN COPY BUFFER";
   warning.resize(kLineColumns, ' ');
@@ -57,7 +57,7 @@ void markBlock() {
   const size_t first = static_cast<size_t>(editor.blockFirstColumn - 1);
   for (int i = editor.blockFirstLine; i <= editor.blockLastLine; ++i) {
     const Text& line = bufferLine(i);
-    block.CopyBuffer[i - editor.blockFirstLine + 1] =
+    block.copyBuffer[i - editor.blockFirstLine + 1] =
         first < line.size() ? line.substr(first, static_cast<size_t>(blockWidth())) : Text();
   }
   block.markPending = false;
@@ -65,7 +65,7 @@ void markBlock() {
   block.copyReady = true;
 }
 
-void pasteBlock() {
+void pasteBlock(Paste how) {
   commitLine();
   locate(1, 1);
   print("Copying   ");
@@ -73,18 +73,15 @@ void pasteBlock() {
   const int w = blockWidth();
   const int first = cursorLine();
   const int last = first + block.copyCount - 1;
-  if (block.pasteInserts && first <= editor.lineCount) {
-    shiftLines(first, block.copyCount);
-    if (dialog.DialogStatus == Status::Cancelled) {
-      dialog.DialogStatus = Status::Normal;
+  if (how == Paste::Inserted && first <= editor.lineCount) {
+    if (!shiftLines(first, block.copyCount)) {
       redrawWindow();
       return;
     }
-  } else if (last > editor.lineCapacity) {
+  } else if (last > kMaxLines) {
     // Below the end of the text the block would run past the last line the
     // buffer holds: refused whole rather than cut.
-    checkLineRoom(editor.lineCapacity);
-    dialog.DialogStatus = Status::Normal;
+    warnNoLineRoom();
     redrawWindow();
     return;
   }
@@ -94,7 +91,7 @@ void pasteBlock() {
   for (int i = 1; i <= block.copyCount; ++i) {
     Text line = bufferLine(first + i - 1);
     if (line.size() < length) line.resize(length, ' ');
-    const Text& piece = block.CopyBuffer[i];
+    const Text& piece = block.copyBuffer[i];
     line.replace(column, piece.size(), piece);
     setLine(first + i - 1, line);
   }
@@ -130,7 +127,7 @@ void clearEditor() {
   dialog.DialogLine2 = "Clear contents of editor";
   ConfirmBox();
   if (dialog.ConfirmYes) {
-    for (auto& line : editor.LineBuffer) line.clear();
+    for (auto& line : editor.lines) line.clear();
     block.markPending = false;
     editor.blockShown = false;
     editor.lineCount = 0;

@@ -6,7 +6,10 @@
 namespace wordsets {
 
 void markBlock();
-void pasteBlock();  // block.pasteInserts chooses F10 or Ctrl-C
+// F10 pastes the copy buffer inserted (the lines from the cursor's on move
+// down), Ctrl-C over the text.
+enum class Paste { Inserted, Over };
+void pasteBlock(Paste how);
 void deleteLines();
 void clearEditor();
 

@@ -26,23 +26,14 @@ namespace {
 constexpr int kLocationKey = 501;
 constexpr int kLocationCommand = 503;
 
-const char* const kHelpLine1 = "Press Esc to End without saving, or F7 to end and save                         ";
-const char* const kHelpLine2 = "Ctrl-Y:delete a line  Ctrl-S:Search  F2:Delete lines   F3:TOP   F4:BOTTOM      ";
-
-// Where the key loop goes on after an action.
-enum class Next { Repaint, Status, Column, CellRefresh, Key, Leave };
+// Where the key loop goes on after an action, or how it ends.
+enum class Next { Repaint, Status, Column, CellRefresh, Key, Finish, Abandon };
 
 void textColours() { useColours(9); }
 void highlightColours() { useColours(3); }
 
-void pageUp() {
-  editor.scrollStep = 11;
-  scrollUp();
-}
-void pageDown() {
-  editor.scrollStep = 11;
-  scrollDown();
-}
+void pageUp() { scrollUp(kPageStep); }
+void pageDown() { scrollDown(kPageStep); }
 void upperCaseAndRight() {
   upperCaseChar();
   cursorRight();
@@ -74,21 +65,24 @@ void markAndRepaint() {
 }
 void pasteOver() {
   if (block.copyCount == 0) return;
-  block.pasteInserts = false;
-  pasteBlock();
+  pasteBlock(Paste::Over);
 }
 void pasteInserting() {
   if (!block.copyReady) return;
-  block.pasteInserts = true;
-  pasteBlock();
+  pasteBlock(Paste::Inserted);
 }
-void leave() {
+
+// Esc: the row goes back into its line, then the question. Y abandons the
+// edit; Esc on the question itself ends the editor as F7 does (the caller
+// then asks whether to save); any other answer goes on editing.
+Next abandonOrGoOn() {
   commitLine();
-  dialog.DialogStatus = Status::Normal;
-}
-void abandon() {
-  confirmAbandon();
-  if (dialog.DialogStatus == Status::Normal) redrawWindow();
+  dialog.DialogLine2 = "Abandon edit, no changes ";
+  ConfirmBox();
+  if (dialog.ConfirmYes) return Next::Abandon;
+  if (dialog.DialogStatus != Status::Normal) return Next::Finish;
+  redrawWindow();
+  return Next::Status;
 }
 
 struct Binding {
@@ -97,8 +91,9 @@ struct Binding {
   Next then;
 };
 
-const std::array<Binding, 33>& keyTable() {
-  static const std::array<Binding, 33> table = {{
+// Every command key but Esc, whose answer decides where the loop goes on.
+const std::array<Binding, 32>& keyTable() {
+  static const std::array<Binding, 32> table = {{
       {key::Enter, newLine, Next::Status},
       {key::Backspace, backspaceKey, Next::CellRefresh},
       {key::ctrl('D'), deleteRestOfLine, Next::Status},
@@ -110,7 +105,6 @@ const std::array<Binding, 33>& keyTable() {
       {key::ctrl('L'), lineLengthAndRepaint, Next::Status},
       {key::ctrl('A'), upperCaseAndRight, Next::Status},
       {key::ctrl('Z'), lowerCaseAndRight, Next::Status},
-      {key::Esc, abandon, Next::Status},  // leaves when the answer was not "no"
       {key::Tab, tabRight, Next::Status},
       {key::PgUp, pageUp, Next::Status},
       {key::PgDn, pageDown, Next::Status},
@@ -128,7 +122,7 @@ const std::array<Binding, 33>& keyTable() {
       {key::F(4), goBottom, Next::Status},
       {key::F(5), mergeAndRepaint, Next::Status},
       {key::F(6), centreLine, Next::CellRefresh},
-      {key::F(7), leave, Next::Leave},
+      {key::F(7), commitLine, Next::Finish},
       {key::F(8), clearEditor, Next::Repaint},
       {key::F(9), markAndRepaint, Next::Status},
       {key::F(10), pasteInserting, Next::Status},
@@ -138,17 +132,10 @@ const std::array<Binding, 33>& keyTable() {
 
 void startEditor() {
   editor.mergedThisRun = false;
-  editor.helpLine1 = kHelpLine1;
-  editor.helpLine2 = kHelpLine2;
   editor.insertMode = false;
-  editor.rightMargin = 75;
-  editor.leftMargin = 1;
-  for (int i = 1; i <= 14; ++i) editor.TabStops[i] = 5 * i;
-  editor.tabStopCount = 14;
+  editor.rightMargin = kWidestMargin;
   textColours();
   clearScreen();
-  editor.windowBottom = 23;
-  editor.lineLimit = editor.lineCapacity;
   editor.viewTop = 0;
 }
 
@@ -156,18 +143,17 @@ void startEditor() {
 // key's text goes over the cursor.
 // A character that does not take one cell, or that the file's encoding
 // cannot hold (the euro sign in a code page 437 file), is refused with a beep.
-Next typeKey() {
-  const char32_t c = keyCharacter(editor.lastKey);
+Next typeKey(const std::string& key) {
+  const char32_t c = keyCharacter(key);
   if (!takesOneCell(c) || !canEncode(c, editor.fileEncoding.encoding)) {
     playTune("o1c64");
     return Next::Key;
   }
   if (editor.insertMode) {
     editor.lineDirty = true;
-    insertChar();
-    if (editor.insertOutcome == InsertOutcome::Done) return Next::Status;
+    if (insertChar(c) == InsertOutcome::Done) return Next::Status;
   }
-  print(editor.lastKey);
+  print(key);
   editor.lineDirty = true;
   return Next::Column;
 }
@@ -175,20 +161,21 @@ Next typeKey() {
 // Only printable characters are typed: a key the table does not bind (an
 // extended key such as F11, or a control code such as Ctrl-Q) is no text the
 // user means, and typing it would put a glyph into the word.
-Next dispatch() {
-  if (keyCharacter(editor.lastKey) >= 32) return typeKey();
+Next dispatch(const std::string& key) {
+  if (keyCharacter(key) >= 32) return typeKey(key);
+  if (key == key::Esc) return abandonOrGoOn();
   for (const Binding& b : keyTable()) {
-    if (b.key != editor.lastKey) continue;
+    if (b.key != key) continue;
     b.action();
-    if (b.key == key::Esc && dialog.DialogStatus != Status::Normal) return Next::Leave;
     return b.then;
   }
   return Next::Key;
 }
 
 // Repaints the cell under the cursor in its proper colours (the block's, or
-// the text's), then either wraps or waits for the next key.
-Next cellRefresh() {
+// the text's), then either wraps (the key just typed passed the margin) or
+// waits for the next key.
+Next cellRefresh(const std::string& key) {
   const char32_t ch = screenChar(editor.editRow, editor.editColumn);
   const int line = cursorLine();
   const bool inBlock = editor.blockShown && editor.blockFirstLine <= line && line <= editor.blockLastLine &&
@@ -197,14 +184,15 @@ Next cellRefresh() {
   print(ch);
   if (inBlock) textColours();
   if (editor.editColumn > editor.rightMargin) {
-    wrapAtMargin();
+    wrapAtMargin(key == " ");
     return Next::Column;
   }
   locate(editor.editRow, editor.editColumn);
   return Next::Key;
 }
 
-Next keyPoint() {
+// The cursor's line and column in the status row, then the next key.
+std::string nextKey() {
   highlightColours();
   locate(1, 12, false);
   print(" ");
@@ -214,21 +202,18 @@ Next keyPoint() {
   print("    ");
   locate(editor.editRow, editor.editColumn, true);
   textColours();
-  editor.lastKey = waitForKey();
-  setLocation(kLocationCommand);
-  Next next = dispatch();
-  setLocation(kLocationKey);
-  return next;
+  return waitForKey();
 }
 
-void keyLoop() {
+EditorEnd keyLoop() {
   Next next = Next::Repaint;
+  std::string key;  // the key just read
   for (;;) {
     switch (next) {
       case Next::Repaint:
         clearScreen();
         redrawWindow();
-        editor.editColumn = editor.leftMargin;
+        editor.editColumn = kLeftMargin;
         editor.editRow = kFirstWindowRow;
         locate(editor.editRow, editor.editColumn);
         next = Next::Status;
@@ -241,36 +226,32 @@ void keyLoop() {
         editor.editColumn = cursorColumn();
         next = Next::CellRefresh;
         break;
-      case Next::CellRefresh: next = cellRefresh(); break;
-      case Next::Key: next = keyPoint(); break;
-      case Next::Leave: return;
+      case Next::CellRefresh: next = cellRefresh(key); break;
+      case Next::Key:
+        key = nextKey();
+        setLocation(kLocationCommand);
+        next = dispatch(key);
+        setLocation(kLocationKey);
+        break;
+      case Next::Finish: return EditorEnd::Finished;
+      case Next::Abandon: return EditorEnd::Abandoned;
     }
   }
 }
 
 }  // namespace
 
-void confirmAbandon() {
-  dialog.DialogStatus = Status::Normal;
-  commitLine();
-  dialog.DialogLine2 = "Abandon edit, no changes ";
-  ConfirmBox();
-  if (dialog.ConfirmYes) dialog.DialogStatus = Status::Cancelled;
-}
-
 // Each pass is one start of the editor. A failure inside it runs the editor's
 // recovery: the message, then the editor again from line 1 with the text kept.
 // Any other active recovery (the restart after a merge) belongs to the caller.
-// When the program is told to end, the row being typed goes into the buffer
-// and `running` stays set, so that the text can still be kept.
-void runEditor() {
-  editor.running = true;
+// When the program is told to end, the row being typed goes into the buffer,
+// so that the text held can still be kept.
+EditorEnd runEditor() {
   for (;;) {
     try {
       startEditor();
       setLocation(kLocationKey);
-      keyLoop();
-      return;  // `running` stays: the caller's questions still hold the text
+      return keyLoop();  // the text stays held: the caller's questions come next
     } catch (const Termination&) {
       try {
         if (editor.lineDirty) storeRow();
@@ -279,8 +260,8 @@ void runEditor() {
       }
       throw;
     } catch (const Failure& failure) {
-      if (editor.mergedThisRun) {  // after a merge the program starts afresh instead (the caller's)
-        editor.running = false;
+      if (editor.mergedThisRun) {  // after a merge the program starts afresh instead (the caller's),
+        editor.textHeld = false;   // keeping the text itself
         throw;
       }
       dialog.DialogLine1 = errorReference(failure);

@@ -5,11 +5,13 @@
 
 namespace wordsets {
 
-// Edits the line buffer until F7 (DialogStatus 0) or a confirmed Esc
-// (DialogStatus 1; 7 when the abandon question itself was left with Esc).
-void runEditor();
+// How the editor ended: Finished by F7 (or by Esc on the abandon question:
+// the text goes on to be saved or not, as after F7), or Abandoned by Esc and Y.
+enum class EditorEnd { Finished, Abandoned };
 
-// Esc: writes the row back and asks whether to abandon the edit.
-void confirmAbandon();
+// Edits the text until it ends. A failure inside shows its message and starts
+// the editor again from line 1 with the text kept; after a merge the failure
+// goes on to the caller, which starts the program afresh.
+EditorEnd runEditor();
 
 }  // namespace wordsets

@@ -1,74 +1,63 @@
 // The editor's state: the text it edits (the line buffer and its counts), the
 // window onto it, the cursor, the margins and modes, and what outlives one run
-// of the editor (the copy buffer and the block, the last search, wrapJoin).
+// of the editor (the copy buffer and the block, the last search, wrapJoin);
+// the editor's constants; and the app's way in (openText, letGoOfText).
 #pragma once
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "text/text.h"
 
 namespace wordsets {
 
-constexpr int kMaxLines = 1000;     // the most lines a word file may have
-constexpr int kFirstWindowRow = 2;  // rows 2 to windowBottom show the text
-constexpr int kLineColumns = 79;    // columns 1-79 hold a line; 80 is the end-of-text column
+constexpr int kMaxLines = 1000;            // the most lines a word file may have; the status row shows it
+constexpr int kFirstWindowRow = 2;         // rows 2 to kLastWindowRow show the text
+constexpr int kLastWindowRow = 23;         // rows 24 and 25 hold the help
+constexpr int kLineColumns = 79;           // columns 1-79 hold a line; 80 is the end-of-text column
+constexpr int kLeftMargin = 1;             // the first editable column
+constexpr int kNarrowestMargin = 20;       // the right margin Ctrl-L allows: 20..75
+constexpr int kWidestMargin = 75;          // also the margin at the start, and End's last column
 constexpr char32_t kEndArrow = U'\u2190';  // code page 437's 27, shown in column 80 below the last line
 
-// insertChar's outcome, with the design's numbers: the key is still to be
-// typed over the cursor (2), or the insertion is done (3).
-enum class InsertOutcome { TypeOver = 2, Done = 3 };
-
-// The row a wrap on the window's bottom row continues on, after the page
-// has scrolled by 11 (the middle of the window).
+// PgUp and PgDn move the view by half the window, and so does a wrap on its
+// bottom row; the row that wrap continues on is kRowAfterBottomWrap.
+constexpr int kPageStep = 11;
 constexpr int kRowAfterBottomWrap = 13;
 
 struct EditorState {
-  std::array<Text, kMaxLines + 1> LineBuffer;  // lines 1..lineCount; 0 and the rest empty
-  int lineCount = 0;                                  // the last line in use
-  int lineCapacity = 0;                               // shown after " of " in the status row (1000)
-  std::string fileName;                               // the word file being edited (UTF-8), in the status row
-  FileEncoding fileEncoding;                          // how it is written back; what typing may put in it
-  int viewTop = 0;                                    // lines above the window; row r shows line viewTop + r - 1
-  int editRow = 2;                                    // cursor row, 2..windowBottom between keys
-  int editColumn = 1;                                 // cursor column, leftMargin..rightMargin between keys
-  bool lineDirty = false;                             // the cursor's row may differ from its line
-  bool blockShown = false;                            // the marked block is highlighted
-  int blockFirstLine = 0, blockLastLine = 0;          // inclusive, first <= last
-  int blockFirstColumn = 0, blockLastColumn = 0;      // inclusive, first <= last
-  Text rowText;                                       // the 79 cells last read back by readScreenRow
-  int pendingWrapRow = 0;                             // row redrawWindow moves to after a bottom-row wrap
-  Text wrapText;                                      // the words a wrap carries to the next line
-  bool insertMode = false;                            // typing inserts (else it overwrites)
-  int leftMargin = 1;                                 // first editable column; never changed
-  int rightMargin = 75;                               // last editable column (Ctrl-L: 20..75)
-  std::array<int, 21> TabStops{};                     // entries 1..tabStopCount: 5, 10, ..., 70
-  int tabStopCount = 0;
-  int windowBottom = 23;  // last row of the window
-  int lineLimit = 0;      // copy of lineCapacity used by blocks, merges and shifts
-  int scrollStep = 1;     // lines scrollUp/scrollDown move the view
-  std::string lastKey;    // the key just read
-  InsertOutcome insertOutcome = InsertOutcome::TypeOver;  // what insertChar left to do
-  std::string helpLine1;  // row 24
-  std::string helpLine2;  // row 25
-  bool wrapJoin = false;  // the next insert-mode wrap puts carried words before the next line
-  bool running = false;   // from the editor's start until its text is saved or let go: kept on a hang-up
+  std::array<Text, kMaxLines + 1> lines;          // lines 1..lineCount; 0 and the rest empty
+  int lineCount = 0;                              // the last line in use
+  std::string fileName;                           // the word file being edited (UTF-8), in the status row
+  FileEncoding fileEncoding;                      // how it is written back; what typing may put in it
+  int viewTop = 0;                                // lines above the window; row r shows line viewTop + r - 1
+  int editRow = 2;                                // cursor row, 2..kLastWindowRow between keys
+  int editColumn = 1;                             // cursor column, kLeftMargin..rightMargin between keys
+  bool lineDirty = false;                         // the cursor's row may differ from its line
+  bool blockShown = false;                        // the marked block is highlighted
+  int blockFirstLine = 0, blockLastLine = 0;      // inclusive, first <= last
+  int blockFirstColumn = 0, blockLastColumn = 0;  // inclusive, first <= last
+  int pendingWrapRow = 0;                         // row redrawWindow moves to after a bottom-row wrap
+  Text wrapText;                                  // the words a wrap carries to the next line
+  bool insertMode = false;                        // typing inserts (else it overwrites)
+  int rightMargin = kWidestMargin;                // last editable column (Ctrl-L: 20..75)
+  bool wrapJoin = false;                          // the next insert-mode wrap puts carried words before the next line
+  bool textHeld = false;                          // from openText until letGoOfText: a hang-up keeps the text
   bool mergedThisRun = false;  // a merge ran since the editor started: a failure restarts the program
 };
 
 constexpr int kCopyBufferSize = 100;
 
 struct BlockState {
-  std::array<Text, kCopyBufferSize + 1> CopyBuffer;  // entries 1..copyCount
-  int copyCount = 0;                                        // lines in the copy buffer
-  bool copyReady = false;                                   // a block was completed by the second F9
-  bool markPending = false;                                 // between the first and the second F9
-  bool pasteInserts = false;                                // F10 inserts, Ctrl-C overlays
+  std::array<Text, kCopyBufferSize + 1> copyBuffer;  // entries 1..copyCount
+  int copyCount = 0;                                 // lines in the copy buffer
+  bool copyReady = false;                            // a block was completed by the second F9
+  bool markPending = false;                          // between the first and the second F9
 };
 
 struct SearchState {
-  Text lastSearch;         // the last non-empty search text, for the whole run
-  bool yesAnswer = false;  // askYesNo: Y
+  Text lastSearch;  // the last non-empty search text, for the whole run
 };
 
 extern EditorState editor;
@@ -77,12 +66,29 @@ extern SearchState search;
 
 void resetEditorState();
 
+// A text the app hands the editor.
+struct EditorText {
+  std::string fileName;     // the word file's name (UTF-8), shown in the status row
+  FileEncoding encoding;    // how the file is written back; what typing may put in it
+  std::vector<Text> lines;  // at most kMaxLines, each one the window shows as it stands (lineFit)
+};
+
+// The app's one way in: the text becomes lines 1..n of the buffer, the rest
+// emptied. From here until letGoOfText the text is held: a hang-up keeps it
+// in a file. The window, the margins and the block stay as the last run of
+// the editor left them.
+void openText(EditorText text);
+
+// The text is on disk or let go: nothing is kept any more, and a failure no
+// longer restarts the program.
+void letGoOfText();
+
+// A new file's save form: every line of the text loses its trailing blanks.
+void trimTrailingBlanks();
+
 // Line n of the buffer, numbered as the design numbers them (0 is the empty
 // line before line 1); callers keep n within 0..1000 (setLine checks it).
-inline Text& lineAt(int n) { return editor.LineBuffer[static_cast<size_t>(n)]; }
-
-// Column c (1-based) of the row last read back from the screen.
-inline char32_t rowCell(int column) { return editor.rowText[static_cast<size_t>(column - 1)]; }
+inline Text& lineAt(int n) { return editor.lines[static_cast<size_t>(n)]; }
 
 // The cursor's line: viewTop + editRow - 1.
 inline int cursorLine() { return editor.viewTop + editor.editRow - 1; }

@@ -35,7 +35,7 @@ void setLine(int n, Text text) {
 
 int columnAfterLine(int n) {
   const int column = static_cast<int>(bufferLine(n).size()) + 1;
-  return column > 80 ? editor.leftMargin : column;
+  return column > 80 ? kLeftMargin : column;
 }
 
 LineFit lineFit(TextView line, Encoding encoding) {
@@ -58,17 +58,18 @@ Text fittedLine(Text line) {
 }
 
 // Straight from the screen's cells, which are the truth of what the row shows.
-void readScreenRow() {
-  editor.rowText.assign(kLineColumns, U' ');
+Text readScreenRow() {
+  Text row(kLineColumns, U' ');
   for (int column = 1; column <= kLineColumns; ++column)
-    editor.rowText[static_cast<size_t>(column) - 1] = screenChar(editor.editRow, column);
+    row[static_cast<size_t>(column) - 1] = screenChar(editor.editRow, column);
+  return row;
 }
 
 void storeRow() {
-  readScreenRow();
+  const Text row = readScreenRow();
   const int line = cursorLine();
   if (line < 0 || line > kMaxLines) fail(kSubscriptOutOfRange);
-  lineAt(line) = trimRight(editor.rowText);
+  lineAt(line) = trimRight(row);
   if (line > editor.lineCount) {
     editor.lineCount = line;
     drawEndMarker();
@@ -86,7 +87,7 @@ void commitLine() {
 }
 
 void drawEndMarker() {
-  for (int r = kFirstWindowRow; r <= editor.windowBottom; ++r) {
+  for (int r = kFirstWindowRow; r <= kLastWindowRow; ++r) {
     locate(r, 80);
     print(r + editor.viewTop - 2 == editor.lineCount ? kEndArrow : U' ');
   }
@@ -131,10 +132,10 @@ void redrawWindow() {
       paintBlockRow(line);
     else
       paintRow(rowCounter, line);
-    if (rowCounter >= editor.windowBottom) break;
+    if (rowCounter >= kLastWindowRow) break;
   }
   const int arrowRow = editor.lineCount - editor.viewTop + 2;
-  if (arrowRow >= kFirstWindowRow && arrowRow <= editor.windowBottom) {
+  if (arrowRow >= kFirstWindowRow && arrowRow <= kLastWindowRow) {
     locate(arrowRow, 80);
     print(kEndArrow);
   }

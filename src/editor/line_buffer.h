@@ -9,9 +9,9 @@
 
 namespace wordsets {
 
-// The 79 cells of the cursor's row (columns 1-79) into editor.rowText.
-// Column 80 is never read, so the end-of-text arrow never enters a line.
-void readScreenRow();
+// The 79 cells of the cursor's row (columns 1-79). Column 80 is never read,
+// so the end-of-text arrow never enters a line.
+Text readScreenRow();
 
 // Writes the cursor's row back into its line unconditionally (trailing
 // blanks removed); a line beyond the buffer raises failure 9.

@@ -16,40 +16,36 @@ namespace {
 
 int lineLength(int n) { return static_cast<int>(bufferLine(n).size()); }
 
-// Characters of rowText from column `from` through 79 (1-based).
-Text rowFrom(int from) {
-  return from > kLineColumns ? Text() : textFrom(editor.rowText, from);
-}
-
-void storeRowText() {
+// A row read back goes into the cursor's line, trailing blanks removed.
+void storeRowText(const Text& row) {
   const int line = cursorLine();
-  setLine(line, trimRight(editor.rowText));
+  setLine(line, trimRight(row));
   if (line > editor.lineCount) editor.lineCount = line;
 }
 
 }  // namespace
 
-void checkLineRoom(int newCount) {
-  dialog.DialogStatus = Status::Normal;
-  if (newCount >= editor.lineCapacity) {
-    dialog.DialogLine1 = "WARNING:Maximum Lines Exceeded";
-    MessageBox();
-    dialog.DialogStatus = Status::Cancelled;
-  }
+void warnNoLineRoom() {
+  dialog.DialogLine1 = "WARNING:Maximum Lines Exceeded";
+  MessageBox();
 }
 
-void refuseForLineRoom() {
-  storeRowText();
+bool checkLineRoom(int newCount) {
+  if (newCount < kMaxLines) return true;
+  warnNoLineRoom();
+  return false;
+}
+
+void refuseForLineRoom(const Text& row) {
+  storeRowText(row);
   editor.lineDirty = false;
-  checkLineRoom(editor.lineCapacity);
-  dialog.DialogStatus = Status::Normal;
+  warnNoLineRoom();
   redrawWindow();
 }
 
-void shiftLines(int from, int by) {
+bool shiftLines(int from, int by) {
   const int n = editor.lineCount - from + 1;
-  checkLineRoom(editor.lineCount + by);
-  if (dialog.DialogStatus == Status::Cancelled) return;
+  if (!checkLineRoom(editor.lineCount + by)) return false;
   if (by > 0) {
     for (int i = editor.lineCount; i >= from; --i) {
       setLine(i + by, bufferLine(i));
@@ -62,7 +58,8 @@ void shiftLines(int from, int by) {
     }
   }
   editor.lineCount = std::max(0, editor.lineCount + by);
-  for (int i = editor.lineCount + 1; i <= editor.lineLimit && i <= kMaxLines; ++i) setLine(i, {});
+  for (int i = editor.lineCount + 1; i <= kMaxLines; ++i) setLine(i, {});
+  return true;
 }
 
 void deleteRestOfLine() {
@@ -72,7 +69,7 @@ void deleteRestOfLine() {
   print(blanks(80 - editor.editColumn));
   editor.lineDirty = true;
   if (editor.lineCount < first) return;
-  if (editor.editColumn == editor.leftMargin) {
+  if (editor.editColumn == kLeftMargin) {
     shiftLines(first + 1, -1);
     redrawWindow();
     return;
@@ -111,17 +108,17 @@ void joinLines(int u, int d) {
       setLine(d, rest);
     }
   }
-  editor.editColumn = a + 1 > 80 ? editor.leftMargin : a + 1;
+  editor.editColumn = a + 1 > 80 ? kLeftMargin : a + 1;
   redrawWindow();
 }
 
 void backspaceKey() {
   editor.lineDirty = true;
-  if (editor.editColumn > editor.leftMargin) {
+  if (editor.editColumn > kLeftMargin) {
     editor.editColumn -= 1;
-    readScreenRow();
+    const Text row = readScreenRow();
     locate(editor.editRow, editor.editColumn, false);
-    print(rowFrom(editor.editColumn + 1) + U" ");
+    print(textFrom(row, editor.editColumn + 1) + U" ");
     locate(editor.editRow, editor.editColumn, true);
     return;
   }
@@ -141,9 +138,9 @@ void backspaceKey() {
 }
 
 void deleteKey() {
-  readScreenRow();
+  const Text row = readScreenRow();
   locate(editor.editRow, editor.editColumn, false);
-  const int n = static_cast<int>(trimRight(editor.rowText).size());
+  const int n = static_cast<int>(trimRight(row).size());
   if (n < editor.editColumn) {
     // Right of the last character: the next line joins this one.
     storeRow();
@@ -163,7 +160,7 @@ void deleteKey() {
     locate(editor.editRow, editor.editColumn);
     return;
   }
-  const Text after = rowFrom(editor.editColumn + 1);
+  const Text after = textFrom(row, editor.editColumn + 1);
   print(after + U"  ");
   locate(editor.editRow, editor.editColumn);
   if (trimLeft(after).empty())
@@ -175,16 +172,16 @@ void deleteKey() {
 void deleteWord() {
   commitLine();
   setCursorVisible(false);
-  readScreenRow();
+  const Text row = readScreenRow();
   if (editor.editColumn > kLineColumns) return;
   int p = 80;
   for (int column = editor.editColumn + 1; column <= kLineColumns; ++column) {
-    if (rowCell(column) == ' ') {
+    if (charAt(row, column) == ' ') {
       p = column;
       break;
     }
   }
-  Text line = textBefore(editor.rowText, editor.editColumn) + rowFrom(p);
+  Text line = textBefore(row, editor.editColumn) + textFrom(row, p);
   setLine(cursorLine(), line);
   locate(editor.editRow, 1);
   print(line + Text(static_cast<size_t>(kLineColumns) - line.size(), ' '));
@@ -194,24 +191,22 @@ void deleteWord() {
 // below it. With no room for a line the row is kept as it was typed.
 void splitLine() {
   setCursorVisible(false);
-  readScreenRow();
+  const Text row = readScreenRow();
   const int line = cursorLine();
   const int newCount = line > editor.lineCount ? line + 1 : editor.lineCount + 1;
-  checkLineRoom(newCount);
-  if (dialog.DialogStatus == Status::Cancelled) {
-    dialog.DialogStatus = Status::Normal;
-    storeRowText();
+  if (!checkLineRoom(newCount)) {
+    storeRowText(row);
     return;
   }
   editor.lineCount = newCount;
-  setLine(line, textBefore(editor.rowText, editor.editColumn));
+  setLine(line, textBefore(row, editor.editColumn));
   locate(editor.editRow, 1);
   print(Text(80, ' '));
   for (int i = editor.lineCount; i >= line + 1; --i) {
     setLine(i + 1, bufferLine(i));
     setLine(i, {});
   }
-  setLine(line + 1, blanks(editor.leftMargin - 1) + rowFrom(editor.editColumn));
+  setLine(line + 1, blanks(kLeftMargin - 1) + textFrom(row, editor.editColumn));
 }
 
 void newLine() {
@@ -219,11 +214,10 @@ void newLine() {
   splitLine();
   redrawWindow();
   editor.lineDirty = false;
-  editor.editColumn = editor.leftMargin;
-  if (editor.editRow >= editor.windowBottom) {
-    editor.editRow = editor.windowBottom;
-    editor.scrollStep = 1;
-    scrollDown();
+  editor.editColumn = kLeftMargin;
+  if (editor.editRow >= kLastWindowRow) {
+    editor.editRow = kLastWindowRow;
+    scrollDown(1);
   }
   cursorDown();
 }

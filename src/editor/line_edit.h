@@ -3,7 +3,7 @@
 // lines: shiftLines and checkLineRoom.
 #pragma once
 
-#include <string>
+#include "text/text.h"
 
 namespace wordsets {
 
@@ -17,17 +17,20 @@ void newLine();  // Enter: the line split, the cursor on the new line's start
 
 // Lines from `from` to the end move by `by` places (down when by > 0, the
 // lines at `from` left empty; up when by < 0); lineCount changes by `by`.
-// Asks checkLineRoom first: DialogStatus 1 when refused, nothing moved.
-void shiftLines(int from, int by);
+// Asks checkLineRoom first: false when refused, nothing moved.
+bool shiftLines(int from, int by);
 
-// Refuses (with "WARNING:Maximum Lines Exceeded", DialogStatus 1) a change
-// that would bring the text to lineCapacity lines or more.
-void checkLineRoom(int newCount);
+// Whether the text may have newCount lines: fewer than kMaxLines. A refusal
+// shows the warning (warnNoLineRoom).
+bool checkLineRoom(int newCount);
+
+// "WARNING:Maximum Lines Exceeded": a change was refused for want of lines.
+void warnNoLineRoom();
 
 // A change that needs line room it cannot have: the cursor's row as it was
-// read (rowText) goes into the buffer so that nothing typed is lost, the
-// warning is shown and the window repainted from the buffer.
-void refuseForLineRoom();
+// read goes into the buffer so that nothing typed is lost, the warning is
+// shown and the window repainted from the buffer.
+void refuseForLineRoom(const Text& row);
 
 // Joins line d onto line u, as much of it as fits before the right margin.
 void joinLines(int u, int d);

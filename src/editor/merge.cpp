@@ -63,15 +63,12 @@ void merge(const std::string& name) {
   const int n = static_cast<int>(lines.size());
   const int first = cursorLine();
   const int last = first + n - 1;
-  if (editor.lineLimit - editor.lineCount < n || (first > editor.lineCount && last > editor.lineLimit)) {
+  if (kMaxLines - editor.lineCount < n || (first > editor.lineCount && last > kMaxLines)) {
     dialog.DialogLine1 = "File too long to merge";
     MessageBox();
     return;
   }
-  if (first <= editor.lineCount) {
-    shiftLines(first, n);
-    if (dialog.DialogStatus == Status::Cancelled) return;
-  }
+  if (first <= editor.lineCount && !shiftLines(first, n)) return;
   if (last > editor.lineCount) editor.lineCount = last;
   for (int i = 0; i < n; ++i) setLine(first + i, std::move(lines[static_cast<size_t>(i)]));
   dialog.DialogLine1 = "Merged " + numberText(n) + " lines into this record.";

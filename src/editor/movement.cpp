@@ -1,6 +1,7 @@
 #include "editor/movement.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "console/console.h"
@@ -12,6 +13,9 @@ namespace wordsets {
 
 namespace {
 
+// Tab moves the cursor to the next of these columns.
+constexpr std::array<int, 14> kTabStops = {5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70};
+
 void placeCursor() { locate(editor.editRow, editor.editColumn, true); }
 
 // One row up; at the top row the view scrolls by one line instead.
@@ -19,8 +23,7 @@ void stepUp() {
   editor.editRow -= 1;
   if (editor.editRow < kFirstWindowRow) {
     editor.editRow = kFirstWindowRow;
-    editor.scrollStep = 1;
-    scrollUp();
+    scrollUp(1);
   }
 }
 
@@ -50,10 +53,9 @@ void rowUp() {
 void cursorDown() {
   commitLine();
   editor.editRow += 1;
-  if (editor.editRow > editor.windowBottom) {
-    editor.editRow = editor.windowBottom + 1;
-    editor.scrollStep = 1;
-    scrollDown();
+  if (editor.editRow > kLastWindowRow) {
+    editor.editRow = kLastWindowRow + 1;
+    scrollDown(1);
     return;
   }
   placeCursor();
@@ -61,7 +63,7 @@ void cursorDown() {
 
 void cursorLeft() {
   editor.editColumn -= 1;
-  if (editor.editColumn < editor.leftMargin) {
+  if (editor.editColumn < kLeftMargin) {
     editor.editColumn = columnAfterLine(editor.viewTop + editor.editRow - 2);
     cursorUp();
   }
@@ -74,14 +76,14 @@ void cursorRight() {
     placeCursor();
     return;
   }
-  editor.editColumn = editor.leftMargin;
+  editor.editColumn = kLeftMargin;
   cursorDown();
 }
 
 void tabRight() {
-  for (int i = 1; i <= editor.tabStopCount; ++i) {
-    if (editor.TabStops[i] > editor.editColumn) {
-      editor.editColumn = editor.TabStops[i];
+  for (int stop : kTabStops) {
+    if (stop > editor.editColumn) {
+      editor.editColumn = stop;
       break;
     }
   }
@@ -89,12 +91,12 @@ void tabRight() {
 }
 
 void lineHome() {
-  if (editor.editColumn == editor.leftMargin) {
+  if (editor.editColumn == kLeftMargin) {
     editor.lineDirty = true;
     commitLine();
     editor.editRow = kFirstWindowRow;
   } else {
-    editor.editColumn = editor.leftMargin;
+    editor.editColumn = kLeftMargin;
   }
   locate(editor.editRow, editor.editColumn);
 }
@@ -103,23 +105,23 @@ void lineEnd() {
   editor.lineDirty = true;
   commitLine();
   editor.editColumn = static_cast<int>(trimRight(bufferLine(cursorLine())).size()) + 1;
-  if (editor.editColumn > 75) editor.editColumn = 75;
+  if (editor.editColumn > kWidestMargin) editor.editColumn = kWidestMargin;
   locate(editor.editRow, editor.editColumn);
 }
 
-void scrollDown() {
+void scrollDown(int step) {
   commitLine();
-  editor.viewTop += editor.scrollStep;
-  if (editor.scrollStep < editor.editRow) editor.editRow -= editor.scrollStep;
+  editor.viewTop += step;
+  if (step < editor.editRow) editor.editRow -= step;
   redrawWindow();
 }
 
 // The steps run in this order: near the top of the text the view is clamped
 // after the row has moved.
-void scrollUp() {
+void scrollUp(int step) {
   commitLine();
-  editor.viewTop -= editor.scrollStep;
-  if (editor.scrollStep > editor.editRow) editor.editRow += editor.scrollStep;
+  editor.viewTop -= step;
+  if (step > editor.editRow) editor.editRow += step;
   if (editor.lineCount < editor.editRow) editor.editRow = editor.lineCount;
   if (editor.viewTop < 0) editor.viewTop = 0;
   redrawWindow();
@@ -133,9 +135,9 @@ void goTop() {
 
 void goBottom() {
   commitLine();
-  if (editor.lineCount > editor.windowBottom - 1) {
-    editor.viewTop = editor.lineCount - editor.windowBottom + 1;
-    editor.editRow = editor.windowBottom;
+  if (editor.lineCount > kLastWindowRow - 1) {
+    editor.viewTop = editor.lineCount - kLastWindowRow + 1;
+    editor.editRow = kLastWindowRow;
   }
   redrawWindow();
 }

@@ -12,8 +12,8 @@ void cursorRight();
 void tabRight();
 void lineHome();
 void lineEnd();
-void scrollUp();    // the view up by scrollStep lines
-void scrollDown();  // the view down by scrollStep lines
+void scrollUp(int step);    // the view up by `step` lines (1, or kPageStep)
+void scrollDown(int step);  // the view down by `step` lines
 void goTop();
 void goBottom();
 void upperCaseChar();

@@ -35,19 +35,19 @@ bool findFrom(int start, int& line, int& column) {
 }
 
 void showNoMatch() {
-  editor.viewTop = std::max(1, editor.lineCount - editor.windowBottom - 1);
-  locate(editor.windowBottom + 2, 1, false);
+  editor.viewTop = std::max(1, editor.lineCount - kLastWindowRow - 1);
+  locate(kLastWindowRow + 2, 1, false);
   print(std::string(30, ' ') + "NO MATCH" + std::string(40, ' '));
   playTune("p2p2");
 }
 
 // A fresh window with the matched line on one of rows 2 to 12.
 void showMatch(int line, int column) {
-  editor.viewTop = 11 * (line / 11);
+  editor.viewTop = kPageStep * (line / kPageStep);
   if (editor.viewTop >= line) editor.viewTop = line - 1;
   useColours(9);
   clearScreen();
-  for (int r = kFirstWindowRow; r <= editor.windowBottom && editor.viewTop + r - 1 <= editor.lineCount; ++r)
+  for (int r = kFirstWindowRow; r <= kLastWindowRow && editor.viewTop + r - 1 <= editor.lineCount; ++r)
     paintRow(r, editor.viewTop + r - 1);
   editor.editRow = line - editor.viewTop + 1;
   editor.editColumn = column;
@@ -80,31 +80,23 @@ void findText() {
     }
     showMatch(line, column);
     editor.editColumn = column + static_cast<int>(entered.size());
-    editor.lastKey = "Continue";
-    askYesNo();
-    if (!search.yesAnswer) return;
+    if (!askOnBottomRow("Continue")) return;
     start = line + 1;
   }
 }
 
-void askYesNo() {
-  const int row = editor.windowBottom + 2;
+bool askOnBottomRow(const std::string& prompt) {
+  const int row = kLastWindowRow + 2;
   locate(row, 1, false);
   print(std::string(80, ' '));
   locate(row, 1, true);
-  print(editor.lastKey + " (Y/N)");
+  print(prompt + " (Y/N)");
   for (;;) {
     const std::string k = upperCase(waitForKey());
     if (static_cast<unsigned char>(k[0]) <= 32) continue;
     print(k);
-    if (k == "Y") {
-      search.yesAnswer = true;
-      return;
-    }
-    if (k == "N") {
-      search.yesAnswer = false;
-      return;
-    }
+    if (k == "Y") return true;
+    if (k == "N") return false;
   }
 }
 

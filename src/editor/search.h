@@ -2,9 +2,13 @@
 // matching line with the match highlighted and asks whether to go on.
 #pragma once
 
+#include <string>
+
 namespace wordsets {
 
 void findText();
-void askYesNo();  // shows lastKey + " (Y/N)" on row 25; sets search.yesAnswer
+// The prompt and " (Y/N)" on the screen's bottom row; true for Y, false for N
+// (other keys are echoed and the question stays).
+bool askOnBottomRow(const std::string& prompt);
 
 }  // namespace wordsets

@@ -11,6 +11,13 @@
 
 namespace wordsets {
 
+namespace {
+
+const char* const kHelpRow24 = "Press Esc to End without saving, or F7 to end and save                         ";
+const char* const kHelpRow25 = "Ctrl-Y:delete a line  Ctrl-S:Search  F2:Delete lines   F3:TOP   F4:BOTTOM      ";
+
+}  // namespace
+
 // Colours 3/4 are the highlight of the status and help rows, 9/10 the text.
 void drawStatusLines() {
   useColours(3);
@@ -30,18 +37,17 @@ void drawStatusLines() {
   print("Used ");
   printNumber(editor.lineCount);
   print(" of ");
-  printNumber(editor.lineCapacity);
+  printNumber(kMaxLines);
   print(" lines");
   useColours(3);
-  locate(editor.windowBottom + 1, 1);
-  print(editor.helpLine1);
-  locate(editor.windowBottom + 2, 1);
-  print(editor.helpLine2);
+  locate(kLastWindowRow + 1, 1);
+  print(kHelpRow24);
+  locate(kLastWindowRow + 2, 1);
+  print(kHelpRow25);
   useColours(9);
-  if (editor.editColumn < editor.leftMargin || editor.editColumn > editor.rightMargin)
-    editor.editColumn = editor.leftMargin;
+  if (editor.editColumn < kLeftMargin || editor.editColumn > editor.rightMargin) editor.editColumn = kLeftMargin;
   if (editor.editRow < kFirstWindowRow) editor.editRow = kFirstWindowRow;
-  if (editor.editRow > editor.windowBottom) editor.editRow = editor.windowBottom;
+  if (editor.editRow > kLastWindowRow) editor.editRow = kLastWindowRow;
   locate(editor.editRow, editor.editColumn, false);
 }
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/keys.h"
 #include "text/failure.h"
 #include "text/numbers.h"
 #include "dialogs/dialog_state.h"
@@ -24,29 +23,22 @@ void openLineAt(int i) {
   for (int k = editor.lineCount; k >= i; --k) setLine(k + 1, bufferLine(k));
 }
 
-// The row's text without blanks at either end.
-Text trimmedRow() { return trimLeft(trimRight(editor.rowText)); }
-
 }  // namespace
 
-void insertChar() {
-  const Text typed(1, keyCharacter(editor.lastKey));
-  readScreenRow();
-  const int n = static_cast<int>(trimRight(editor.rowText).size());
-  if (n < editor.editColumn) {
-    editor.insertOutcome = InsertOutcome::TypeOver;
-    return;
-  }
-  const Text head = textBefore(editor.rowText, editor.editColumn);
+InsertOutcome insertChar(char32_t c) {
+  const Text typed(1, c);
+  const Text row = readScreenRow();
+  const int n = static_cast<int>(trimRight(row).size());
+  if (n < editor.editColumn) return InsertOutcome::TypeOver;
+  const Text head = textBefore(row, editor.editColumn);
   const Text tail =
-      editor.rowText.substr(static_cast<size_t>(editor.editColumn - 1), static_cast<size_t>(n - editor.editColumn + 1));
+      row.substr(static_cast<size_t>(editor.editColumn - 1), static_cast<size_t>(n - editor.editColumn + 1));
   const int t = static_cast<int>(tail.size());
   if (t + editor.editColumn < editor.rightMargin) {
     locate(editor.editRow, editor.editColumn);
     print(typed + tail);
     editor.editColumn += 1;
-    editor.insertOutcome = InsertOutcome::Done;
-    return;
+    return InsertOutcome::Done;
   }
   // The line wraps: the words of the tail that no longer fit go to the next line.
   const int m = editor.rightMargin < t ? editor.rightMargin - 1 : t - 1;
@@ -63,10 +55,9 @@ void insertChar() {
   const Text& next = bufferLine(line + 1);
   const bool join = editor.wrapJoin && static_cast<int>(next.size() + carried.size()) <= editor.rightMargin - 1;
   const int newCount = join ? std::max(editor.lineCount, line + 1) : std::max(editor.lineCount + 1, line + 1);
-  if (line + 1 > kMaxLines || (!join && newCount >= editor.lineCapacity)) {
-    refuseForLineRoom();
-    editor.insertOutcome = InsertOutcome::Done;
-    return;
+  if (line + 1 > kMaxLines || (!join && newCount >= kMaxLines)) {
+    refuseForLineRoom(row);
+    return InsertOutcome::Done;
   }
   setLine(line, head + typed + kept);
   if (join) {
@@ -80,25 +71,25 @@ void insertChar() {
   }
   editor.editColumn += 1;
   redrawWindow();
-  editor.insertOutcome = InsertOutcome::Done;
+  return InsertOutcome::Done;
 }
 
-void wrapAtMargin() {
+void wrapAtMargin(bool blankTyped) {
   setCursorVisible(false);
-  readScreenRow();
+  const Text row = readScreenRow();
   int p = 0;
   for (int column = editor.rightMargin - 1; column >= 1; --column) {
-    if (rowCell(column) == ' ') {
+    if (charAt(row, column) == ' ') {
       p = column;
       break;
     }
   }
   const int line = cursorLine();
   const bool lastLine = line >= editor.lineCount;
-  const bool bottomRow = editor.editRow >= editor.windowBottom;
+  const bool bottomRow = editor.editRow >= kLastWindowRow;
   const int newCount = std::max(line, editor.lineCount) + (lastLine && !bottomRow ? 0 : 1);
-  if (p > 0 && (line + 1 > kMaxLines || newCount >= editor.lineCapacity)) {
-    refuseForLineRoom();
+  if (p > 0 && (line + 1 > kMaxLines || newCount >= kMaxLines)) {
+    refuseForLineRoom(row);
     p = 0;  // the word stays where it is, as when it fills the line
   }
   if (p == 0) {
@@ -106,11 +97,11 @@ void wrapAtMargin() {
     locate(editor.editRow, editor.editColumn);
     return;
   }
-  editor.wrapText = trimLeft(trimRight(textFrom(editor.rowText, p)));
-  if (editor.lastKey == " ") editor.wrapText += U' ';
+  editor.wrapText = trimLeft(trimRight(textFrom(row, p)));
+  if (blankTyped) editor.wrapText += U' ';
   locate(editor.editRow, p);
   print(std::string(static_cast<size_t>(80 - p), ' '));
-  setLine(line, textBefore(editor.rowText, p + 1));
+  setLine(line, textBefore(row, p + 1));
   if (lastLine) editor.lineCount = line;
   if (!bottomRow) {
     locate(editor.editRow + 1, 1);
@@ -119,13 +110,13 @@ void wrapAtMargin() {
       openLineAt(line + 1);
       editor.lineCount += 1;
       setLine(line + 1, {});
-      for (int r = editor.editRow; r <= editor.windowBottom; ++r) {
+      for (int r = editor.editRow; r <= kLastWindowRow; ++r) {
         paintRow(r, editor.viewTop + r - 1);
         if (editor.viewTop + r - 1 > editor.lineCount) break;
       }
     }
     editor.editRow += 1;
-    locate(editor.editRow, editor.leftMargin);
+    locate(editor.editRow, kLeftMargin);
     print(editor.wrapText);
     return;
   }
@@ -133,9 +124,8 @@ void wrapAtMargin() {
   editor.lineCount += 1;
   editor.pendingWrapRow = kRowAfterBottomWrap;
   setLine(line + 1, editor.wrapText);
-  editor.editColumn = static_cast<int>(editor.wrapText.size()) + editor.leftMargin;
-  editor.scrollStep = 11;
-  scrollDown();
+  editor.editColumn = static_cast<int>(editor.wrapText.size()) + kLeftMargin;
+  scrollDown(kPageStep);
   locate(editor.editRow, editor.editColumn);
 }
 
@@ -153,7 +143,7 @@ void setLineLength() {
     if (dialog.DialogStatus == Status::Cancelled) return;
     const double v = static_cast<double>(roundHalfEven(textNumber(dialog.DialogAnswer)));
     if (v == 0) return;
-    if (v < 20 || v > 75) continue;
+    if (v < kNarrowestMargin || v > kWidestMargin) continue;
     editor.rightMargin = static_cast<int>(v);
     return;
   }
@@ -164,11 +154,11 @@ namespace {
 // The row's text, without blanks at either end, placed after `blanks` blanks
 // when it fits between the margins. False (and nothing changed) when it does not.
 bool placeRowText(int (*blanksFor)(int width, int length)) {
-  readScreenRow();
+  const Text row = readScreenRow();
   editor.lineDirty = true;
-  const Text s = trimmedRow();
+  const Text s = trimLeft(trimRight(row));
   const int n = static_cast<int>(s.size());
-  const int w = editor.rightMargin - editor.leftMargin + 1;
+  const int w = editor.rightMargin - kLeftMargin + 1;
   if (w < n) return false;
   locate(editor.editRow, 1);
   print(std::string(80, ' '));
@@ -180,14 +170,13 @@ bool placeRowText(int (*blanksFor)(int width, int length)) {
 }  // namespace
 
 void centreLine() {
-  if (placeRowText(
-          [](int w, int n) { return static_cast<int>(roundHalfEven((w - n) / 2.0 + (editor.leftMargin - 1))); }))
+  if (placeRowText([](int w, int n) { return static_cast<int>(roundHalfEven((w - n) / 2.0 + (kLeftMargin - 1))); }))
     editor.editColumn = cursorColumn();  // right after the text
 }
 
 // A text exactly as wide as the margins starts in column 1.
 void alignRight() {
-  placeRowText([](int w, int n) { return n < w ? w - n + editor.leftMargin - 2 : 0; });
+  placeRowText([](int w, int n) { return n < w ? w - n + kLeftMargin - 2 : 0; });
 }
 
 }  // namespace wordsets

@@ -4,8 +4,19 @@
 
 namespace wordsets {
 
-void insertChar();    // insert lastKey before the cursor; sets insertOutcome
-void wrapAtMargin();  // the cursor has passed the right margin
+// What insertChar left to do: the key is still to be typed over the cursor,
+// or the insertion is done.
+enum class InsertOutcome { TypeOver, Done };
+
+// Insert mode: the character goes in before the cursor, the rest of the row
+// moving right (and wrapping at the margin). Right of the row's text there is
+// nothing to insert into: the key is to be typed over the cursor instead.
+InsertOutcome insertChar(char32_t c);
+
+// The cursor has passed the right margin: the last word goes on to the next
+// line. A blank typed at the margin goes with it.
+void wrapAtMargin(bool blankTyped);
+
 void toggleInsert();
 void setLineLength();
 void centreLine();

@@ -10,86 +10,91 @@
 namespace wordsets::test {
 namespace {
 
-// The block 'abcd', 'ef', '' of width 4, ready to paste.
-void readyBlock() {
-  block.CopyBuffer[1] = U"abcd";
-  block.CopyBuffer[2] = U"ef";
-  block.CopyBuffer[3] = U"";
-  block.copyCount = 3;
-  block.copyReady = true;
-  editor.blockFirstColumn = 1;
-  editor.blockLastColumn = 4;
-}
-
 TEST_F(EditorTest, MarkingABlockCopiesIt) {
   text({"abcdefghijklmnop", "abcdefghijklmnop", "abcdefghijklmnop"});
   edit("{Down}{Down}" + times("{Right}", 9) + "{F9}");
-  EXPECT_EQ(block.markPending, 1);
-  EXPECT_EQ(editor.editColumn, 11) << "the first corner moves the cursor on";
+  EXPECT_EQ(place().editColumn, 11) << "the first corner moves the cursor on";
   EXPECT_EQ(colourAt(4, 10), "0/7") << "the one cell is highlighted";
-  block = BlockState{};
-  editor.blockShown = false;
+  EXPECT_EQ(colourAt(4, 11), "7/0");
+  edit("{F10}{Ctrl-C}");
+  EXPECT_EQ(lines(), std::vector<std::string>(3, "abcdefghijklmnop")) << "nothing to paste before the second corner";
+
+  startAfresh();
+  text({"abcdefghijklmnop", "abcdefghijklmnop", "abcdefghijklmnop"});
   edit("{Down}{Down}" + times("{Right}", 9) + "{F9}{Up}{Up}{Home}" + times("{Right}", 4) + "{F9}");
-  EXPECT_EQ(editor.blockFirstLine, 1);
-  EXPECT_EQ(editor.blockLastLine, 3);
-  EXPECT_EQ(editor.blockFirstColumn, 5);
-  EXPECT_EQ(editor.blockLastColumn, 10);
-  EXPECT_EQ(block.copyCount, 3);
-  EXPECT_EQ(toUtf8(block.CopyBuffer[1]), "efghij");
-  EXPECT_EQ(block.copyReady, 1);
-  EXPECT_EQ(colourAt(2, 5), "0/7");
+  EXPECT_EQ(colourAt(2, 4), "7/0");
+  EXPECT_EQ(colourAt(2, 5), "0/7") << "lines 1-3, columns 5-10";
   EXPECT_EQ(colourAt(4, 10), "0/7");
   EXPECT_EQ(colourAt(4, 11), "7/0");
+  EXPECT_EQ(colourAt(5, 5), "7/0");
+  edit("{F10}{F7}");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"efghij ", "efghij ", "efghij ", "abcdefghijklmnop", "abcdefghijklmnop",
+                                               "abcdefghijklmnop"}))
+      << "the three lines of the block, pasted at line 1";
 }
 
 TEST_F(EditorTest, ABlockOfMoreThan100LinesCopies100WithAWarning) {
   text(numbered(200));
   edit("{F9}" + times("{PgDn}", 13) + times("{Down}", 6) + "{Home}{F9}");
-  EXPECT_EQ(block.copyCount, 100);
-  EXPECT_EQ(editor.blockLastLine, 100);
-  EXPECT_EQ(toUtf8(block.CopyBuffer[100]), "l");
+  EXPECT_EQ(shownRow(8), "line 150");
+  EXPECT_EQ(colourAt(8, 1), "7/0") << "the block ends at line 100";
   ASSERT_EQ(backend_.tunes.size(), 1u);
   EXPECT_NEAR(backend_.tunes[0].seconds, 4.03125, 1e-9);
   EXPECT_EQ(backend_.tunes[0].screenRow24,
             "WARNING...ONLY 100 LINES PLACED IN COPY BUFFER" + std::string(33, ' ') + " ")
       << "the warning stays while the tune plays";
+  edit("{F10}");
+  EXPECT_EQ(lines().size(), 300u);
+  EXPECT_EQ(line(1), "l ");
+  EXPECT_EQ(line(100), "l ");
+  EXPECT_EQ(line(101), "line 1") << "100 lines pasted";
 }
 
-TEST_F(EditorTest, PastingInsertedAndOver) {
+class PasteTest : public EditorTest {
+ protected:
+  // The block 'abcd', 'ef', '' of width 4 marked (and so copied) in a text
+  // of its own, ready to paste into the next text.
+  void readyBlock() {
+    text({"abcd", "ef", ""});
+    edit("{F9}{Down}{Down}{Right}{Right}{F9}");
+  }
+};
+
+TEST_F(PasteTest, PastingInsertedAndOver) {
   auto ten = numbered(10);
-  text(ten);
   readyBlock();
+  text(ten);
   edit("{Down}{Down}{Down}{Down}{F10}");
   std::vector<std::string> inserted(ten.begin(), ten.begin() + 4);
   inserted.insert(inserted.end(), {"abcd ", "ef   ", "     "});
   inserted.insert(inserted.end(), ten.begin() + 4, ten.end());
   EXPECT_EQ(lines(), inserted);
-  EXPECT_EQ(editor.lineCount, 13);
+  EXPECT_TRUE(rowHas(1, "Used  13  of"));
 
-  text({"xxxxxxxx", "xxxxxxxx", "xxxxxxxx"});
   readyBlock();
+  text({"xxxxxxxx", "xxxxxxxx", "xxxxxxxx"});
   edit("{Right}{Ctrl-C}");
   EXPECT_EQ(lines(), (std::vector<std::string>{"xabcdxxx", "xefxxxxx", "xxxxxxxx"}));
 
-  text({"one", "two"});
   readyBlock();
+  text({"one", "two"});
   edit("{Down}{Down}{Down}{Down}{F10}");
   EXPECT_EQ(lines(), (std::vector<std::string>{"one", "two", "", "", "abcd ", "ef   ", "     "}))
       << "below the end nothing is inserted; the text grows to the last pasted line";
-  EXPECT_EQ(editor.blockShown, 0);
+  EXPECT_EQ(colourAt(2, 1), "7/0") << "the marked block is no longer shown";
 }
 
-TEST_F(EditorTest, PastesThatWouldPassTheLastLineAreRefused) {
-  text({"one", "two"});
+TEST_F(PasteTest, PastesThatWouldPassTheLastLineAreRefused) {
   readyBlock();
+  text({"one", "two"});
   edit(times("{PgDn}", 90) + times("{Down}", 8) + "{F10}");
   EXPECT_TRUE(rowHas(12, "WARNING:Maximum Lines Exceeded"));
-  EXPECT_EQ(editor.lineCount, 2);
-  text(numbered(998));
+  EXPECT_EQ(lines().size(), 2u);
   readyBlock();
+  text(numbered(998));
   edit("{F10}\r");
-  EXPECT_EQ(editor.lineCount, 998) << "inserting would reach 1000 lines";
-  block = BlockState{};
+  EXPECT_EQ(lines().size(), 998u) << "inserting would reach 1000 lines";
+  startAfresh();
   text({"one"});
   edit("{F10}{Ctrl-C}");
   EXPECT_EQ(lines(), (std::vector<std::string>{"one"})) << "nothing to paste yet";
@@ -114,8 +119,8 @@ TEST_F(EditorTest, DeletingLines) {
   for (const Case& c : cases) {
     text(numbered(10));
     edit(c.script);
-    EXPECT_EQ(editor.lineCount, c.lineCount) << c.script;
-    EXPECT_EQ(toUtf8(editor.LineBuffer[3]), c.line3) << c.script;
+    EXPECT_EQ(lines().size(), static_cast<size_t>(c.lineCount)) << c.script;
+    EXPECT_EQ(line(3), c.line3) << c.script;
   }
   text(numbered(10));
   edit("{Down}{Down}{F2}");
@@ -125,13 +130,13 @@ TEST_F(EditorTest, DeletingLines) {
 TEST_F(EditorTest, ClearingTheEditor) {
   text(numbered(10));
   edit("{Down}{F8}n\r");
-  EXPECT_EQ(editor.lineCount, 10);
+  EXPECT_EQ(lines().size(), 10u);
   EXPECT_EQ(shownRow(11), "line 10");
   edit("{Down}{F8}Y\r");
-  EXPECT_EQ(editor.lineCount, 0);
+  EXPECT_TRUE(lines().empty());
   EXPECT_TRUE(rowHas(1, "Used  0  of"));
-  EXPECT_EQ(editor.editRow, 2);
-  EXPECT_EQ(editor.editColumn, 1);
+  EXPECT_EQ(place().editRow, 2);
+  EXPECT_EQ(place().editColumn, 1);
 }
 
 TEST_F(EditorTest, SearchPlacesTheMatch) {
@@ -143,8 +148,8 @@ TEST_F(EditorTest, SearchPlacesTheMatch) {
   for (const Case& c : cases) {
     text(numbered(30));
     edit(std::string("{Ctrl-S}") + c.text + "\r");
-    EXPECT_EQ(editor.viewTop, c.viewTop) << c.text;
-    EXPECT_EQ(editor.editRow, c.row) << c.text;
+    EXPECT_EQ(shownRow(2), "line " + std::to_string(c.viewTop + 1)) << c.text;
+    EXPECT_EQ(shownRow(c.row), c.text);
     const std::string number = std::string(c.text).substr(5);
     EXPECT_EQ(screenRow(1).substr(14, 10 + number.size()), "At line  " + number + " ") << c.text;
     EXPECT_EQ(colourAt(c.row, 1), "0/7") << "the match is highlighted";
@@ -155,30 +160,36 @@ TEST_F(EditorTest, SearchPlacesTheMatch) {
 TEST_F(EditorTest, SearchAnswersAndMisses) {
   text({"cat cat", "dog", "x cat"});
   edit("{Ctrl-S}cat\ry");
-  EXPECT_EQ(editor.viewTop, 0);
-  EXPECT_EQ(editor.editRow, 4) << "Y goes on with the next line, not the second cat";
-  EXPECT_EQ(editor.editColumn, 6) << "behind the match";
+  EXPECT_TRUE(rowHas(1, "At line  3")) << "Y goes on with the next line, not the second cat";
+  EXPECT_EQ(colourAt(4, 3), "0/7");
+  edit("{Ctrl-S}cat\ryn");
+  EXPECT_EQ(place().viewTop, 0);
+  EXPECT_EQ(place().editRow, 4);
+  EXPECT_EQ(place().editColumn, 6) << "behind the match";
   edit("{Ctrl-S}cat\rx");
   EXPECT_EQ(screenRow(25).substr(14, 2), "X ") << "other keys are echoed upper-cased";
   edit("{Ctrl-S}cat\rxn");
-  EXPECT_EQ(editor.editRow, 2);
-  EXPECT_EQ(editor.editColumn, 4) << "stopped behind the match";
+  EXPECT_EQ(place().editRow, 2);
+  EXPECT_EQ(place().editColumn, 4) << "stopped behind the match";
   edit("{Ctrl-S}");
   EXPECT_TRUE(rowHas(12, "Enter search string(cat)")) << "the last search is offered";
 
+  startAfresh();
   text(numbered(10));
-  search.lastSearch.clear();
   edit("{Ctrl-S}Line\r");
   ASSERT_EQ(backend_.tunes.size(), 1u);
   EXPECT_EQ(backend_.tunes[0].screenRow25.substr(30, 8), "NO MATCH") << "case matters";
   EXPECT_NEAR(backend_.tunes[0].seconds, 2.0, 1e-9);
-  EXPECT_EQ(editor.viewTop, 1) << "line 1 scrolls out of view";
+  EXPECT_EQ(place().viewTop, 1) << "line 1 scrolls out of view";
+  EXPECT_EQ(shownRow(2), "line 2");
 
+  startAfresh();
   text({"", "", "third"});
-  search.lastSearch.clear();
   edit("{Ctrl-S}\r");
-  EXPECT_EQ(editor.editRow, 4) << "an empty search finds the first non-empty line";
-  EXPECT_EQ(editor.editColumn, 1);
+  EXPECT_TRUE(rowHas(1, "At line  3")) << "an empty search finds the first non-empty line";
+  edit("{Ctrl-S}\rn");
+  EXPECT_EQ(place().editRow, 4);
+  EXPECT_EQ(place().editColumn, 1);
 }
 
 class MergeTest : public EditorTest {};
@@ -191,8 +202,8 @@ TEST_F(MergeTest, MergesAtTheCursor) {
   EXPECT_TRUE(rowHas(13, "Length of record is now  8 lines."));
   EXPECT_EQ(lines(), (std::vector<std::string>{"line 1", "a", "b", "c", "line 2", "line 3", "line 4", "line 5"}));
   text(numbered(5));
-  edit("{Down}{F5}M3\r\r");
-  EXPECT_TRUE(editor.mergedThisRun) << "a later failure starts the program afresh";
+  keys("{Down}{F5}M3\r\r" + times("{PgDn}", 92) + "x{Up}");  // writing beyond line 1000 fails
+  EXPECT_THROW(runEditor(), Failure) << "after a merge a failure goes on to the caller, which starts afresh";
 
   writeFile("GAP", "a\r\n\r\nc");
   text(numbered(2));
@@ -219,7 +230,7 @@ TEST_F(MergeTest, TooLongAndMissing) {
   text(numbered(991));
   edit("{F5}TEN\r");
   EXPECT_TRUE(rowHas(12, "File too long to merge"));
-  EXPECT_EQ(editor.lineCount, 991);
+  EXPECT_EQ(lines().size(), 991u);
   text(numbered(990));
   edit("{F5}TEN\r");
   EXPECT_TRUE(rowHas(12, "WARNING:Maximum Lines Exceeded"));

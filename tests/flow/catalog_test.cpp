@@ -6,7 +6,6 @@
 #include "app/start_up.h"
 #include "console/console.h"
 #include "dialogs/dialog_state.h"
-#include "editor/editor_state.h"
 #include "flow/test_support.h"
 
 namespace wordsets::test {
@@ -79,7 +78,7 @@ TEST_F(CatalogTest, TwoEntriesMenu) {
 TEST_F(CatalogTest, ChoiceAndEnd) {
   writeFile("SPELL.idx", "CAT, animals\r\nDOG,pets\r\n");
   pass("{Down}{Enter}");
-  EXPECT_EQ(editor.fileName, "DOG");
+  EXPECT_TRUE(rowHas(13, "DOG (y/N)")) << "the edit flow asks about the file chosen";
   EXPECT_EQ(pass("{End}{Enter}"), 0);
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(screenRow(r), std::string(80, ' ')) << "row " << r << " is cleared";
 }

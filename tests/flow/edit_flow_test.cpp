@@ -14,9 +14,8 @@ namespace {
 class EditFlowTest : public EditorTest {
  protected:
   int editFile(const std::string& name, const std::string& script) {
-    editor.fileName = name;
     keys(script);
-    return run([] { editFlow(); });
+    return run([&name] { editFlow(name); });
   }
 };
 
@@ -69,9 +68,11 @@ TEST_F(EditFlowTest, AnEarlierLongerFileLeavesNothingBehind) {
   writeFile("SHORT", "x\r\ny\r\nz\r\n");
   editFile("LONG", "y\r{Esc}y\r");
   editFile("SHORT", "y\r");
-  EXPECT_EQ(editor.lineCount, 3);
-  for (int k = 4; k <= 1000; ++k) ASSERT_TRUE(editor.LineBuffer[static_cast<size_t>(k)].empty()) << k;
+  EXPECT_TRUE(rowHas(1, "Used  3  of"));
   EXPECT_EQ(shownRow(5), std::string(79, ' ') + "←");
+  // Typing on line 11 brings lines 4-10 into the text: they are empty, so none is saved.
+  EXPECT_EQ(editFile("SHORT", "y\r" + times("{Down}", 10) + "end{F7}y\r"), kReturned);
+  EXPECT_EQ(readFile("SHORT"), "x\r\ny\r\nz\r\nend\r\n");
 }
 
 TEST_F(EditFlowTest, MoreThan1000LinesAskFirst) {
@@ -90,8 +91,7 @@ TEST_F(EditFlowTest, MoreThan1000LinesAskFirst) {
 TEST_F(EditFlowTest, AFailedSaveKeepsTheOldFileAndTheText) {
   writeFile("W", "cat\r\ndog\r\n");
   injectFileFault(FileStep::Write, 1, ENOSPC);
-  editor.fileName = "W";
-  runInSteps([] { editFlow(); },
+  runInSteps([] { editFlow("W"); },
              {
                  {"y\rXYZ{F7}y\r", {{12, "Error Detected Ref: 61: 403"}, {13, "No space left on device"}}},
                  // the editor runs again with the text

@@ -1,18 +1,11 @@
 // The editing keys: movement and paging, typing with word wrap, alignment,
 // joining, splitting and deleting. Each case checks the screen and the buffer.
 #include "console/console.h"
-#include "dialogs/dialog_state.h"
 #include "editor/line_edit.h"
 #include "flow/editor_support.h"
 
 namespace wordsets::test {
 namespace {
-
-struct Place {
-  int viewTop;
-  int editRow;
-  int editColumn;
-};
 
 TEST_F(EditorTest, MovementAndPaging) {
   struct Case {
@@ -43,10 +36,10 @@ TEST_F(EditorTest, MovementAndPaging) {
   for (const Case& c : cases) {
     text(numbered(c.lines));
     edit(c.script);
-    EXPECT_EQ(editor.viewTop, c.expected.viewTop) << c.name;
-    EXPECT_EQ(editor.editRow, c.expected.editRow) << c.name;
-    EXPECT_EQ(editor.editColumn, c.expected.editColumn) << c.name;
-    EXPECT_EQ(screen().cursorRow(), c.expected.editRow) << c.name;
+    const Place p = place();
+    EXPECT_EQ(p.viewTop, c.expected.viewTop) << c.name;
+    EXPECT_EQ(p.editRow, c.expected.editRow) << c.name;
+    EXPECT_EQ(p.editColumn, c.expected.editColumn) << c.name;
   }
 }
 
@@ -69,7 +62,7 @@ TEST_F(EditorTest, TabEndAndCaseColumns) {
   for (const Case& c : cases) {
     text({c.line, "next"});
     edit(c.script);
-    EXPECT_EQ(editor.editColumn, c.column) << c.name;
+    EXPECT_EQ(place().editColumn, c.column) << c.name;
     if (!c.shown.empty()) {
       EXPECT_EQ(shownRow(2), c.shown) << c.name;
     }
@@ -79,8 +72,8 @@ TEST_F(EditorTest, TabEndAndCaseColumns) {
 TEST_F(EditorTest, LeftBelowALongLoadedLineStaysOnTheScreen) {
   text({std::string(85, 'L'), "x"});
   edit("{Down}{Left}");
-  EXPECT_EQ(editor.editRow, 2);
-  EXPECT_EQ(editor.editColumn, 1);
+  EXPECT_EQ(place().editRow, 2);
+  EXPECT_EQ(place().editColumn, 1);
 }
 
 TEST_F(EditorTest, OverwriteWraps) {
@@ -105,38 +98,46 @@ TEST_F(EditorTest, BottomRowWrapMovesTheViewElevenLines) {
   t[21] = std::string(68, 'x') + " abcde";  // line 22
   text(t);
   edit(times("{Down}", 21) + "{End}f");
-  EXPECT_EQ(editor.viewTop, 11);
-  EXPECT_EQ(editor.editRow, 13);
-  EXPECT_EQ(editor.editColumn, 7);
+  const Place p = place();
+  EXPECT_EQ(p.viewTop, 11);
+  EXPECT_EQ(p.editRow, 13);
+  EXPECT_EQ(p.editColumn, 7);
   EXPECT_EQ(shownRow(13), "abcdef");
-  EXPECT_EQ(toUtf8(editor.LineBuffer[23]), "abcdef");
-  EXPECT_EQ(toUtf8(editor.LineBuffer[24]), "line 23");
-  EXPECT_EQ(editor.lineCount, 41);
+  EXPECT_EQ(line(23), "abcdef");
+  EXPECT_EQ(line(24), "line 23");
+  EXPECT_EQ(lines().size(), 41u);
 }
 
+// The first wrap in insert mode opens a line for the carried words; from then
+// on a wrap puts them before the next line's words when they fit there.
 TEST_F(EditorTest, InsertModeWrapsAndWrapJoin) {
-  text({"aaaa bbbb cccc dddd"});
-  edit("{Ctrl-L}20\r{Ins}X");
-  EXPECT_EQ(lines(), (std::vector<std::string>{"Xaaaa bbbb cccc", "dddd"}));
-  EXPECT_EQ(editor.wrapJoin, 1);
-  EXPECT_EQ(screen().row(1).substr(0, 6), "Insert");
-  text({"aaaa bbbb cccc dddd"});
-  editor.wrapJoin = false;
-  edit("{Ctrl-L}20\r{Ins}XYZWVU");
-  EXPECT_EQ(lines(), (std::vector<std::string>{"XYZWVUaaaa bbbb", "cccc dddd"}))
-      << "the second wrap puts its words before the new line";
-  EXPECT_EQ(editor.wrapJoin, 1);
-  EXPECT_EQ(editor.editColumn, 7);
+  struct Case {
+    const char* typed;
+    std::vector<std::string> after;
+    int column;
+  } cases[] = {
+      {"X", {"Xaaaa bbbb cccc", "dddd"}, 2},
+      {"XYZWVU", {"XYZWVUaaaa bbbb", "cccc dddd"}, 7},             // the second wrap joins
+      {"XYZWVUTSRQP", {"XYZWVUTSRQPaaaa", "bbbb cccc dddd"}, 12},  // and so does the third
+  };
+  for (const Case& c : cases) {
+    startAfresh();
+    text({"aaaa bbbb cccc dddd"});
+    edit(std::string("{Ctrl-L}20\r{Ins}") + c.typed);
+    EXPECT_EQ(lines(), c.after) << c.typed;
+    EXPECT_EQ(place().editColumn, c.column) << c.typed;
+    EXPECT_EQ(screen().row(1).substr(0, 6), "Insert");
+  }
 }
 
 TEST_F(EditorTest, InsertModeSimpleAndPastTheEnd) {
   text({"abcdef"});
   edit("{Right}{Ins}XY");
   EXPECT_EQ(shownRow(2), "aXYbcdef");
-  EXPECT_EQ(toUtf8(editor.LineBuffer[1]), "abcdef") << "the buffer waits for the write-back";
-  EXPECT_EQ(editor.editColumn, 4);
+  EXPECT_EQ(line(1), "abcdef") << "the buffer waits for the write-back";
+  EXPECT_EQ(place().editColumn, 4);
   edit("{End}{Ins}  Z{F7}");
-  EXPECT_EQ(toUtf8(editor.LineBuffer[1]), "abcdef  Z") << "right of the text insert types over";
+  EXPECT_EQ(line(1), "abcdef  Z") << "right of the text insert types over";
 }
 
 TEST_F(EditorTest, LineLengthQuestion) {
@@ -147,8 +148,8 @@ TEST_F(EditorTest, LineLengthQuestion) {
                {"76\r45\r", 45}, {"99999\r50\r", 50}, {"{Esc}", 75}};
   for (const Case& c : cases) {
     text({"a"});
-    edit(std::string("{Ctrl-L}") + c.answers);
-    EXPECT_EQ(editor.rightMargin, c.margin) << c.answers;
+    edit(std::string("{Ctrl-L}") + c.answers + "{Ctrl-L}");
+    EXPECT_TRUE(rowHas(12, "Current line length is  " + std::to_string(c.margin) + " Enter new length")) << c.answers;
   }
   text({"a"});
   edit("{Ctrl-L}");
@@ -174,7 +175,7 @@ TEST_F(EditorTest, CentreAndAlignRight) {
     text({c.line});
     edit(c.key);
     EXPECT_EQ(shownRow(2).substr(0, c.shown.size()), c.shown) << c.name;
-    EXPECT_EQ(editor.editColumn, c.column) << c.name;
+    EXPECT_EQ(place().editColumn, c.column) << c.name;
   }
 }
 
@@ -222,16 +223,15 @@ TEST_F(EditorTest, EnterSplits) {
   text({"abc def"});
   edit(times("{Right}", 4) + "{Enter}");
   EXPECT_EQ(lines(), (std::vector<std::string>{"abc ", "def" + std::string(72, ' ')}));
-  EXPECT_EQ(editor.editRow, 3);
+  EXPECT_EQ(place().editRow, 3);
   text({"abc"});
   edit(times("{Right}", 5) + "{Enter}{F7}");
   EXPECT_EQ(lines(), (std::vector<std::string>{"abc  ", std::string(74, ' ')})) << "right of the end: a line of blanks";
   text({"abc", "def"});
-  editor.blockShown = true;
-  editor.blockFirstLine = editor.blockLastLine = 1;
-  editor.blockFirstColumn = editor.blockLastColumn = 1;
+  edit("{F9}");
+  EXPECT_EQ(colourAt(2, 1), "0/7") << "the first corner of a block";
   edit("{Enter}");
-  EXPECT_EQ(editor.blockShown, 0);
+  EXPECT_EQ(colourAt(2, 1), "7/0") << "Enter ends the highlight";
 }
 
 TEST_F(EditorTest, TheBufferNeverReaches1000Lines) {
@@ -239,22 +239,20 @@ TEST_F(EditorTest, TheBufferNeverReaches1000Lines) {
   edit("X{Enter}");
   EXPECT_TRUE(rowHas(12, "WARNING:Maximum Lines Exceeded"));
   edit("X{Enter}{Enter}");
-  EXPECT_EQ(editor.lineCount, 999);
-  EXPECT_EQ(toUtf8(editor.LineBuffer[1]), "Xine 1") << "the typed row is kept";
-  EXPECT_EQ(editor.lineDirty, 0);
-  EXPECT_EQ(editor.editRow, 3);
+  EXPECT_EQ(lines().size(), 999u);
+  EXPECT_EQ(line(1), "Xine 1") << "the typed row is kept";
+  EXPECT_EQ(place().editRow, 3);
 
   auto t = numbered(999);
   t[0] = std::string(68, 'x') + " abcde";
   text(t);
   edit("{End}f{Enter}");
-  EXPECT_EQ(editor.lineCount, 999) << "a wrap that needs a line is refused";
-  EXPECT_EQ(toUtf8(editor.LineBuffer[1]), std::string(68, 'x') + " abcdef") << "and the text stays as typed";
-  EXPECT_EQ(toUtf8(editor.LineBuffer[2]), "line 2");
+  EXPECT_EQ(lines().size(), 999u) << "a wrap that needs a line is refused";
+  EXPECT_EQ(line(1), std::string(68, 'x') + " abcdef") << "and the text stays as typed";
+  EXPECT_EQ(line(2), "line 2");
 
   text(numbered(5));
-  dialog.DialogStatus = Status::Chosen;  // anything but Cancelled
-  shiftLines(2, 0);
+  EXPECT_TRUE(shiftLines(2, 0));
   EXPECT_EQ(lines(), numbered(5)) << "shifting by 0 changes nothing";
 }
 

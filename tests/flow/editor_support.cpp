@@ -1,30 +1,39 @@
 #include "flow/editor_support.h"
 
+#include <sstream>
+#include <utility>
+
 #include "app/catalog_loop.h"
+#include "app/start_up.h"
+#include "console/console.h"
 #include "dialogs/dialog_state.h"
-#include "editor/editor_loop.h"
+#include "editor/line_buffer.h"
 
 namespace wordsets::test {
 
-void EditorTest::text(const std::vector<std::string>& lines) {
-  for (auto& line : editor.LineBuffer) line.clear();
-  for (size_t i = 0; i < lines.size(); ++i) editor.LineBuffer[i + 1] = fromUtf8(lines[i]);
-  editor.lineCount = static_cast<int>(lines.size());
-  editor.lineCapacity = kMaxLines;
-  editor.fileName = "WORDS";
-  editor.fileEncoding = {};
+void EditorTest::startAfresh() {
+  resetAllState();
+  prepareTables();
+}
+
+void EditorTest::text(const std::vector<std::string>& lines, const std::string& name, FileEncoding encoding) {
+  EditorText text{name, encoding, {}};
+  for (const std::string& line : lines) text.lines.push_back(fromUtf8(line));
+  openText(std::move(text));
 }
 
 int EditorTest::edit(const std::string& script) {
   keys(script);
-  return run([] { runEditor(); });
+  ended_.reset();
+  return run([this] { ended_ = runEditor(); });
 }
 
 void EditorTest::expectEdit(const EditCase& c) {
   text(c.text);
   edit(c.script);
-  EXPECT_EQ(editor.editRow, c.row) << c.name;
-  EXPECT_EQ(editor.editColumn, c.column) << c.name;
+  const Place p = place();
+  EXPECT_EQ(p.editRow, c.row) << c.name;
+  EXPECT_EQ(p.editColumn, c.column) << c.name;
   text(c.text);
   edit(c.script + "{F7}");
   EXPECT_EQ(lines(), c.after) << c.name;
@@ -38,8 +47,19 @@ void EditorTest::expectText(const TextCase& c) {
 
 std::vector<std::string> EditorTest::lines() const {
   std::vector<std::string> out;
-  for (int k = 1; k <= editor.lineCount; ++k) out.push_back(toUtf8(editor.LineBuffer[static_cast<size_t>(k)]));
+  for (int k = 1; k <= editor.lineCount; ++k) out.push_back(line(k));
   return out;
+}
+
+std::string EditorTest::line(int n) const { return toUtf8(bufferLine(n)); }
+
+Place EditorTest::place() const {
+  int readLine = 0, readColumn = 0;
+  char comma = 0;
+  std::istringstream(screenRow(1).substr(11, 20)) >> readLine >> comma >> readColumn;
+  EXPECT_EQ(comma, ',') << "no readout in row 1: " << screenRow(1);
+  EXPECT_EQ(readColumn, screen().cursorColumn()) << "the readout's column is the cursor's";
+  return {readLine - screen().cursorRow() + 1, screen().cursorRow(), screen().cursorColumn()};
 }
 
 std::string EditorTest::shownRow(int row) const {

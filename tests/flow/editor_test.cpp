@@ -1,7 +1,6 @@
 // The editor's screen, key loop, write-back and recovery.
 #include "console/console.h"
 #include "console/keys.h"
-#include "dialogs/dialog_state.h"
 #include "editor/editor_loop.h"
 #include "editor/line_buffer.h"
 #include "flow/editor_support.h"
@@ -41,12 +40,10 @@ TEST_F(EditorTest, EndMarkerPlacement) {
       if (screen().cell(r, 80).ch == U'\u2190') found = r;
     EXPECT_EQ(found, c.arrowRow) << c.lines << " lines";
   }
-  editor.fileName = "twelve chars";
-  text(numbered(3));
-  editor.fileName = "ABCDEFGHIJKL";
+  text(numbered(3), "ABCDEFGHIJKL");
   edit("");
   EXPECT_EQ(screenRow(1).substr(28, 14), "<ABCDEFGHIJKL>") << "a 12-character name starts at column 29";
-  editor.fileName.clear();
+  text(numbered(3), "");
   edit("");
   EXPECT_EQ(screenRow(1).substr(34, 2), "<>");
 }
@@ -55,7 +52,7 @@ TEST_F(EditorTest, OverwriteTypingAndWriteBack) {
   text({"cat", "dog"});
   edit("{Down}XYZ{F7}");
   EXPECT_EQ(lines(), (std::vector<std::string>{"cat", "XYZ"}));
-  EXPECT_EQ(dialog.DialogStatus, Status::Normal);
+  EXPECT_EQ(ended_, EditorEnd::Finished);
   text({"cat"});
   edit("{Down}{Down}new{F7}");
   EXPECT_EQ(lines(), (std::vector<std::string>{"cat", "", "new"})) << "typing below the end extends the text";
@@ -94,12 +91,15 @@ TEST_F(EditorTest, ReadoutShowsTheLineAndEraseslongerOnes) {
 TEST_F(EditorTest, EscAsksAndAbandonsOrGoesOn) {
   struct Case {
     const char* script;
-    Status status;
-  } cases[] = {{"{Esc}y\r", Status::Cancelled}, {"{Esc}{Esc}", Status::Sideways}, {"{Esc}n\r{F7}", Status::Normal}};
+    std::optional<EditorEnd> end;  // nothing: still editing
+  } cases[] = {{"{Esc}y\r", EditorEnd::Abandoned},
+               {"{Esc}{Esc}", EditorEnd::Finished},  // Esc on the question ends as F7 does
+               {"{Esc}n\r", std::nullopt},
+               {"{Esc}n\r{F7}", EditorEnd::Finished}};
   for (const Case& c : cases) {
     text({"cat"});
     edit(std::string("X") + c.script);
-    EXPECT_EQ(dialog.DialogStatus, c.status) << c.script;
+    EXPECT_EQ(ended_, c.end) << c.script;
     EXPECT_EQ(lines()[0], "Xat") << "the row was written back before the question";
   }
   text({"cat"});
@@ -122,29 +122,25 @@ TEST_F(EditorTest, WritingBeyondLine1000RestartsWithTheTextKept) {
   edit(pages + "x{Up}");
   EXPECT_TRUE(rowHas(12, "Error Detected Ref: 9: 503"));
   edit(pages + "x{Up}{Enter}");
-  EXPECT_EQ(editor.viewTop, 0) << "back at line 1";
-  EXPECT_EQ(editor.lineCount, 5);
+  EXPECT_EQ(place().viewTop, 0) << "back at line 1";
+  EXPECT_TRUE(rowHas(1, "Used  5  of"));
   EXPECT_EQ(shownRow(2), "line 1");
   edit(pages + "x{Up}{Enter}{F7}");
-  EXPECT_EQ(dialog.DialogStatus, Status::Normal);
+  EXPECT_EQ(ended_, EditorEnd::Finished);
 }
 
 TEST_F(EditorTest, BlockHighlightShownAndClearedByAWriteBack) {
   text({"abcdefgh", "ijklmnop"});
-  editor.blockShown = true;
-  editor.blockFirstLine = 1;
-  editor.blockLastLine = 2;
-  editor.blockFirstColumn = 3;
-  editor.blockLastColumn = 5;
+  edit("{Right}{Right}{F9}{Down}{Right}{F9}");  // lines 1-2, columns 3-5
   edit("");
-  EXPECT_EQ(colourAt(2, 2), "7/0");
+  EXPECT_EQ(colourAt(2, 2), "7/0") << "shown from the editor's start";
   EXPECT_EQ(colourAt(2, 3), "0/7");
   EXPECT_EQ(colourAt(3, 5), "0/7");
   EXPECT_EQ(colourAt(3, 6), "7/0");
   EXPECT_EQ(colourAt(2, 80), "7/0");
   edit("X{Down}");
-  EXPECT_EQ(editor.blockShown, 0);
   EXPECT_EQ(colourAt(2, 3), "7/0");
+  EXPECT_EQ(colourAt(3, 5), "7/0");
 }
 
 }  // namespace

@@ -83,8 +83,8 @@ TEST_F(EncodingsTest, KeysThatLookAtLettersCountCharacters) {
   };
   for (const TextCase& c : cases) expectText(c);
   text({"fa\u00e7ade \u017c\u00f3\u0142w"});
-  edit("{Ctrl-S}\u017c\u00f3\u0142\r");
-  EXPECT_EQ(editor.editColumn, 11) << "search finds characters: the cursor after the match's third";
+  edit("{Ctrl-S}\u017c\u00f3\u0142\rn");
+  EXPECT_EQ(place().editColumn, 11) << "search finds characters: the cursor after the match's third";
 
   // A word wrap at the margin on a line of accented words does what it does
   // on the same line in plain letters.
@@ -143,8 +143,7 @@ TEST_F(EncodingsTest, MergingConvertsOrRefuses) {
   text({"a"});
   edit("{Down}{F5}DOS\r\r{F7}");
   EXPECT_EQ(lines(), (std::vector<std::string>{"a", "caf\u00e9"})) << "code page 437 into UTF-8";
-  text({"a"});
-  editor.fileEncoding = {Encoding::Cp437, false, false};
+  text({"a"}, "WORDS", {Encoding::Cp437, false, false});
   edit("{Down}{F5}PL\r");
   EXPECT_NE(screenRows(11, 14).find("Line 1 holds \u017c, which this file cannot hold;"), std::string::npos)
       << screenRows(11, 14);

@@ -221,12 +221,11 @@ TEST_F(FaultsTest, BadWordFiles) {
   for (const Case& c : cases) {
     writeFile("SPELL.idx", "W, words\r\n");
     writeFile("W", c.bytes);
-    editor.lineCount = -1;
     pass("{Enter}y\r");
     EXPECT_EQ(screenRow(12).find("Saving would lose") != std::string::npos, c.asks) << c.name;
     if (c.asks) pass("{Enter}y\ry\r");
-    EXPECT_EQ(editor.lineCount, c.lineCount) << c.name;
-    EXPECT_EQ(toUtf8(editor.LineBuffer[1]), c.first) << c.name;
+    EXPECT_TRUE(rowHas(1, "Used  " + std::to_string(c.lineCount) + "  of")) << c.name;
+    EXPECT_EQ(lines().empty() ? "" : lines()[0], c.first) << c.name;
   }
   std::filesystem::create_directory("DIR");
   writeFile("SPELL.idx", "DIR, a directory\r\n");
@@ -235,7 +234,7 @@ TEST_F(FaultsTest, BadWordFiles) {
   writeFile("SPELL.idx", "caf\xe9 list, x\r\n");
   writeFile("caf\xe9 list", "word\r\n");
   pass("{Enter}y\r");
-  EXPECT_EQ(toUtf8(editor.LineBuffer[1]), "word") << "a name with a blank and a byte above 127";
+  EXPECT_EQ(shownRow(2), "word") << "a name with a blank and a byte above 127";
 }
 
 TEST_F(FaultsTest, BadCatalogs) {
