@@ -8,6 +8,8 @@
 
 namespace wordsets {
 
+BoxGeometry lastBox() { return {dialog.boxTop, dialog.boxLeft, dialog.boxWidth, dialog.boxRows}; }
+
 void setBoxArea() {
   dialog.area = {dialog.boxTop, dialog.boxLeft, dialog.boxTop + dialog.boxRows + 2,
                  dialog.boxLeft + dialog.boxWidth + 2};

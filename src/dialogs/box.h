@@ -13,6 +13,17 @@ constexpr std::string_view kBottomLeft = "\u2514", kBottomRight = "\u2518";
 constexpr std::string_view kHorizontal = "\u2500", kVertical = "\u2502";
 constexpr std::string_view kScrollMark = "\u2591";
 
+// A box as drawn: the frame's top-left corner and the inner size. The frame
+// takes rows top to top + rows + 1; the shadow one more row and column.
+struct BoxGeometry {
+  int top = 0;
+  int left = 0;
+  int width = 0;
+  int rows = 0;
+};
+
+BoxGeometry lastBox();  // the box drawn last, for the geometry tests
+
 void setBoxArea();  // BoxArea from the geometry: frame plus shadow
 void drawBox();     // frame and shadow in colours 3/4 (set by the caller)
 void shadowCell();  // the cell under the cursor, grey on black

@@ -152,4 +152,15 @@ void FieldEditor() {
   }
 }
 
+std::optional<std::string> askLine(const Prompt& prompt) {
+  dialog.DialogLine1 = prompt.line1;
+  dialog.DialogLine2 = prompt.line2;
+  dialog.InputLength = prompt.fieldLength;
+  dialog.InlineAnswer = prompt.inlineField;
+  InputBox();
+  dialog.InlineAnswer = false;
+  if (dialog.DialogStatus == Status::Sideways) return std::nullopt;
+  return dialog.DialogAnswer;
+}
+
 }  // namespace wordsets

@@ -5,11 +5,25 @@
 // (DialogAnswer, in UTF-8).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "text/text.h"
 
 namespace wordsets {
+
+// What the input box asks: up to two centred lines (UTF-8, cut at 68
+// characters) and the field.
+struct Prompt {
+  std::string line1{};
+  std::string line2{};
+  int fieldLength = 0;       // cells, at most 66; 0: the longer line's length less 6, at least 14
+  bool inlineField = false;  // the field follows line 2 on its row (the yes/no question's answer)
+};
+
+// The text of the field's cells, leading blanks removed, trailing ones kept;
+// nullopt when the user pressed Esc.
+std::optional<std::string> askLine(const Prompt& prompt);
 
 struct FieldState {
   int fieldRow = 0;       // screen row of the field

@@ -187,4 +187,23 @@ void MenuPicker() {
   }
 }
 
+MenuAnswer pickFromMenu(const MenuRequest& request) {
+  const int count = std::min(static_cast<int>(request.items.size()), kMaxMenuItems);
+  for (int k = 1; k <= count; ++k) menu.MenuItems[k] = request.items[static_cast<size_t>(k - 1)];
+  menu.menuItemCount = count;
+  menu.menuLeft = request.placement.left;
+  dialog.boxTop = request.placement.top;
+  dialog.boxWidth = request.placement.width;
+  dialog.boxRows = request.placement.rows;
+  dialog.MenuTitle = request.title;
+  dialog.MenuFooter = request.footer;
+  dialog.DialogChoice = request.highlightedRow;
+  MenuPicker();
+  if (request.clearAfter && count > 0) clearBoxArea();
+  const MenuExit exit = dialog.DialogStatus == Status::Chosen     ? MenuExit::Chosen
+                        : dialog.DialogStatus == Status::Sideways ? MenuExit::Sideways
+                                                                  : MenuExit::Esc;
+  return {exit, dialog.DialogChoice};
+}
+
 }  // namespace wordsets

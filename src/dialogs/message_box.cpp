@@ -64,4 +64,27 @@ void HelpBox() {
   MessageBox();
 }
 
+Reply showMessage(const Message& message) {
+  dialog.DialogLine1 = message.line1;
+  dialog.DialogLine2 = message.line2;
+  MessageBox();
+  return dialog.DialogStatus == Status::Cancelled ? Reply::Esc : Reply::Enter;
+}
+
+void showMessageNoWait(const Message& message) {
+  dialog.DialogLine1 = message.line1;
+  dialog.DialogLine2 = message.line2;
+  MessageBoxNoWait();
+}
+
+YesNo askYesNo(const Message& question) {
+  dialog.DialogLine1 = question.line1;
+  dialog.DialogLine2 = question.line2;
+  ConfirmBox();
+  if (dialog.DialogStatus == Status::Sideways) return YesNo::Esc;
+  return dialog.ConfirmYes ? YesNo::Yes : YesNo::No;
+}
+
+void showHelp() { HelpBox(); }
+
 }  // namespace wordsets
