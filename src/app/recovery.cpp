@@ -7,7 +7,6 @@
 #include "console/console.h"
 #include "text/numbers.h"
 #include "files/text_files.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/message_box.h"
 #include "editor/editor_state.h"
 
@@ -33,13 +32,13 @@ namespace {
 void handleUnrecoveredFailure(const Failure& failure) {
   if (editor.mergedThisRun) {
     discardAllFiles();
-    dialog.DialogLine1 = errorReference(failure);
+    Message message{errorReference(failure)};
     if (editor.lineCount > 0) {
       std::string error;
       const std::string kept = keepEditorText(error);
-      dialog.DialogLine2 = kept.empty() ? "Text NOT kept: " + error : "Text kept in " + kept;
+      message.line2 = kept.empty() ? "Text NOT kept: " + error : "Text kept in " + kept;
     }
-    MessageBox();
+    showMessage(message);
     throw ProgramRestart{};
   }
   endWithFailure(failure);
