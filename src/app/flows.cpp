@@ -101,10 +101,9 @@ void editFlow() {
   }
   if (!report.whole()) {
     editor.running = true;  // a hang-up here keeps what was loaded
-    askAboutLosses(report);
-    ConfirmBox();
+    const bool editAnyway = askAboutLosses(report);
     editor.running = false;
-    if (!dialog.ConfirmYes) return;
+    if (!editAnyway) return;
   }
   editAndSave(" to Disk", saveEditedFile);
 }

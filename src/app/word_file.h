@@ -25,9 +25,9 @@ struct LoadReport {
 // hold and show (see LoadReport). The file's encoding becomes the text's.
 LoadReport loadWordFile(const std::string& name);
 
-// Puts the question "saving would lose ... Edit anyway?" into the dialog
-// lines, naming every kind of loss of the report.
-void askAboutLosses(const LoadReport& report);
+// Asks "Saving would lose ... Edit anyway?", naming every kind of loss of
+// the report; true for yes.
+bool askAboutLosses(const LoadReport& report);
 
 // Writes the buffer's non-empty lines to the file (atomic). The add flow's
 // form first removes trailing blanks from each line in the buffer.
