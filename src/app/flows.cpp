@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 
 #include "app/app_state.h"
@@ -23,18 +24,9 @@ namespace wordsets {
 
 namespace {
 
-void message(const std::string& line1, const std::string& line2 = {}) {
-  dialog.DialogLine1 = line1;
-  dialog.DialogLine2 = line2;
-  MessageBox();
-}
+void message(const std::string& line1, const std::string& line2 = {}) { showMessage({line1, line2}); }
 
-bool confirm(const std::string& line1, const std::string& line2) {
-  dialog.DialogLine1 = line1;
-  dialog.DialogLine2 = line2;
-  ConfirmBox();
-  return dialog.ConfirmYes;
-}
+bool confirm(const std::string& line1, const std::string& line2) { return askYesNo({line1, line2}) == YesNo::Yes; }
 
 // ---- editing ----
 
@@ -111,11 +103,9 @@ void editFlow() {
 void addFlow() {
   setLocation(loc::kAddAsk);
   clearScreen();
-  dialog.DialogLine1 = "Enter a filename for new file";
-  dialog.DialogLine2 = "Must be a valid DOS filename";
-  dialog.InputLength = 20;
-  InputBox();
-  adding.newName = trimRight(dialog.DialogAnswer);
+  const std::optional<std::string> name =
+      askLine({.line1 = "Enter a filename for new file", .line2 = "Must be a valid DOS filename", .fieldLength = 20});
+  adding.newName = trimRight(name.value_or(""));  // after Esc empty, which the checks refuse
   const std::string& newName = adding.newName;
   if (!acceptNewName(newName)) return;
   if (catalog.catalogCount >= kMaxCatalogEntries) {
@@ -123,11 +113,9 @@ void addFlow() {
     return;
   }
   clearScreen();
-  dialog.DialogLine1 = "Enter brief description of the";
-  dialog.DialogLine2 = "words in the file " + newName;
-  dialog.InputLength = 40;
-  InputBox();
-  adding.newDescription = trimRight(dialog.DialogAnswer);
+  const std::optional<std::string> description =
+      askLine({.line1 = "Enter brief description of the", .line2 = "words in the file " + newName, .fieldLength = 40});
+  adding.newDescription = trimRight(description.value_or(""));
   clearScreen();
   if (!confirm("FILE=" + newName, "DESCRIPTION = " + adding.newDescription + " OK?")) return;
   editor.fileName = newName;
