@@ -10,7 +10,6 @@
 #include "console/console.h"
 #include "text/numbers.h"
 #include "files/text_files.h"
-#include "dialogs/box.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/menu_picker.h"
 #include "editor/editor_state.h"
@@ -52,27 +51,28 @@ bool readCatalog(std::string& detail) {
   return true;
 }
 
-void showCatalogMenu() {
+// The number of the item chosen; Esc chooses the last, "End This Procedure".
+int showCatalogMenu(int menuRow) {
+  std::vector<std::string> items = catalogMenuItems();
   catalog.longestEntry = 1;
-  for (int k = 1; k <= catalog.catalogCount; ++k) {
-    menu.MenuItems[k] = catalog.catalogNames[k] + " " + catalog.catalogDescriptions[k];
-    catalog.longestEntry = std::max(catalog.longestEntry, static_cast<int>(textLength(menu.MenuItems[k])));
-  }
-  const int n = catalog.catalogCount + 3;
-  menu.MenuItems[n - 2] = "ADD NEW " + app.CatalogMode + " FILE";
-  menu.MenuItems[n - 1] = "Delete a " + app.CatalogMode + " file";
-  menu.MenuItems[n] = "End This Procedure";
-  placeCatalogMenu(n, 75);
-  dialog.MenuTitle = "Choose file to EDIT OR ADD";
-  dialog.MenuFooter = "Highlight option, Press Enter";
-  MenuPicker();
-  if (dialog.DialogStatus == Status::Cancelled) dialog.DialogChoice = n;
-  clearBoxArea();
+  for (const std::string& item : items)
+    catalog.longestEntry = std::max(catalog.longestEntry, static_cast<int>(textLength(item)));
+  items.push_back("ADD NEW " + app.CatalogMode + " FILE");
+  items.push_back("Delete a " + app.CatalogMode + " file");
+  items.push_back("End This Procedure");
+  const int n = static_cast<int>(items.size());
+  const MenuAnswer answer = pickFromMenu({.items = items,
+                                          .title = "Choose file to EDIT OR ADD",
+                                          .footer = "Highlight option, Press Enter",
+                                          .placement = placeCatalogMenu(n, 75),
+                                          .highlightedRow = menuRow,
+                                          .clearAfter = true});
+  return answer.exit == MenuExit::Esc ? n : answer.choice;
 }
 
 }  // namespace
 
-void catalogPass() {
+int catalogPass(int menuRow) {
   useColours(1);
   clearScreen();
   bool wellFormed = false;
@@ -85,12 +85,11 @@ void catalogPass() {
   }
   if (!wellFormed) catalogErrorScreen("ERROR IN " + app.CatalogMode + ".IDX FILE", detail);
   setLocation(loc::kCatalogMenu);
-  showCatalogMenu();
-  const int choice = dialog.DialogChoice;
+  const int choice = showCatalogMenu(menuRow);
   if (choice == catalog.catalogCount + 1) {
     addFlow();
   } else if (choice == catalog.catalogCount + 2) {
-    deleteFlow();
+    return deleteFlow(choice);
   } else if (choice == catalog.catalogCount + 3) {
     clearScreen();
     throw ProgramEnd{0};
@@ -98,12 +97,14 @@ void catalogPass() {
     editor.fileName = catalog.catalogNames[choice];
     editFlow();
   }
+  return choice;
 }
 
 void catalogLoop() {
+  int menuRow = 0;  // the last choice: all that a pass hands the next, besides the files
   for (;;) {
     try {
-      catalogPass();
+      menuRow = catalogPass(menuRow);
     } catch (const Failure& failure) {
       handleUnrecoveredFailure(failure);
     }

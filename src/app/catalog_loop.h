@@ -5,6 +5,10 @@
 namespace wordsets {
 
 [[noreturn]] void catalogLoop();
-void catalogPass();  // one pass: read, show, run the chosen flow
+
+// One pass: read, show, run the chosen flow. The menu's highlight starts on
+// `menuRow` (outside the window: row 1); returns the row for the next pass,
+// the number of the last choice (MenuAnswer::choice).
+int catalogPass(int menuRow);
 
 }  // namespace wordsets

@@ -13,8 +13,6 @@
 #include "text/failure.h"
 #include "text/numbers.h"
 #include "files/text_files.h"
-#include "dialogs/box.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
 #include "dialogs/menu_picker.h"
 #include "dialogs/message_box.h"
@@ -126,13 +124,10 @@ void addFlow() {
   editAndSave("to Disk ", saveNewFile);
 }
 
-void deleteFlow() {
-  placeCatalogMenu(catalog.catalogCount, 80);
-  dialog.MenuTitle = "Choose file to Delete or Esc to Cancel";
-  dialog.MenuFooter = "Highlight option, Press Enter";
-  MenuPicker();
-  if (dialog.DialogStatus == Status::Cancelled) return;
-  const int k = dialog.DialogChoice;
+namespace {
+
+// Asks, then takes entry k out of the catalog and its word file off the disk.
+void deleteEntry(int k) {
   const std::string name = catalog.catalogNames[k];
   if (!confirm("Delete " + app.CatalogMode + " File named", name)) {
     message("File NOT deleted");
@@ -165,6 +160,18 @@ void deleteFlow() {
     note = "(its word file was already missing)";
   }
   message("Deleted " + app.CatalogMode + " File named " + name, note);
+}
+
+}  // namespace
+
+int deleteFlow(int menuRow) {
+  const MenuAnswer answer = pickFromMenu({.items = catalogMenuItems(),
+                                          .title = "Choose file to Delete or Esc to Cancel",
+                                          .footer = "Highlight option, Press Enter",
+                                          .placement = placeCatalogMenu(catalog.catalogCount, 80),
+                                          .highlightedRow = menuRow});
+  if (answer.exit != MenuExit::Esc) deleteEntry(answer.choice);
+  return answer.choice;
 }
 
 }  // namespace wordsets

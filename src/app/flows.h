@@ -5,6 +5,8 @@ namespace wordsets {
 
 void editFlow();
 void addFlow();
-void deleteFlow();
+// The delete menu's highlight starts on `menuRow`; returns its choice, on
+// whose number the catalog menu's highlight starts next.
+int deleteFlow(int menuRow);
 
 }  // namespace wordsets

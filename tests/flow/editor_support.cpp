@@ -49,9 +49,8 @@ std::string EditorTest::shownRow(int row) const {
 }
 
 int EditorTest::menuPass(const std::string& script) {
-  dialog.DialogChoice = 0;
   keys(script);
-  return run([] { catalogPass(); });
+  return run([] { catalogPass(0); });
 }
 
 std::vector<std::string> numbered(int n) {

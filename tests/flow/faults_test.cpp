@@ -28,7 +28,6 @@ std::string bigWordFile() {
 class FaultsTest : public EditorTest {
  protected:
   int pass(const std::string& script) {
-    dialog.DialogChoice = 0;
     keys(script);
     return run([] { catalogLoop(); });
   }
@@ -110,8 +109,7 @@ TEST_F(FaultsTest, TheAddFlowsCatalogWriteAtEveryStep) {
     writeFile("SPELL.idx", "W, words\r\n");
     // Every step runs for the word file first: the catalog's is the second.
     injectFileFault(step.step, 2, step.err);
-    dialog.DialogChoice = 0;
-    runInSteps([] { catalogPass(); },
+    runInSteps([] { catalogPass(0); },
                {
                    {"{Down}{Enter}NEW\rd\ry\rnew{F7}y\r",
                     {{12, "Error Detected Ref: " + std::to_string(step.code) + ": 203"}},
@@ -133,7 +131,6 @@ TEST_F(FaultsTest, TheTextIsKeptAfterTheFailedSave) {
   writeFile("SPELL.idx", "W, words\r\n");
   writeFile("W", "cat\r\n");
   injectFileFault(FileStep::Sync, 1, EIO);
-  dialog.DialogChoice = 0;
   runInSteps([] { catalogLoop(); },
              {
                  {"{Enter}y\rX{F7}y\r", {{12, "Error Detected Ref: 57: 403"}}},
@@ -243,9 +240,8 @@ TEST_F(FaultsTest, BadCatalogs) {
   };
   for (const Case& c : cases) {
     writeFile("SPELL.idx", c.bytes);
-    dialog.DialogChoice = 0;
     keys("");
-    run([] { catalogPass(); });
+    run([] { catalogPass(0); });
     if (c.entries < 0) {
       EXPECT_TRUE(rowHas(1, "ERROR IN SPELL.IDX FILE")) << c.name;
     } else {
@@ -255,7 +251,7 @@ TEST_F(FaultsTest, BadCatalogs) {
   std::filesystem::remove("SPELL.idx");
   std::filesystem::create_directory("SPELL.idx");
   keys("");
-  run([] { catalogPass(); });
+  run([] { catalogPass(0); });
   EXPECT_TRUE(rowHas(1, "SPELL.IDX FILE NOT FOUND"));
 }
 

@@ -27,7 +27,6 @@ class HangUpTest : public EditorTest {
   // arrives while the program waits for the next key. Returns what main
   // would print after restoring the terminal ("" when nothing was kept).
   std::string hangUpAfter(const std::string& script, int sig) {
-    dialog.DialogChoice = 0;
     keys(script);
     backend_.beforeEachKey = [this, sig] {
       if (backend_.keysLeft() > 0) return;
