@@ -1,6 +1,7 @@
 #include "editor/blocks.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -105,12 +106,10 @@ void deleteLines() {
   commitLine();  // the box covers the window: what was typed goes into the buffer first
   editor.blockShown = false;
   const int first = cursorLine();
-  dialog.DialogLine1 = "Delete how many lines:";
-  dialog.InputLength = 5;
-  InputBox();
-  const double n = static_cast<double>(roundHalfEven(textNumber(dialog.DialogAnswer)));
+  const std::optional<std::string> answer = askLine({.line1 = "Delete how many lines:", .fieldLength = 5});
+  const double n = static_cast<double>(roundHalfEven(textNumber(answer.value_or(""))));
   // Cancelled, no number, below 1 or beyond what a line count can be: nothing goes.
-  if (dialog.DialogStatus != Status::Normal || n < 1 || n > 32767) {
+  if (!answer || n < 1 || n > 32767) {
     redrawWindow();
     return;
   }
@@ -127,9 +126,7 @@ void deleteLines() {
 
 void clearEditor() {
   commitLine();
-  dialog.DialogLine2 = "Clear contents of editor";
-  ConfirmBox();
-  if (dialog.ConfirmYes) {
+  if (askYesNo({.line2 = "Clear contents of editor"}) == YesNo::Yes) {
     for (auto& line : editor.LineBuffer) line.clear();
     block.markPending = false;
     editor.blockShown = false;
