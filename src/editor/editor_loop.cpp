@@ -61,7 +61,7 @@ void lineLengthAndRepaint() {
 }
 void help() {
   commitLine();
-  HelpBox();
+  showHelp();
   redrawWindow();
 }
 void mergeAndRepaint() {
@@ -253,9 +253,9 @@ void keyLoop() {
 void confirmAbandon() {
   dialog.DialogStatus = Status::Normal;
   commitLine();
-  dialog.DialogLine2 = "Abandon edit, no changes ";
-  ConfirmBox();
-  if (dialog.ConfirmYes) dialog.DialogStatus = Status::Cancelled;
+  const YesNo answer = askYesNo({.line2 = "Abandon edit, no changes "});
+  if (answer == YesNo::Yes) dialog.DialogStatus = Status::Cancelled;
+  if (answer == YesNo::Esc) dialog.DialogStatus = Status::Sideways;  // the editor ends, as after F7
 }
 
 // Each pass is one start of the editor. A failure inside it runs the editor's
@@ -283,9 +283,7 @@ void runEditor() {
         editor.running = false;
         throw;
       }
-      dialog.DialogLine1 = errorReference(failure);
-      dialog.DialogLine2 = plainText(failure);
-      MessageBox();
+      showMessage({errorReference(failure), plainText(failure)});
     }
   }
 }
