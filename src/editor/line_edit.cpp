@@ -32,8 +32,7 @@ void storeRowText() {
 void checkLineRoom(int newCount) {
   dialog.DialogStatus = Status::Normal;
   if (newCount >= editor.lineCapacity) {
-    dialog.DialogLine1 = "WARNING:Maximum Lines Exceeded";
-    MessageBox();
+    showMessage({"WARNING:Maximum Lines Exceeded"});
     dialog.DialogStatus = Status::Cancelled;
   }
 }
