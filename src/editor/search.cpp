@@ -1,6 +1,7 @@
 #include "editor/search.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -64,12 +65,11 @@ void showMatch(int line, int column) {
 
 void findText() {
   commitLine();
-  dialog.DialogLine1 = "Enter search string";
-  if (!search.lastSearch.empty()) dialog.DialogLine1 += "(" + toUtf8(search.lastSearch) + ")";
-  dialog.InputLength = 60;
-  InputBox();
-  if (dialog.DialogStatus != Status::Normal) return;
-  const Text entered = trimRight(fromUtf8(dialog.DialogAnswer));
+  Prompt prompt{.line1 = "Enter search string", .fieldLength = 60};
+  if (!search.lastSearch.empty()) prompt.line1 += "(" + toUtf8(search.lastSearch) + ")";
+  const std::optional<std::string> answer = askLine(prompt);
+  if (!answer) return;
+  const Text entered = trimRight(fromUtf8(*answer));
   if (!entered.empty()) search.lastSearch = entered;
   int start = std::max(1, cursorLine());
   for (;;) {
