@@ -10,7 +10,7 @@
 #include "app/flows.h"
 #include "console/console.h"
 #include "files/text_files.h"
-#include "dialogs/dialog_state.h"
+#include "dialogs/box.h"
 #include "flow/editor_support.h"
 
 namespace wordsets::test {
@@ -38,7 +38,7 @@ TEST_F(AddDeleteTest, AddWritesTheFileThenTheCatalogLine) {
   EXPECT_EQ(readFile("BIRDS"), "robin\r\nwren\r\n") << "trailing blanks go; blank-only lines are not written";
   EXPECT_EQ(readFile("SPELL.idx"), "CAT, animals\r\nBIRDS, small, and large\r\n");
   pass("");
-  EXPECT_EQ(menu.MenuItems[2], "BIRDS small, and large") << "listed last";
+  EXPECT_TRUE(rowHas(lastBox().top + 2, "BIRDS small, and large")) << "listed last";
 }
 
 TEST_F(AddDeleteTest, EmptyDescriptionAndEmptyText) {
@@ -123,9 +123,9 @@ TEST_F(AddDeleteTest, AFailedCatalogWriteKeepsTheOldCatalogAndTheText) {
 TEST_F(AddDeleteTest, DeleteMenuGeometry) {
   writeFile("SPELL.idx", "AAA, aaa\r\nBBB, bbb\r\nCCC, ccc ccc ccc ccc c\r\n");  // longest item 21
   pass("{Down}{Down}{Down}{Down}{Enter}");
-  EXPECT_EQ(dialog.boxTop, 10) << "(24 - 3) / 2 = 10.5 -> 10";
-  EXPECT_EQ(dialog.boxRows, 3);
-  EXPECT_EQ(dialog.boxLeft, 30) << "(80 - 21) / 2 = 29.5 -> 30";
+  EXPECT_EQ(lastBox().top, 10) << "(24 - 3) / 2 = 10.5 -> 10";
+  EXPECT_EQ(lastBox().rows, 3);
+  EXPECT_EQ(lastBox().left, 30) << "(80 - 21) / 2 = 29.5 -> 30";
   EXPECT_TRUE(rowHas(10, "Choose file to Delete or Esc to Cancel"));
 }
 
@@ -153,7 +153,8 @@ TEST_F(AddDeleteTest, DeleteAnswersAndEdges) {
   EXPECT_EQ(pass("{Down}{Down}{Enter}{Enter}y\r\r"), kReturned);
   EXPECT_EQ(readFile("SPELL.idx"), "") << "the only entry gone: a zero-byte catalog";
   pass("");
-  EXPECT_EQ(menu.menuItemCount, 3);
+  EXPECT_EQ(lastBox().rows, 3);
+  EXPECT_TRUE(rowHas(lastBox().top + 1, "ADD NEW SPELL FILE")) << "the three fixed items only";
   EXPECT_EQ(pass("{Down}{Enter}"), kReturned) << "an empty catalog's delete menu returns at once";
 }
 

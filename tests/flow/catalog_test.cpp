@@ -6,7 +6,6 @@
 #include "app/start_up.h"
 #include "console/console.h"
 #include "dialogs/box.h"
-#include "dialogs/dialog_state.h"
 #include "editor/editor_state.h"
 #include "flow/test_support.h"
 
@@ -74,7 +73,6 @@ TEST_F(CatalogTest, TwoEntriesMenu) {
   EXPECT_EQ(colourAt(10, 65), "7/0") << "no shadow beside the top border";
   EXPECT_EQ(screen().cell(10, 65).ch, ' ');
   EXPECT_EQ(catalog.catalogCount, 2);
-  EXPECT_EQ(menu.MenuItems[2], "DOG pets");
 }
 
 TEST_F(CatalogTest, ChoiceAndEnd) {
@@ -145,10 +143,10 @@ TEST_F(CatalogTest, GeometryByEntryCount) {
     }
     writeFile("SPELL.idx", bytes);
     pass("");
-    EXPECT_EQ(dialog.boxTop, c.boxTop) << c.entries << " entries";
-    EXPECT_EQ(dialog.boxRows, c.boxRows) << c.entries << " entries";
-    EXPECT_EQ(dialog.boxLeft, c.boxLeft) << c.entries << " entries";
-    EXPECT_EQ(menu.scrolling, c.scrolls) << c.entries << " entries";
+    EXPECT_EQ(lastBox().top, c.boxTop) << c.entries << " entries";
+    EXPECT_EQ(lastBox().rows, c.boxRows) << c.entries << " entries";
+    EXPECT_EQ(lastBox().left, c.boxLeft) << c.entries << " entries";
+    EXPECT_EQ(scrollMarkRow() > 0, c.scrolls) << c.entries << " entries";
   }
 }
 

@@ -1,7 +1,6 @@
 #include "flow/editor_support.h"
 
 #include "app/catalog_loop.h"
-#include "dialogs/dialog_state.h"
 #include "editor/editor_loop.h"
 
 namespace wordsets::test {

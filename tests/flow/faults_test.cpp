@@ -11,7 +11,6 @@
 #include "app/catalog_loop.h"
 #include "console/console.h"
 #include "files/text_files.h"
-#include "dialogs/dialog_state.h"
 #include "flow/editor_support.h"
 
 namespace wordsets::test {

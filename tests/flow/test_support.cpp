@@ -9,7 +9,7 @@
 #include "text/cp437.h"
 #include "text/failure.h"
 #include "files/text_files.h"
-#include "dialogs/dialog_state.h"
+#include "dialogs/box.h"
 
 namespace wordsets::test {
 
@@ -36,6 +36,13 @@ std::string screenRows(int from, int to) {
 std::string colourAt(int row, int column) {
   const Cell& c = screen().cell(row, column);
   return std::to_string(c.fg) + "/" + std::to_string(c.bg);
+}
+
+int scrollMarkRow() {
+  const BoxGeometry box = lastBox();
+  for (int r = box.top + 1; r <= box.top + box.rows; ++r)
+    if (screen().cell(r, box.left + box.width + 1).ch == U'\u2591') return r;
+  return 0;
 }
 
 void FlowTest::SetUp() {
@@ -104,10 +111,6 @@ int FlowTest::run(const std::function<void()>& code) {
   try {
     code();
   } catch (const ScriptEnded&) {
-    // The script ran out inside a dialog; the program itself never leaves one
-    // half way, so its in-call flags go back for the next run.
-    dialog.InlineAnswer = false;
-    dialog.MessageNoWait = false;
     return -1;
   } catch (const ProgramEnd& end) {
     return end.status;

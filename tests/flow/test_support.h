@@ -27,6 +27,10 @@ std::string times(const std::string& key, int n);
 // Colour pair of a cell as "fg/bg".
 std::string colourAt(int row, int column);
 
+// The row of the scroll-bar mark in the right border of the box drawn last
+// (a menu's); 0 when the border has none.
+int scrollMarkRow();
+
 // Whether a screen row holds the text; on failure the message shows the row.
 ::testing::AssertionResult rowHas(int row, const std::string& text);
 
