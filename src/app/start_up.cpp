@@ -10,7 +10,6 @@
 #include "text/numbers.h"
 #include "files/text_files.h"
 #include "dialogs/dialog_state.h"
-#include "dialogs/input_box.h"
 #include "editor/editor_state.h"
 
 namespace wordsets {
@@ -27,7 +26,6 @@ void resetAllState() {
   app = AppState{};
   catalog = CatalogState{};
   adding = AddFlowState{};
-  field = FieldState{};
   resetDialogState();
   resetEditorState();
   failureState = FailureState{};

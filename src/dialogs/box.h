@@ -1,5 +1,6 @@
 // Framed boxes with a drop shadow, centred texts, and the blanking of a box's
-// area when it closes. The screen under a box is not saved.
+// area when it closes. The screen under a box is not saved. Used by the
+// dialogs only; lastBox() is there for the geometry tests.
 #pragma once
 
 #include <string_view>
@@ -22,12 +23,10 @@ struct BoxGeometry {
   int rows = 0;
 };
 
-BoxGeometry lastBox();  // the box drawn last, for the geometry tests
+BoxGeometry lastBox();  // the box drawn last (read by nothing in the program)
 
-void setBoxArea();  // BoxArea from the geometry: frame plus shadow
-void drawBox();     // frame and shadow in colours 3/4 (set by the caller)
-void shadowCell();  // the cell under the cursor, grey on black
-void centreText(std::string_view text, int rowOffset);
-void clearBoxArea();  // blanks BoxArea in colours 1/2
+void drawBox(const BoxGeometry& box);  // frame and shadow in colours 3/4 (set by the caller)
+void centreText(const BoxGeometry& box, std::string_view text, int rowOffset);
+void clearBoxArea(const BoxGeometry& box);  // blanks frame and shadow in colours 1/2
 
 }  // namespace wordsets

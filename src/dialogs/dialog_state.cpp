@@ -5,14 +5,12 @@
 namespace wordsets {
 
 DialogState dialog;
-MenuState menu;
 std::array<int, 11> ColourTable{};
 
 void useColours(int firstEntry) { setColour(ColourTable[firstEntry], ColourTable[firstEntry + 1]); }
 
 void resetDialogState() {
   dialog = DialogState{};
-  menu = MenuState{};
   ColourTable = {};
 }
 

@@ -1,14 +1,11 @@
-// The InputBox asks for one line of text in a centred box; the FieldEditor
-// lets the user type it (insertion, Backspace, Del, Left, Right, Home, End;
-// Enter accepts, Esc cancels). On Enter the answer is read back from the
-// field's cells on the screen: what the user sees is what is returned
-// (DialogAnswer, in UTF-8).
+// The input box asks for one line of text in a centred box, and its field
+// editor lets the user type it (insertion, Backspace, Del, Left, Right, Home,
+// End; Enter accepts, Esc cancels). On Enter the answer is read back from the
+// field's cells on the screen: what the user sees is what is returned.
 #pragma once
 
 #include <optional>
 #include <string>
-
-#include "text/text.h"
 
 namespace wordsets {
 
@@ -21,20 +18,8 @@ struct Prompt {
   bool inlineField = false;  // the field follows line 2 on its row (the yes/no question's answer)
 };
 
-// The text of the field's cells, leading blanks removed, trailing ones kept;
-// nullopt when the user pressed Esc.
+// The text of the field's cells (UTF-8), leading blanks removed, trailing
+// ones kept; nullopt when the user pressed Esc.
 std::optional<std::string> askLine(const Prompt& prompt);
-
-struct FieldState {
-  int fieldRow = 0;       // screen row of the field
-  int fieldStart = 0;     // column of its first cell
-  int fieldLength = 0;    // cells, a copy of InputLength
-  Text fieldText;         // the text as kept in memory
-};
-
-extern FieldState field;
-
-void InputBox();
-void FieldEditor();
 
 }  // namespace wordsets

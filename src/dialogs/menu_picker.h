@@ -1,8 +1,6 @@
 // The scrolling pick list: a framed box with title and footer, a highlight bar
 // moved by the cursor keys and a scroll-bar mark when the list is longer than
-// the window. Inputs: MenuItems, menuItemCount, menuLeft, boxWidth, boxTop,
-// boxRows, MenuTitle, MenuFooter, DialogChoice. Results: DialogStatus 1 (Esc),
-// 2 (Enter, DialogChoice = item) or 7 (Left/Right, DialogChoice = 1).
+// the window. F1 shows the help box, after which the picker draws itself again.
 #pragma once
 
 #include <string>
@@ -41,7 +39,5 @@ struct MenuAnswer {
 
 // An empty list returns at once, as after Esc, with the choice it was given.
 MenuAnswer pickFromMenu(const MenuRequest& request);
-
-void MenuPicker();
 
 }  // namespace wordsets

@@ -1,6 +1,6 @@
-// Small dialogs on the shared box: MessageBox (text, "Press Enter", waits for
-// a key), MessageBoxNoWait (leaves the box up while a file is written),
-// ConfirmBox (a yes/no question answered in line) and HelpBox.
+// Small dialogs on a centred box: a message that waits for a key, one that
+// stays up while a file is written, a yes/no question answered in line (on
+// the input box) and the help box.
 #pragma once
 
 #include <string>
@@ -26,10 +26,5 @@ Reply showMessage(const Message& message);       // "Press Enter"; any key close
 void showMessageNoWait(const Message& message);  // leaves the box up while a file is written
 YesNo askYesNo(const Message& question);         // " (y/N)" after the last line that has text
 void showHelp();
-
-void MessageBox();
-void MessageBoxNoWait();
-void ConfirmBox();
-void HelpBox();
 
 }  // namespace wordsets

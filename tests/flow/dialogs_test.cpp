@@ -166,7 +166,7 @@ TEST_F(DialogsTest, MessageBoxNoWaitStays) {
   EXPECT_EQ(screen().row(14).find("Press Enter"), std::string::npos);
 }
 
-TEST_F(DialogsTest, ConfirmBoxLayoutAndAnswers) {
+TEST_F(DialogsTest, YesNoQuestionLayoutAndAnswers) {
   question({{}, "Abandon edit, no changes "}, "");
   EXPECT_EQ(lastBox().left, 20);
   EXPECT_EQ(lastBox().width, 39);
