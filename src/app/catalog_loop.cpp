@@ -10,8 +10,8 @@
 #include "console/console.h"
 #include "text/numbers.h"
 #include "files/text_files.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/menu_picker.h"
+#include "dialogs/palette.h"
 #include "editor/editor_state.h"
 
 namespace wordsets {
@@ -73,7 +73,7 @@ int showCatalogMenu(int menuRow) {
 }  // namespace
 
 int catalogPass(int menuRow) {
-  useColours(1);
+  useColours(Palette::Plain);
   clearScreen();
   bool wellFormed = false;
   std::string detail;

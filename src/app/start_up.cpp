@@ -41,7 +41,6 @@ void prepareTables() {
   const bool cp437 = commandLine().find("--CP437") != std::string::npos ||
                      (encoding && upperCase(encoding) == "CP437");
   app.plainEncoding = cp437 ? Encoding::Cp437 : Encoding::Utf8;
-  ColourTable = {0, 7, 0, 0, 7, 15, 0, 7, 0, 7, 0};
 }
 
 int startUp() {

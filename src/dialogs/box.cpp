@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "text/numbers.h"
-#include "dialogs/dialog_state.h"
+#include "dialogs/palette.h"
 
 namespace wordsets {
 
@@ -18,7 +18,7 @@ void shadowCell() {
   const char32_t shown = screenChar(cursorRow(), cursorColumn());
   setColour(7, 0);
   print(shown);
-  useColours(3);
+  useColours(Palette::Box);
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ void centreText(const BoxGeometry& box, std::string_view text, int rowOffset) {
 }
 
 void clearBoxArea(const BoxGeometry& box) {
-  useColours(1);
+  useColours(Palette::Plain);
   for (int r = box.top; r <= box.top + box.rows + 2; ++r) {
     locate(r, box.left);
     print(std::string(static_cast<size_t>(box.width + 3), ' '));

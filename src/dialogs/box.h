@@ -25,8 +25,8 @@ struct BoxGeometry {
 
 BoxGeometry lastBox();  // the box drawn last (read by nothing in the program)
 
-void drawBox(const BoxGeometry& box);  // frame and shadow in colours 3/4 (set by the caller)
+void drawBox(const BoxGeometry& box);  // frame and shadow in the Box colours (set by the caller)
 void centreText(const BoxGeometry& box, std::string_view text, int rowOffset);
-void clearBoxArea(const BoxGeometry& box);  // blanks frame and shadow in colours 1/2
+void clearBoxArea(const BoxGeometry& box);  // blanks frame and shadow in the Plain colours
 
 }  // namespace wordsets

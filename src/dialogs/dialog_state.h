@@ -1,9 +1,6 @@
 // The editor's outcome, which it and the edit flows still read from here:
-// a refused line shift, and how the editor ended. Also the colour table
-// that all screens draw with.
+// a refused line shift, and how the editor ended.
 #pragma once
-
-#include <array>
 
 namespace wordsets {
 
@@ -20,13 +17,6 @@ struct DialogState {
 };
 
 extern DialogState dialog;
-
-// Foreground/background pairs: 1/2 plain screen, 3/4 boxes and highlights,
-// 5/6 menu highlight, 7/8 spare, 9/10 editor text. Entry 0 holds nothing.
-extern std::array<int, 11> ColourTable;
-
-// setColour with the pair that starts at this table entry (1, 3, 5, 7 or 9).
-void useColours(int firstEntry);
 
 void resetDialogState();
 

@@ -7,7 +7,7 @@
 #include "text/numbers.h"
 #include "text/text.h"
 #include "dialogs/box.h"
-#include "dialogs/dialog_state.h"
+#include "dialogs/palette.h"
 
 namespace wordsets {
 
@@ -122,7 +122,7 @@ std::optional<std::string> askLine(const Prompt& prompt) {
   const std::string line1 = cutText(prompt.line1, 68);
   const std::string line2 = cutText(prompt.line2, 68);
   int length = std::min(prompt.fieldLength, 66);
-  useColours(3);
+  useColours(Palette::Box);
   int w = static_cast<int>(std::max(textLength(line1), textLength(line2)));
   if (w < 20) w = 20;
   if (length > w) w = length + 2;

@@ -7,8 +7,8 @@
 #include "console/keys.h"
 #include "text/numbers.h"
 #include "dialogs/box.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/message_box.h"
+#include "dialogs/palette.h"
 
 namespace wordsets {
 
@@ -96,7 +96,7 @@ class Picker {
   // the first item. The box keeps the geometry it was laid out with.
   void start(bool withBorderTexts) {
     previousThumbRow_ = 0;
-    useColours(3);
+    useColours(Palette::Box);
     drawBox(box_);
     if (withBorderTexts) {
       writeBorderText(request_.title, box_.top);
@@ -126,12 +126,12 @@ class Picker {
     for (int r = 1; r <= box_.rows; ++r) {
       int k = firstVisible_ + r - 1;
       locate(box_.top + r, box_.left + 1);
-      useColours(emphasised(k) ? 5 : 3);
+      useColours(emphasised(k) ? Palette::MenuHighlight : Palette::Box);
       print(shownItem(k));
     }
     int highlighted = firstVisible_ + row_ - 1;
     locate(box_.top + row_, box_.left + 1);
-    useColours(5);
+    useColours(Palette::MenuHighlight);
     print(shownItem(highlighted));
     if (!scrolling_) return;
     const int column = box_.left + box_.width + 1;

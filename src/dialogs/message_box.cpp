@@ -7,8 +7,8 @@
 #include "console/keys.h"
 #include "text/numbers.h"
 #include "dialogs/box.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
+#include "dialogs/palette.h"
 
 namespace wordsets {
 
@@ -22,7 +22,7 @@ BoxGeometry drawMessage(const Message& message) {
   const std::string line1 = cutText(message.line1, kMessageMax);
   const std::string line2 = cutText(message.line2, kMessageMax);
   const int m = static_cast<int>(std::max(textLength(line1), textLength(line2)));
-  useColours(3);
+  useColours(Palette::Box);
   const BoxGeometry box{.top = 10,
                         .left = static_cast<int>(roundHalfEven((68 - m) / 2.0)),
                         .width = std::max(m + 10, 15),

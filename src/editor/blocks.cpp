@@ -11,6 +11,7 @@
 #include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
 #include "dialogs/message_box.h"
+#include "dialogs/palette.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
 #include "editor/line_edit.h"
@@ -27,7 +28,7 @@ void warnOnlyHundredLines() {
   std::string warning = "WARNING...ONLY 100 LINES PLACED IN COPY BUFFER";
   warning.resize(kLineColumns, ' ');
   print(warning);
-  useColours(9);
+  useColours(Palette::Editor);
   playTune("O1A64P1P1");
 }
 
@@ -132,7 +133,7 @@ void clearEditor() {
     editor.blockShown = false;
     editor.lineCount = 0;
     editor.viewTop = 0;
-    useColours(9);
+    useColours(Palette::Editor);
   } else {
     redrawWindow();
   }

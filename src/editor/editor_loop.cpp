@@ -9,6 +9,7 @@
 #include "text/numbers.h"
 #include "dialogs/dialog_state.h"
 #include "dialogs/message_box.h"
+#include "dialogs/palette.h"
 #include "editor/blocks.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
@@ -32,8 +33,8 @@ const char* const kHelpLine2 = "Ctrl-Y:delete a line  Ctrl-S:Search  F2:Delete l
 // Where the key loop goes on after an action.
 enum class Next { Repaint, Status, Column, CellRefresh, Key, Leave };
 
-void textColours() { useColours(9); }
-void highlightColours() { useColours(3); }
+void textColours() { useColours(Palette::Editor); }
+void highlightColours() { useColours(Palette::Box); }
 
 void pageUp() {
   editor.scrollStep = 11;

@@ -6,8 +6,8 @@
 
 #include "console/console.h"
 #include "text/numbers.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
+#include "dialogs/palette.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
 
@@ -46,19 +46,19 @@ void showNoMatch() {
 void showMatch(int line, int column) {
   editor.viewTop = 11 * (line / 11);
   if (editor.viewTop >= line) editor.viewTop = line - 1;
-  useColours(9);
+  useColours(Palette::Editor);
   clearScreen();
   for (int r = kFirstWindowRow; r <= editor.windowBottom && editor.viewTop + r - 1 <= editor.lineCount; ++r)
     paintRow(r, editor.viewTop + r - 1);
   editor.editRow = line - editor.viewTop + 1;
   editor.editColumn = column;
   locate(editor.editRow, std::min(column, 80));
-  useColours(3);
+  useColours(Palette::Box);
   print(search.lastSearch);
   locate(1, 15);
   print("At line ");
   printNumber(line);
-  useColours(9);
+  useColours(Palette::Editor);
 }
 
 }  // namespace

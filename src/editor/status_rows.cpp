@@ -6,18 +6,18 @@
 #include "console/console.h"
 #include "text/numbers.h"
 #include "text/text.h"
-#include "dialogs/dialog_state.h"
+#include "dialogs/palette.h"
 #include "editor/editor_state.h"
 
 namespace wordsets {
 
 // Colours 3/4 are the highlight of the status and help rows, 9/10 the text.
 void drawStatusLines() {
-  useColours(3);
+  useColours(Palette::Box);
   locate(1, 1);
   print(std::string(80, ' '));
   locate(1, 1, false);
-  useColours(3);
+  useColours(Palette::Box);
   print(editor.insertMode ? "Insert" : "Editor");
   // A name too long for the row is cut so that the status row stays one row.
   const std::string name = cutText(editor.fileName, 78);
@@ -32,12 +32,12 @@ void drawStatusLines() {
   print(" of ");
   printNumber(editor.lineCapacity);
   print(" lines");
-  useColours(3);
+  useColours(Palette::Box);
   locate(editor.windowBottom + 1, 1);
   print(editor.helpLine1);
   locate(editor.windowBottom + 2, 1);
   print(editor.helpLine2);
-  useColours(9);
+  useColours(Palette::Editor);
   if (editor.editColumn < editor.leftMargin || editor.editColumn > editor.rightMargin)
     editor.editColumn = editor.leftMargin;
   if (editor.editRow < kFirstWindowRow) editor.editRow = kFirstWindowRow;

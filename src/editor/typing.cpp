@@ -8,7 +8,6 @@
 #include "console/keys.h"
 #include "text/failure.h"
 #include "text/numbers.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
