@@ -1,15 +1,14 @@
-// The editor's outcome, which it and the edit flows still read from here:
-// a refused line shift, and how the editor ended.
+// The editor's outcome, which the editor and the edit flows read from here:
+// a refused line shift, and how the editor ended. The dialogs answer through
+// their return values and leave it alone.
 #pragma once
 
 namespace wordsets {
 
-// DialogStatus values, with the design's numbers.
 enum class Status {
-  Normal = 0,
-  Cancelled = 1,  // the editor was abandoned; a line shift was refused
-  Chosen = 2,
-  Sideways = 7,   // the editor's abandon question was left with Esc
+  Normal,
+  Cancelled,  // the edit was abandoned; a line shift was refused
+  Sideways,   // the abandon question was left with Esc: the editor ends as after F7
 };
 
 struct DialogState {

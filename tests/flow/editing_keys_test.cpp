@@ -253,7 +253,7 @@ TEST_F(EditorTest, TheBufferNeverReaches1000Lines) {
   EXPECT_EQ(toUtf8(editor.LineBuffer[2]), "line 2");
 
   text(numbered(5));
-  dialog.DialogStatus = Status::Chosen;  // anything but Cancelled
+  dialog.DialogStatus = Status::Sideways;  // anything but Cancelled
   shiftLines(2, 0);
   EXPECT_EQ(lines(), numbered(5)) << "shifting by 0 changes nothing";
 }
