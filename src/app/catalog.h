@@ -1,5 +1,5 @@
 // The catalog file (<MODE>.idx: one "name, description" line per word file):
-// its lines, its rewriting, the names it may give, the menu's placement.
+// its lines, its rewriting, the names it may give, the menus' items and placement.
 #pragma once
 
 #include <string>
