@@ -14,7 +14,6 @@
 #include "console/headless_backend.h"
 #include "console/keys.h"
 #include "console/renderer.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/menu_picker.h"
 #include "editor/editor_loop.h"
 #include "editor/editor_state.h"
@@ -95,17 +94,14 @@ BENCHMARK(PagingDownAndUp);
 
 void CatalogMenuDown(benchmark::State& state) {
   prepare();
-  for (int k = 1; k <= 40; ++k) menu.MenuItems[static_cast<size_t>(k)] = "ENTRY" + std::to_string(k) + " a word list";
+  MenuRequest request;
+  for (int k = 1; k <= 40; ++k) request.items.push_back("ENTRY" + std::to_string(k) + " a word list");
+  request.placement = {.top = 2, .left = 20, .width = 0, .rows = 19};
   const auto keys = repeated(key::Down, 200);
   for (auto _ : state) {
-    menu.menuItemCount = 40;
-    dialog.boxTop = 2;
-    dialog.boxRows = 19;
-    dialog.boxWidth = 0;
-    menu.menuLeft = 20;
     headless().setKeyTexts(keys);
     try {
-      MenuPicker();
+      pickFromMenu(request);
     } catch (const ScriptEnded&) {
     }
   }

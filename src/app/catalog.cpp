@@ -7,18 +7,24 @@
 #include "console/console.h"
 #include "text/numbers.h"
 #include "files/text_files.h"
-#include "dialogs/dialog_state.h"
 
 namespace wordsets {
 
 
-void placeCatalogMenu(int n, int centreWidth) {
+std::vector<std::string> catalogMenuItems() {
+  std::vector<std::string> items;
+  for (int k = 1; k <= catalog.catalogCount; ++k)
+    items.push_back(catalog.catalogNames[k] + " " + catalog.catalogDescriptions[k]);
+  return items;
+}
+
+MenuPlacement placeCatalogMenu(int n, int centreWidth) {
   auto halfRounded = [](int value) { return static_cast<int>(roundHalfEven(value / 2.0)); };
-  menu.menuItemCount = n;
-  dialog.boxWidth = 0;
-  dialog.boxTop = n < 19 ? halfRounded(24 - n) : 2;
-  dialog.boxRows = n < 19 ? n : 19;
-  menu.menuLeft = catalog.longestEntry < 70 ? halfRounded(centreWidth - catalog.longestEntry) : 1;
+  MenuPlacement placement;  // as wide as the longest item
+  placement.top = n < 19 ? halfRounded(24 - n) : 2;
+  placement.rows = n < 19 ? n : 19;
+  placement.left = catalog.longestEntry < 70 ? halfRounded(centreWidth - catalog.longestEntry) : 1;
+  return placement;
 }
 
 CatalogLine parseCatalogLine(const std::string& line) {

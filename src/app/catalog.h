@@ -1,9 +1,11 @@
 // The catalog file (<MODE>.idx: one "name, description" line per word file):
-// its lines, its rewriting, the names it may give, the menu's placement.
+// its lines, its rewriting, the names it may give, the menus' items and placement.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "dialogs/menu_picker.h"
 #include "text/text.h"
 
 namespace wordsets {
@@ -33,10 +35,13 @@ bool isSetFileName(const std::string& name);
 // when extraName is not empty. Atomic.
 void writeCatalog(int except, const std::string& extraName, const std::string& extraDescription);
 
-// The picker's geometry for a menu of n items built from the catalog: centred
-// on the rows, and across `centreWidth` columns (75 for the catalog menu, 80
-// for the delete menu) by the longest entry.
-void placeCatalogMenu(int n, int centreWidth);
+// The entries as menu items: name, a blank, description.
+std::vector<std::string> catalogMenuItems();
+
+// Where a menu of n items built from the catalog goes: centred on the rows,
+// and across `centreWidth` columns (75 for the catalog menu, 80 for the
+// delete menu) by the longest entry.
+MenuPlacement placeCatalogMenu(int n, int centreWidth);
 
 // How a file read in `read` is written back: as it was, except that a file
 // of plain ASCII takes the encoding chosen for new files (UTF-8 unless

@@ -10,9 +10,8 @@
 #include "console/console.h"
 #include "text/numbers.h"
 #include "files/text_files.h"
-#include "dialogs/box.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/menu_picker.h"
+#include "dialogs/palette.h"
 
 namespace wordsets {
 
@@ -52,57 +51,60 @@ bool readCatalog(std::string& detail) {
   return true;
 }
 
-void showCatalogMenu() {
+// The number of the item chosen; Esc chooses the last, "End This Procedure".
+int showCatalogMenu(int menuRow) {
+  std::vector<std::string> items = catalogMenuItems();
   catalog.longestEntry = 1;
-  for (int k = 1; k <= catalog.catalogCount; ++k) {
-    menu.MenuItems[k] = catalog.catalogNames[k] + " " + catalog.catalogDescriptions[k];
-    catalog.longestEntry = std::max(catalog.longestEntry, static_cast<int>(textLength(menu.MenuItems[k])));
-  }
-  const int n = catalog.catalogCount + 3;
-  menu.MenuItems[n - 2] = "ADD NEW " + app.catalogMode + " FILE";
-  menu.MenuItems[n - 1] = "Delete a " + app.catalogMode + " file";
-  menu.MenuItems[n] = "End This Procedure";
-  placeCatalogMenu(n, 75);
-  dialog.MenuTitle = "Choose file to EDIT OR ADD";
-  dialog.MenuFooter = "Highlight option, Press Enter";
-  MenuPicker();
-  if (dialog.DialogStatus == Status::Cancelled) dialog.DialogChoice = n;
-  clearBoxArea();
+  for (const std::string& item : items)
+    catalog.longestEntry = std::max(catalog.longestEntry, static_cast<int>(textLength(item)));
+  items.push_back("ADD NEW " + app.catalogMode + " FILE");
+  items.push_back("Delete a " + app.catalogMode + " file");
+  items.push_back("End This Procedure");
+  const int n = static_cast<int>(items.size());
+  const MenuAnswer answer = pickFromMenu({.items = items,
+                                          .title = "Choose file to EDIT OR ADD",
+                                          .footer = "Highlight option, Press Enter",
+                                          .placement = placeCatalogMenu(n, 75),
+                                          .highlightedRow = menuRow,
+                                          .clearAfter = true});
+  return answer.exit == MenuExit::Esc ? n : answer.choice;
 }
 
 }  // namespace
 
-std::optional<int> catalogPass() {
-  useColours(1);
+PassEnd catalogPass(int menuRow) {
+  useColours(Palette::Plain);
   clearScreen();
   bool wellFormed = false;
   std::string detail;
   try {
     wellFormed = readCatalog(detail);
   } catch (const Failure&) {
-    return catalogErrorScreen(app.catalogMode + ".IDX FILE NOT FOUND");
+    return {catalogErrorScreen(app.catalogMode + ".IDX FILE NOT FOUND")};
   }
-  if (!wellFormed) return catalogErrorScreen("ERROR IN " + app.catalogMode + ".IDX FILE", detail);
+  if (!wellFormed) return {catalogErrorScreen("ERROR IN " + app.catalogMode + ".IDX FILE", detail)};
   setLocation(loc::kCatalogMenu);
-  showCatalogMenu();
-  const int choice = dialog.DialogChoice;
+  const int choice = showCatalogMenu(menuRow);
   if (choice == catalog.catalogCount + 1) {
     addFlow();
   } else if (choice == catalog.catalogCount + 2) {
-    deleteFlow();
+    return {std::nullopt, deleteFlow(choice)};
   } else if (choice == catalog.catalogCount + 3) {
     clearScreen();
-    return 0;
+    return {0};
   } else {
     editFlow(catalog.catalogNames[choice]);
   }
-  return std::nullopt;
+  return {std::nullopt, choice};
 }
 
 LoopEnd catalogLoop() {
+  int menuRow = 0;  // the last choice: all that a pass hands the next, besides the files
   for (;;) {
     try {
-      if (const std::optional<int> status = catalogPass()) return {LoopEnd::Exit, *status};
+      const PassEnd pass = catalogPass(menuRow);
+      if (pass.exitStatus) return {LoopEnd::Exit, *pass.exitStatus};
+      menuRow = pass.menuRow;
     } catch (const Failure& failure) {
       return handleUnrecoveredFailure(failure);
     }

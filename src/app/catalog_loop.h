@@ -11,9 +11,16 @@ namespace wordsets {
 // Runs passes until the program ends or must start afresh.
 LoopEnd catalogLoop();
 
-// One pass: read, show, run the chosen flow. The exit status when the pass
-// ends the program (the menu's end, Esc, the catalog's error screens);
-// nothing when the loop goes on.
-std::optional<int> catalogPass();
+// How a pass ended: the exit status when it ends the program (the menu's
+// end, Esc, the catalog's error screens); else the row for the next pass's
+// highlight, the number of the last choice (MenuAnswer::choice).
+struct PassEnd {
+  std::optional<int> exitStatus;
+  int menuRow = 0;
+};
+
+// One pass: read, show, run the chosen flow. The menu's highlight starts on
+// `menuRow` (outside the window: row 1).
+PassEnd catalogPass(int menuRow);
 
 }  // namespace wordsets

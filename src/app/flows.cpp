@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -13,8 +14,6 @@
 #include "text/failure.h"
 #include "text/numbers.h"
 #include "files/text_files.h"
-#include "dialogs/box.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
 #include "dialogs/menu_picker.h"
 #include "dialogs/message_box.h"
@@ -24,18 +23,9 @@ namespace wordsets {
 
 namespace {
 
-void message(const std::string& line1, const std::string& line2 = {}) {
-  dialog.DialogLine1 = line1;
-  dialog.DialogLine2 = line2;
-  MessageBox();
-}
+void message(const std::string& line1, const std::string& line2 = {}) { showMessage({line1, line2}); }
 
-bool confirm(const std::string& line1, const std::string& line2) {
-  dialog.DialogLine1 = line1;
-  dialog.DialogLine2 = line2;
-  ConfirmBox();
-  return dialog.ConfirmYes;
-}
+bool confirm(const std::string& line1, const std::string& line2) { return askYesNo({line1, line2}) == YesNo::Yes; }
 
 // ---- editing ----
 
@@ -103,9 +93,7 @@ void editFlow(const std::string& name) {
   openText({name, file.encoding, std::move(file.lines)});  // a hang-up from here keeps what was loaded
   const UnsavedText held;
   if (!report.whole()) {
-    askAboutLosses(report);
-    ConfirmBox();
-    if (!dialog.ConfirmYes) return;
+    if (!askAboutLosses(report)) return;
   }
   editAndSave(" to Disk", saveEditedFile);
 }
@@ -113,11 +101,9 @@ void editFlow(const std::string& name) {
 void addFlow() {
   setLocation(loc::kAddAsk);
   clearScreen();
-  dialog.DialogLine1 = "Enter a filename for new file";
-  dialog.DialogLine2 = "Must be a valid DOS filename";
-  dialog.InputLength = 20;
-  InputBox();
-  adding.newName = trimRight(dialog.DialogAnswer);
+  const std::optional<std::string> name =
+      askLine({.line1 = "Enter a filename for new file", .line2 = "Must be a valid DOS filename", .fieldLength = 20});
+  adding.newName = trimRight(name.value_or(""));  // after Esc empty, which the checks refuse
   const std::string& newName = adding.newName;
   if (!acceptNewName(newName)) return;
   if (catalog.catalogCount >= kMaxCatalogEntries) {
@@ -125,24 +111,19 @@ void addFlow() {
     return;
   }
   clearScreen();
-  dialog.DialogLine1 = "Enter brief description of the";
-  dialog.DialogLine2 = "words in the file " + newName;
-  dialog.InputLength = 40;
-  InputBox();
-  adding.newDescription = trimRight(dialog.DialogAnswer);
+  const std::optional<std::string> description =
+      askLine({.line1 = "Enter brief description of the", .line2 = "words in the file " + newName, .fieldLength = 40});
+  adding.newDescription = trimRight(description.value_or(""));
   clearScreen();
   if (!confirm("FILE=" + newName, "DESCRIPTION = " + adding.newDescription + " OK?")) return;
   openText({newName, {app.plainEncoding, false, true}, {}});
   editAndSave("to Disk ", saveNewFile);
 }
 
-void deleteFlow() {
-  placeCatalogMenu(catalog.catalogCount, 80);
-  dialog.MenuTitle = "Choose file to Delete or Esc to Cancel";
-  dialog.MenuFooter = "Highlight option, Press Enter";
-  MenuPicker();
-  if (dialog.DialogStatus == Status::Cancelled) return;
-  const int k = dialog.DialogChoice;
+namespace {
+
+// Asks, then takes entry k out of the catalog and its word file off the disk.
+void deleteEntry(int k) {
   const std::string name = catalog.catalogNames[k];
   if (!confirm("Delete " + app.catalogMode + " File named", name)) {
     message("File NOT deleted");
@@ -173,6 +154,18 @@ void deleteFlow() {
     note = "(its word file was already missing)";
   }
   message("Deleted " + app.catalogMode + " File named " + name, note);
+}
+
+}  // namespace
+
+int deleteFlow(int menuRow) {
+  const MenuAnswer answer = pickFromMenu({.items = catalogMenuItems(),
+                                          .title = "Choose file to Delete or Esc to Cancel",
+                                          .footer = "Highlight option, Press Enter",
+                                          .placement = placeCatalogMenu(catalog.catalogCount, 80),
+                                          .highlightedRow = menuRow});
+  if (answer.exit != MenuExit::Esc) deleteEntry(answer.choice);
+  return answer.choice;
 }
 
 }  // namespace wordsets

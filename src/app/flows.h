@@ -8,6 +8,8 @@ namespace wordsets {
 // The word file of the catalog entry `name`, loaded into the editor.
 void editFlow(const std::string& name);
 void addFlow();
-void deleteFlow();
+// The delete menu's highlight starts on `menuRow`; returns its choice, on
+// whose number the catalog menu's highlight starts next.
+int deleteFlow(int menuRow);
 
 }  // namespace wordsets

@@ -6,7 +6,6 @@
 #include "app/save_file.h"
 #include "console/console.h"
 #include "text/numbers.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/message_box.h"
 #include "editor/editor_state.h"
 
@@ -30,13 +29,13 @@ LoopEnd endWithFailure(const Failure& failure) {
 // and the message names it.
 LoopEnd handleUnrecoveredFailure(const Failure& failure) {
   if (editor.mergedThisRun) {
-    dialog.DialogLine1 = errorReference(failure);
+    Message message{errorReference(failure)};
     if (editor.lineCount > 0) {
       std::string error;
       const std::string kept = keepEditorText(error);
-      dialog.DialogLine2 = kept.empty() ? "Text NOT kept: " + error : "Text kept in " + kept;
+      message.line2 = kept.empty() ? "Text NOT kept: " + error : "Text kept in " + kept;
     }
-    MessageBox();
+    showMessage(message);
     return {LoopEnd::Restart};
   }
   return endWithFailure(failure);

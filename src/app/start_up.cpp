@@ -8,8 +8,6 @@
 #include "console/console.h"
 #include "text/failure.h"
 #include "text/numbers.h"
-#include "dialogs/dialog_state.h"
-#include "dialogs/input_box.h"
 #include "editor/editor_state.h"
 
 namespace wordsets {
@@ -26,8 +24,6 @@ void resetAllState() {
   app = AppState{};
   catalog = CatalogState{};
   adding = AddFlowState{};
-  field = FieldState{};
-  resetDialogState();
   resetEditorState();
   failureState = FailureState{};
 }
@@ -40,7 +36,6 @@ void prepareTables() {
   const bool cp437 = commandLine().find("--CP437") != std::string::npos ||
                      (encoding && upperCase(encoding) == "CP437");
   app.plainEncoding = cp437 ? Encoding::Cp437 : Encoding::Utf8;
-  ColourTable = {0, 7, 0, 0, 7, 15, 0, 7, 0, 7, 0};
 }
 
 int startUp() {

@@ -10,7 +10,6 @@
 #include "text/failure.h"
 #include "text/numbers.h"
 #include "files/text_files.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/message_box.h"
 #include "editor/editor_loop.h"
 #include "editor/editor_state.h"
@@ -94,17 +93,18 @@ bool fillTwoLines(const std::string& text, size_t first, size_t second, std::str
 
 }  // namespace
 
-void askAboutLosses(const LoadReport& report) {
+bool askAboutLosses(const LoadReport& report) {
   const auto phrases = lossPhrases(report);
   for (bool shortForm : {false, true}) {
     std::string text = "Saving would lose";
     for (size_t i = 0; i < phrases.size(); ++i)
       text += " " + (shortForm ? phrases[i].second : phrases[i].first) + (i + 1 == phrases.size() ? "." : ",");
     // 68 and 62 are what the question box shows of its two lines.
-    if (fillTwoLines(text + " Edit anyway?", 68, 62, dialog.DialogLine1, dialog.DialogLine2)) return;
+    Message question;
+    if (fillTwoLines(text + " Edit anyway?", 68, 62, question.line1, question.line2))
+      return askYesNo(question) == YesNo::Yes;
   }
-  dialog.DialogLine1 = "Saving would lose text that the editor cannot hold.";
-  dialog.DialogLine2 = "Edit anyway?";
+  return askYesNo({"Saving would lose text that the editor cannot hold.", "Edit anyway?"}) == YesNo::Yes;
 }
 
 void saveWordFile(const std::string& name, SaveForm form) {
@@ -122,24 +122,17 @@ namespace {
 bool editUntilSavedOrLeft(const std::string& saveLine2, void (*save)()) {
   for (;;) {
     if (runEditor() == EditorEnd::Abandoned) return false;
-    dialog.DialogLine1 = "Save Edited File";
-    dialog.DialogLine2 = saveLine2;
-    ConfirmBox();
-    if (!dialog.ConfirmYes) {
-      dialog.DialogLine1 = "NOT SAVED";
-      MessageBox();
+    if (askYesNo({"Save Edited File", saveLine2}) != YesNo::Yes) {
+      showMessage({"NOT SAVED"});
       return false;
     }
-    dialog.DialogLine1 = "Saving edited file. . .";
-    MessageBoxNoWait();
+    showMessageNoWait({"Saving edited file. . ."});
     try {
       save();
       return true;
     } catch (const Failure& failure) {
       if (editor.mergedThisRun) throw;  // the catalog loop starts afresh, the text kept
-      dialog.DialogLine1 = errorReference(failure);
-      dialog.DialogLine2 = plainText(failure);
-      MessageBox();
+      showMessage({errorReference(failure), plainText(failure)});
     }
   }
 }

@@ -34,9 +34,9 @@ struct LoadedFile {
 // every line one the editor can hold and show (see LoadReport).
 LoadedFile loadWordFile(const std::string& name);
 
-// Puts the question "saving would lose ... Edit anyway?" into the dialog
-// lines, naming every kind of loss of the report.
-void askAboutLosses(const LoadReport& report);
+// Asks "Saving would lose ... Edit anyway?", naming every kind of loss of
+// the report; true for yes.
+bool askAboutLosses(const LoadReport& report);
 
 // Writes the editor's non-empty lines to the file (atomic). The add flow's
 // form first removes trailing blanks from each line of the editor's text.

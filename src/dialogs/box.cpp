@@ -4,17 +4,30 @@
 
 #include "console/console.h"
 #include "text/numbers.h"
-#include "dialogs/dialog_state.h"
+#include "dialogs/palette.h"
 
 namespace wordsets {
 
-void setBoxArea() {
-  dialog.area = {dialog.boxTop, dialog.boxLeft, dialog.boxTop + dialog.boxRows + 2,
-                 dialog.boxLeft + dialog.boxWidth + 2};
+namespace {
+
+BoxGeometry last;
+
+// The shadow keeps the characters that were behind it and shows them grey on
+// black, so it reads the cell before writing it.
+void shadowCell() {
+  const char32_t shown = screenChar(cursorRow(), cursorColumn());
+  setColour(7, 0);
+  print(shown);
+  useColours(Palette::Box);
 }
 
-void drawBox() {
-  const int top = dialog.boxTop, left = dialog.boxLeft, width = dialog.boxWidth, rows = dialog.boxRows;
+}  // namespace
+
+BoxGeometry lastBox() { return last; }
+
+void drawBox(const BoxGeometry& box) {
+  last = box;
+  const int top = box.top, left = box.left, width = box.width, rows = box.rows;
   locate(top, left);
   const std::string across = repeatText(kHorizontal, static_cast<size_t>(width));
   print(std::string(kTopLeft) + across + std::string(kTopRight));
@@ -33,28 +46,17 @@ void drawBox() {
   }
 }
 
-// The shadow keeps the characters that were behind it and shows them grey on
-// black, so it reads the cell before writing it.
-void shadowCell() {
-  const char32_t shown = screenChar(cursorRow(), cursorColumn());
-  setColour(7, 0);
-  print(shown);
-  useColours(3);
-}
-
-void centreText(std::string_view text, int rowOffset) {
-  int column =
-      static_cast<int>(roundHalfEven(dialog.boxLeft + (dialog.boxWidth - static_cast<double>(textLength(text))) / 2));
-  locate(dialog.boxTop + rowOffset, column);
+void centreText(const BoxGeometry& box, std::string_view text, int rowOffset) {
+  int column = static_cast<int>(roundHalfEven(box.left + (box.width - static_cast<double>(textLength(text))) / 2));
+  locate(box.top + rowOffset, column);
   print(text);
 }
 
-void clearBoxArea() {
-  useColours(1);
-  const BoxArea& a = dialog.area;
-  for (int r = a.areaTop; r <= a.areaBottom; ++r) {
-    locate(r, a.areaLeft);
-    print(std::string(a.areaRight - a.areaLeft + 1, ' '));
+void clearBoxArea(const BoxGeometry& box) {
+  useColours(Palette::Plain);
+  for (int r = box.top; r <= box.top + box.rows + 2; ++r) {
+    locate(r, box.left);
+    print(std::string(static_cast<size_t>(box.width + 3), ' '));
   }
 }
 

@@ -1,5 +1,6 @@
 // Framed boxes with a drop shadow, centred texts, and the blanking of a box's
-// area when it closes. The screen under a box is not saved.
+// area when it closes. The screen under a box is not saved. Used by the
+// dialogs only; lastBox() is there for the geometry tests.
 #pragma once
 
 #include <string_view>
@@ -13,10 +14,19 @@ constexpr std::string_view kBottomLeft = "\u2514", kBottomRight = "\u2518";
 constexpr std::string_view kHorizontal = "\u2500", kVertical = "\u2502";
 constexpr std::string_view kScrollMark = "\u2591";
 
-void setBoxArea();  // BoxArea from the geometry: frame plus shadow
-void drawBox();     // frame and shadow in colours 3/4 (set by the caller)
-void shadowCell();  // the cell under the cursor, grey on black
-void centreText(std::string_view text, int rowOffset);
-void clearBoxArea();  // blanks BoxArea in colours 1/2
+// A box as drawn: the frame's top-left corner and the inner size. The frame
+// takes rows top to top + rows + 1; the shadow one more row and column.
+struct BoxGeometry {
+  int top = 0;
+  int left = 0;
+  int width = 0;
+  int rows = 0;
+};
+
+BoxGeometry lastBox();  // the box drawn last (read by nothing in the program)
+
+void drawBox(const BoxGeometry& box);  // frame and shadow in the Box colours (set by the caller)
+void centreText(const BoxGeometry& box, std::string_view text, int rowOffset);
+void clearBoxArea(const BoxGeometry& box);  // blanks frame and shadow in the Plain colours
 
 }  // namespace wordsets

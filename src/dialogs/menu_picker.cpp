@@ -7,8 +7,8 @@
 #include "console/keys.h"
 #include "text/numbers.h"
 #include "dialogs/box.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/message_box.h"
+#include "dialogs/palette.h"
 
 namespace wordsets {
 
@@ -16,175 +16,185 @@ namespace {
 
 constexpr std::string_view kEmphasis = "\u00A0";  // code page 437's 255, in front of an item
 
-bool emphasised(int k) { return menu.MenuItems[k].starts_with(kEmphasis); }
-
-int itemLength(int k) { return static_cast<int>(textLength(menu.MenuItems[k])); }
-
 int roundedHalf(double value) { return static_cast<int>(roundHalfEven(value)); }
-
-int lastStart() { return menu.menuItemCount - dialog.boxRows + 1; }
-
-void layOut() {
-  if (dialog.boxWidth == 0)
-    for (int k = 1; k <= menu.menuItemCount; ++k)
-      dialog.boxWidth = std::max(dialog.boxWidth, itemLength(k));
-  if (dialog.boxTop == 0) dialog.boxTop = 1;
-  if (dialog.boxRows == 0) dialog.boxRows = 24;
-  if (dialog.boxRows + dialog.boxTop > 23) {
-    dialog.boxTop = 1;
-    if (dialog.boxRows + dialog.boxTop > 23) dialog.boxRows = 23 - dialog.boxTop;
-  }
-  if (menu.menuItemCount < dialog.boxRows) dialog.boxRows = menu.menuItemCount;
-  menu.scrolling = dialog.boxRows < menu.menuItemCount;
-  if (dialog.boxWidth < 5)
-    for (int k = 1; k <= menu.menuItemCount; ++k)
-      if (itemLength(k) > dialog.boxWidth) dialog.boxWidth = itemLength(k) + 2;
-  for (const std::string* text : {&dialog.MenuTitle, &dialog.MenuFooter})
-    if (static_cast<int>(textLength(*text)) + 2 > dialog.boxWidth)
-      dialog.boxWidth = static_cast<int>(textLength(*text)) + 2;
-  if (dialog.boxWidth > 68) dialog.boxWidth = 76 - menu.menuLeft;
-  if (dialog.boxWidth > 76) dialog.boxWidth = 76;
-  dialog.boxLeft = menu.menuLeft;
-  // A narrow list placed far right would put its shadow beyond column 80:
-  // move the box left until the shadow stands in column 80.
-  if (dialog.boxLeft + dialog.boxWidth + 2 > 80) dialog.boxLeft = 78 - dialog.boxWidth;
-  setBoxArea();
-}
-
-void writeBorderText(std::string& text, int row) {
-  if (text.empty()) return;
-  locate(row, roundedHalf(dialog.boxLeft + 1 + (dialog.boxWidth - static_cast<double>(textLength(text))) / 2));
-  print(text);
-  text.clear();
-}
-
-// An item as the window shows it: without its emphasis mark, cut or padded
-// to the inner width.
-std::string shownItem(int k) {
-  std::string_view text = menu.MenuItems[k];
-  if (emphasised(k)) text.remove_prefix(kEmphasis.size());
-  return padText(text, static_cast<size_t>(dialog.boxWidth));
-}
-
-void start() {
-  dialog.DialogStatus = Status::Normal;
-  menu.previousThumbRow = 0;
-  layOut();
-  useColours(3);
-  drawBox();
-  writeBorderText(dialog.MenuTitle, dialog.boxTop);
-  writeBorderText(dialog.MenuFooter, dialog.boxTop + dialog.boxRows + 1);
-  menu.firstVisible = 1;
-  if (dialog.DialogChoice < 1 || dialog.DialogChoice > dialog.boxRows) dialog.DialogChoice = 1;
-}
-
-void normalise() {
-  const bool wholeListVisible = dialog.boxRows >= menu.menuItemCount;
-  if (dialog.DialogChoice < 1) {
-    if (wholeListVisible) {
-      dialog.DialogChoice = dialog.boxRows;
-    } else {
-      dialog.DialogChoice = 1;
-      menu.firstVisible = std::max(1, menu.firstVisible - 1);
-    }
-  }
-  if (dialog.DialogChoice > dialog.boxRows) {
-    menu.firstVisible = std::min(lastStart(), menu.firstVisible + 1);
-    dialog.DialogChoice = wholeListVisible ? 1 : dialog.boxRows;
-  }
-}
-
-void drawWindow() {
-  for (int r = 1; r <= dialog.boxRows; ++r) {
-    int k = menu.firstVisible + r - 1;
-    locate(dialog.boxTop + r, dialog.boxLeft + 1);
-    useColours(emphasised(k) ? 5 : 3);
-    print(shownItem(k));
-  }
-  useColours(1);
-  int highlighted = menu.firstVisible + dialog.DialogChoice - 1;
-  locate(dialog.boxTop + dialog.DialogChoice, dialog.boxLeft + 1);
-  useColours(5);
-  print(shownItem(highlighted));
-  if (!menu.scrolling) return;
-  const int column = dialog.boxLeft + dialog.boxWidth + 1;
-  menu.thumbRow = dialog.boxTop + roundedHalf(static_cast<double>(highlighted) * dialog.boxRows / menu.menuItemCount);
-  if (menu.thumbRow == dialog.boxTop) ++menu.thumbRow;
-  if (menu.previousThumbRow > 0) {
-    locate(menu.previousThumbRow, column);
-    print(kVertical);
-  }
-  locate(menu.thumbRow, column, false);
-  print(kScrollMark);
-  menu.previousThumbRow = menu.thumbRow;
-}
 
 // What one key did: the window is redrawn, nothing happens, the picker
 // returns, or it starts again (after the help box).
 enum class KeyEffect { Redraw, Ignore, Return, Restart };
 
-KeyEffect actOn(const std::string& k) {
-  const int half = dialog.boxRows / 2;
-  if (k == key::Up) {
-    --dialog.DialogChoice;
-  } else if (k == key::Down) {
-    ++dialog.DialogChoice;
-  } else if (k == key::PgUp) {
-    menu.firstVisible = std::max(1, menu.firstVisible - half);
-  } else if (k == key::PgDn) {
-    menu.firstVisible = std::min(lastStart(), menu.firstVisible + half);
-  } else if (k == key::Home) {
-    menu.firstVisible = 1;
-    dialog.DialogChoice = 1;
-  } else if (k == key::End) {
-    menu.firstVisible = lastStart();
-    dialog.DialogChoice = dialog.boxRows;
-  } else if (k == key::Left || k == key::Right) {
-    dialog.DialogStatus = Status::Sideways;
-    dialog.DialogChoice = 1;
-    return KeyEffect::Return;
-  } else if (k == key::Esc) {
-    dialog.DialogStatus = Status::Cancelled;
-    return KeyEffect::Return;
-  } else if (k == key::Enter) {
-    dialog.DialogStatus = Status::Chosen;
-    dialog.DialogChoice = menu.firstVisible + dialog.DialogChoice - 1;
-    return KeyEffect::Return;
-  } else if (k == key::F(1)) {
-    // The help box lays out its own box in the shared geometry; the picker
-    // comes back with the geometry it had.
-    const DialogState before = dialog;
-    HelpBox();
-    dialog.boxTop = before.boxTop;
-    dialog.boxLeft = before.boxLeft;
-    dialog.boxWidth = before.boxWidth;
-    dialog.boxRows = before.boxRows;
-    return KeyEffect::Restart;
-  } else {
-    return KeyEffect::Ignore;
+// One run of the picker: the request, its box as laid out, and where the
+// window and the highlight stand. Items are numbered from 1.
+class Picker {
+ public:
+  explicit Picker(const MenuRequest& request)
+      : request_(request), count_(static_cast<int>(request.items.size())), row_(request.highlightedRow) {
+    layOut();
   }
-  return KeyEffect::Redraw;
-}
+
+  MenuAnswer run() {
+    start(true);
+    for (;;) {
+      normalise();
+      drawWindow();
+      KeyEffect effect;
+      do effect = actOn(waitForKey());
+      while (effect == KeyEffect::Ignore);
+      if (effect == KeyEffect::Return) break;
+      if (effect == KeyEffect::Restart) start(false);
+    }
+    if (request_.clearAfter) clearBoxArea(box_);
+    return answer_;
+  }
+
+ private:
+  const std::string& item(int k) const { return request_.items[static_cast<size_t>(k - 1)]; }
+  bool emphasised(int k) const { return item(k).starts_with(kEmphasis); }
+  int itemLength(int k) const { return static_cast<int>(textLength(item(k))); }
+  int lastStart() const { return count_ - box_.rows + 1; }
+
+  void layOut() {
+    BoxGeometry& b = box_;
+    b = {.top = request_.placement.top, .left = 0, .width = request_.placement.width, .rows = request_.placement.rows};
+    if (b.width == 0)
+      for (int k = 1; k <= count_; ++k) b.width = std::max(b.width, itemLength(k));
+    if (b.top == 0) b.top = 1;
+    if (b.rows == 0) b.rows = 24;
+    if (b.rows + b.top > 23) {
+      b.top = 1;
+      if (b.rows + b.top > 23) b.rows = 23 - b.top;
+    }
+    if (count_ < b.rows) b.rows = count_;
+    scrolling_ = b.rows < count_;
+    if (b.width < 5)
+      for (int k = 1; k <= count_; ++k)
+        if (itemLength(k) > b.width) b.width = itemLength(k) + 2;
+    for (const std::string* text : {&request_.title, &request_.footer})
+      if (static_cast<int>(textLength(*text)) + 2 > b.width) b.width = static_cast<int>(textLength(*text)) + 2;
+    if (b.width > 68) b.width = 76 - request_.placement.left;
+    if (b.width > 76) b.width = 76;
+    b.left = request_.placement.left;
+    // A narrow list placed far right would put its shadow beyond column 80:
+    // move the box left until the shadow stands in column 80.
+    if (b.left + b.width + 2 > 80) b.left = 78 - b.width;
+  }
+
+  void writeBorderText(const std::string& text, int row) {
+    if (text.empty()) return;
+    locate(row, roundedHalf(box_.left + 1 + (box_.width - static_cast<double>(textLength(text))) / 2));
+    print(text);
+  }
+
+  // An item as the window shows it: without its emphasis mark, cut or padded
+  // to the inner width.
+  std::string shownItem(int k) const {
+    std::string_view text = item(k);
+    if (emphasised(k)) text.remove_prefix(kEmphasis.size());
+    return padText(text, static_cast<size_t>(box_.width));
+  }
+
+  // The frame, the title and footer the first time only, the window from
+  // the first item. The box keeps the geometry it was laid out with.
+  void start(bool withBorderTexts) {
+    previousThumbRow_ = 0;
+    useColours(Palette::Box);
+    drawBox(box_);
+    if (withBorderTexts) {
+      writeBorderText(request_.title, box_.top);
+      writeBorderText(request_.footer, box_.top + box_.rows + 1);
+    }
+    firstVisible_ = 1;
+    if (row_ < 1 || row_ > box_.rows) row_ = 1;
+  }
+
+  void normalise() {
+    const bool wholeListVisible = box_.rows >= count_;
+    if (row_ < 1) {
+      if (wholeListVisible) {
+        row_ = box_.rows;
+      } else {
+        row_ = 1;
+        firstVisible_ = std::max(1, firstVisible_ - 1);
+      }
+    }
+    if (row_ > box_.rows) {
+      firstVisible_ = std::min(lastStart(), firstVisible_ + 1);
+      row_ = wholeListVisible ? 1 : box_.rows;
+    }
+  }
+
+  void drawWindow() {
+    for (int r = 1; r <= box_.rows; ++r) {
+      int k = firstVisible_ + r - 1;
+      locate(box_.top + r, box_.left + 1);
+      useColours(emphasised(k) ? Palette::MenuHighlight : Palette::Box);
+      print(shownItem(k));
+    }
+    int highlighted = firstVisible_ + row_ - 1;
+    locate(box_.top + row_, box_.left + 1);
+    useColours(Palette::MenuHighlight);
+    print(shownItem(highlighted));
+    if (!scrolling_) return;
+    const int column = box_.left + box_.width + 1;
+    int thumbRow = box_.top + roundedHalf(static_cast<double>(highlighted) * box_.rows / count_);
+    if (thumbRow == box_.top) ++thumbRow;
+    if (previousThumbRow_ > 0) {
+      locate(previousThumbRow_, column);
+      print(kVertical);
+    }
+    locate(thumbRow, column, false);
+    print(kScrollMark);
+    previousThumbRow_ = thumbRow;
+  }
+
+  KeyEffect actOn(const std::string& k) {
+    const int half = box_.rows / 2;
+    if (k == key::Up) {
+      --row_;
+    } else if (k == key::Down) {
+      ++row_;
+    } else if (k == key::PgUp) {
+      firstVisible_ = std::max(1, firstVisible_ - half);
+    } else if (k == key::PgDn) {
+      firstVisible_ = std::min(lastStart(), firstVisible_ + half);
+    } else if (k == key::Home) {
+      firstVisible_ = 1;
+      row_ = 1;
+    } else if (k == key::End) {
+      firstVisible_ = lastStart();
+      row_ = box_.rows;
+    } else if (k == key::Left || k == key::Right) {
+      answer_ = {MenuExit::Sideways, 1};
+      return KeyEffect::Return;
+    } else if (k == key::Esc) {
+      answer_ = {MenuExit::Esc, row_};
+      return KeyEffect::Return;
+    } else if (k == key::Enter) {
+      answer_ = {MenuExit::Chosen, firstVisible_ + row_ - 1};
+      return KeyEffect::Return;
+    } else if (k == key::F(1)) {
+      showHelp();
+      return KeyEffect::Restart;
+    } else {
+      return KeyEffect::Ignore;
+    }
+    return KeyEffect::Redraw;
+  }
+
+  const MenuRequest& request_;
+  const int count_;            // items to show
+  BoxGeometry box_;            // as laid out
+  int row_;                    // the highlighted window row, 1 to box_.rows
+  int firstVisible_ = 1;       // item on the window's first row
+  bool scrolling_ = false;     // the list is longer than the window: scroll bar shown
+  int previousThumbRow_ = 0;   // where the scroll-bar mark was last drawn; 0 = not yet
+  MenuAnswer answer_;          // set by the key that ends the picker
+};
 
 }  // namespace
 
-void MenuPicker() {
-  if (menu.menuItemCount < 1) {  // nothing to pick: as if Esc was pressed
-    dialog.DialogStatus = Status::Cancelled;
-    dialog.MenuTitle.clear();
-    dialog.MenuFooter.clear();
-    return;
-  }
-  start();
-  for (;;) {
-    normalise();
-    drawWindow();
-    KeyEffect effect;
-    do effect = actOn(waitForKey());
-    while (effect == KeyEffect::Ignore);
-    if (effect == KeyEffect::Return) return;
-    if (effect == KeyEffect::Restart) start();
-  }
+MenuAnswer pickFromMenu(const MenuRequest& request) {
+  if (request.items.empty()) return {MenuExit::Esc, request.highlightedRow};  // nothing to pick
+  return Picker(request).run();
 }
 
 }  // namespace wordsets

@@ -1,12 +1,14 @@
 #include "dialogs/message_box.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "text/numbers.h"
 #include "dialogs/box.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
+#include "dialogs/palette.h"
 
 namespace wordsets {
 
@@ -15,53 +17,43 @@ namespace {
 constexpr size_t kMessageMax = 66;      // the longest line a message box holds on the screen
 constexpr size_t kInputPromptMax = 68;  // and an input box
 
+// The box with its lines; the caller adds "Press Enter" or leaves it up.
+BoxGeometry drawMessage(const Message& message) {
+  const std::string line1 = cutText(message.line1, kMessageMax);
+  const std::string line2 = cutText(message.line2, kMessageMax);
+  const int m = static_cast<int>(std::max(textLength(line1), textLength(line2)));
+  useColours(Palette::Box);
+  const BoxGeometry box{.top = 10,
+                        .left = static_cast<int>(roundHalfEven((68 - m) / 2.0)),
+                        .width = std::max(m + 10, 15),
+                        .rows = 5};
+  drawBox(box);
+  centreText(box, line1, 2);
+  if (!line2.empty()) centreText(box, line2, 3);
+  return box;
+}
+
 }  // namespace
 
-void MessageBox() {
-  // A text longer than the screen's box can hold (a long file name) is cut,
-  // so that the box stays on the screen.
-  for (std::string* line : {&dialog.DialogLine1, &dialog.DialogLine2})
-    *line = cutText(*line, kMessageMax);
-  const int m = static_cast<int>(std::max(textLength(dialog.DialogLine1), textLength(dialog.DialogLine2)));
-  useColours(3);
-  dialog.boxLeft = static_cast<int>(roundHalfEven((68 - m) / 2.0));
-  dialog.boxWidth = std::max(m + 10, 15);
-  dialog.boxTop = 10;
-  dialog.boxRows = 5;
-  setBoxArea();
-  drawBox();
-  centreText(dialog.DialogLine1, 2);
-  if (!dialog.DialogLine2.empty()) centreText(dialog.DialogLine2, 3);
-  if (!dialog.MessageNoWait) {
-    centreText("Press Enter", 4);
-    dialog.DialogStatus = Status::Normal;
-    if (waitForKey() == "\x1b") dialog.DialogStatus = Status::Cancelled;
-    clearBoxArea();
-  }
-  dialog.DialogLine1.clear();
-  dialog.DialogLine2.clear();
+Reply showMessage(const Message& message) {
+  const BoxGeometry box = drawMessage(message);
+  centreText(box, "Press Enter", 4);
+  const Reply reply = waitForKey() == key::Esc ? Reply::Esc : Reply::Enter;
+  clearBoxArea(box);
+  return reply;
 }
 
-void MessageBoxNoWait() {
-  dialog.MessageNoWait = true;
-  MessageBox();
-  dialog.MessageNoWait = false;
+void showMessageNoWait(const Message& message) { drawMessage(message); }
+
+YesNo askYesNo(const Message& question) {
+  Prompt prompt{.line1 = question.line1, .line2 = question.line2, .fieldLength = 3, .inlineField = true};
+  std::string& asked = prompt.line2.empty() ? prompt.line1 : prompt.line2;
+  asked = cutText(asked, kInputPromptMax - 6) + " (y/N)";  // " (y/N)" stays in sight
+  const std::optional<std::string> answer = askLine(prompt);
+  if (!answer) return YesNo::Esc;
+  return !answer->empty() && upperCase(answer->substr(0, 1)) == "Y" ? YesNo::Yes : YesNo::No;
 }
 
-void ConfirmBox() {
-  std::string& question = dialog.DialogLine2.empty() ? dialog.DialogLine1 : dialog.DialogLine2;
-  question = cutText(question, kInputPromptMax - 6);  // " (y/N)" stays in sight
-  question += " (y/N)";
-  dialog.InputLength = 3;
-  dialog.InlineAnswer = true;
-  InputBox();
-  dialog.InlineAnswer = false;
-  dialog.ConfirmYes = !dialog.DialogAnswer.empty() && upperCase(dialog.DialogAnswer.substr(0, 1)) == "Y";
-}
-
-void HelpBox() {
-  dialog.DialogLine1 = "Sorry, No Help Available";
-  MessageBox();
-}
+void showHelp() { showMessage({"Sorry, No Help Available"}); }
 
 }  // namespace wordsets

@@ -1,13 +1,30 @@
-// Small dialogs on the shared box: MessageBox (text, "Press Enter", waits for
-// a key), MessageBoxNoWait (leaves the box up while a file is written),
-// ConfirmBox (a yes/no question answered in line) and HelpBox.
+// Small dialogs on a centred box: a message that waits for a key, one that
+// stays up while a file is written, a yes/no question answered in line (on
+// the input box) and the help box.
 #pragma once
+
+#include <string>
 
 namespace wordsets {
 
-void MessageBox();
-void MessageBoxNoWait();
-void ConfirmBox();
-void HelpBox();
+// Up to two centred lines of text (UTF-8); a line longer than the box holds
+// is cut, so that the box stays on the screen. (The requests' members all
+// have initialisers: a request names only what it sets, and -Wextra stays quiet.)
+struct Message {
+  std::string line1{};
+  std::string line2{};
+};
+
+// How a message box was closed: Esc, or any other key.
+enum class Reply { Enter, Esc };
+
+// The answer to a yes/no question. Esc is a no that the editor's abandon
+// question tells apart: it leaves the editor without abandoning the text.
+enum class YesNo { No, Yes, Esc };
+
+Reply showMessage(const Message& message);       // "Press Enter"; any key closes and blanks the box
+void showMessageNoWait(const Message& message);  // leaves the box up while a file is written
+YesNo askYesNo(const Message& question);         // " (y/N)" after the last line that has text
+void showHelp();
 
 }  // namespace wordsets

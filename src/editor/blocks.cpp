@@ -1,15 +1,16 @@
 #include "editor/blocks.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "console/console.h"
 #include "text/failure.h"
 #include "text/numbers.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
 #include "dialogs/message_box.h"
+#include "dialogs/palette.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
 #include "editor/line_edit.h"
@@ -26,7 +27,7 @@ void warnOnlyHundredLines() {
   std::string warning = "WARNING...ONLY 100 LINES PLACED IN COPY BUFFER";
   warning.resize(kLineColumns, ' ');
   print(warning);
-  useColours(9);
+  useColours(Palette::Editor);
   playTune("O1A64P1P1");
 }
 
@@ -102,12 +103,10 @@ void deleteLines() {
   commitLine();  // the box covers the window: what was typed goes into the buffer first
   editor.blockShown = false;
   const int first = cursorLine();
-  dialog.DialogLine1 = "Delete how many lines:";
-  dialog.InputLength = 5;
-  InputBox();
-  const double n = static_cast<double>(roundHalfEven(textNumber(dialog.DialogAnswer)));
+  const std::optional<std::string> answer = askLine({.line1 = "Delete how many lines:", .fieldLength = 5});
+  const double n = static_cast<double>(roundHalfEven(textNumber(answer.value_or(""))));
   // Cancelled, no number, below 1 or beyond what a line count can be: nothing goes.
-  if (dialog.DialogStatus != Status::Normal || n < 1 || n > 32767) {
+  if (!answer || n < 1 || n > 32767) {
     redrawWindow();
     return;
   }
@@ -124,15 +123,13 @@ void deleteLines() {
 
 void clearEditor() {
   commitLine();
-  dialog.DialogLine2 = "Clear contents of editor";
-  ConfirmBox();
-  if (dialog.ConfirmYes) {
+  if (askYesNo({.line2 = "Clear contents of editor"}) == YesNo::Yes) {
     for (auto& line : editor.lines) line.clear();
     block.markPending = false;
     editor.blockShown = false;
     editor.lineCount = 0;
     editor.viewTop = 0;
-    useColours(9);
+    useColours(Palette::Editor);
   } else {
     redrawWindow();
   }

@@ -7,8 +7,8 @@
 #include "text/failure.h"
 #include "console/keys.h"
 #include "text/numbers.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/message_box.h"
+#include "dialogs/palette.h"
 #include "editor/blocks.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
@@ -29,8 +29,8 @@ constexpr int kLocationCommand = 503;
 // Where the key loop goes on after an action, or how it ends.
 enum class Next { Repaint, Status, Column, CellRefresh, Key, Finish, Abandon };
 
-void textColours() { useColours(9); }
-void highlightColours() { useColours(3); }
+void textColours() { useColours(Palette::Editor); }
+void highlightColours() { useColours(Palette::Box); }
 
 void pageUp() { scrollUp(kPageStep); }
 void pageDown() { scrollDown(kPageStep); }
@@ -52,7 +52,7 @@ void lineLengthAndRepaint() {
 }
 void help() {
   commitLine();
-  HelpBox();
+  showHelp();
   redrawWindow();
 }
 void mergeAndRepaint() {
@@ -77,10 +77,9 @@ void pasteInserting() {
 // then asks whether to save); any other answer goes on editing.
 Next abandonOrGoOn() {
   commitLine();
-  dialog.DialogLine2 = "Abandon edit, no changes ";
-  ConfirmBox();
-  if (dialog.ConfirmYes) return Next::Abandon;
-  if (dialog.DialogStatus != Status::Normal) return Next::Finish;
+  const YesNo answer = askYesNo({.line2 = "Abandon edit, no changes "});
+  if (answer == YesNo::Yes) return Next::Abandon;
+  if (answer == YesNo::Esc) return Next::Finish;
   redrawWindow();
   return Next::Status;
 }
@@ -264,9 +263,7 @@ EditorEnd runEditor() {
         editor.textHeld = false;   // keeping the text itself
         throw;
       }
-      dialog.DialogLine1 = errorReference(failure);
-      dialog.DialogLine2 = plainText(failure);
-      MessageBox();
+      showMessage({errorReference(failure), plainText(failure)});
     }
   }
 }

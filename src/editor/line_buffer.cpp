@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "text/failure.h"
 #include "text/numbers.h"
-#include "dialogs/dialog_state.h"
+#include "dialogs/palette.h"
 #include "editor/status_rows.h"
 #include "editor/editor_state.h"
 
@@ -111,11 +111,11 @@ void paintBlockRow(int line) {
   text.resize(kLineColumns, U' ');
   const size_t first = static_cast<size_t>(std::clamp(editor.blockFirstColumn, 1, kLineColumns + 1) - 1);
   const size_t last = static_cast<size_t>(std::clamp(editor.blockLastColumn, 0, kLineColumns));
-  useColours(9);
+  useColours(Palette::Editor);
   print(text.substr(0, first));
-  useColours(3);
+  useColours(Palette::Box);
   if (last > first) print(text.substr(first, last - first));
-  useColours(9);
+  useColours(Palette::Editor);
   printLine(last >= first ? text.substr(last) : Text());
 }
 

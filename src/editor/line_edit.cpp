@@ -4,7 +4,6 @@
 
 #include "console/console.h"
 #include "text/numbers.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/message_box.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
@@ -26,8 +25,7 @@ void storeRowText(const Text& row) {
 }  // namespace
 
 void warnNoLineRoom() {
-  dialog.DialogLine1 = "WARNING:Maximum Lines Exceeded";
-  MessageBox();
+  showMessage({"WARNING:Maximum Lines Exceeded"});
 }
 
 bool checkLineRoom(int newCount) {

@@ -1,5 +1,6 @@
 #include "editor/merge.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,7 +8,6 @@
 #include "text/failure.h"
 #include "text/numbers.h"
 #include "files/text_files.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
 #include "dialogs/message_box.h"
 #include "editor/editor_state.h"
@@ -55,42 +55,34 @@ void merge(const std::string& name) {
   Encoding encoding = Encoding::Utf8;
   std::vector<Text> lines = readMergeFile(name, encoding);
   if (const std::string unfit = firstUnfitLine(lines, encoding); !unfit.empty()) {
-    dialog.DialogLine1 = unfit;
-    dialog.DialogLine2 = "nothing was merged from " + name;
-    MessageBox();
+    showMessage({unfit, "nothing was merged from " + name});
     return;
   }
   const int n = static_cast<int>(lines.size());
   const int first = cursorLine();
   const int last = first + n - 1;
   if (kMaxLines - editor.lineCount < n || (first > editor.lineCount && last > kMaxLines)) {
-    dialog.DialogLine1 = "File too long to merge";
-    MessageBox();
+    showMessage({"File too long to merge"});
     return;
   }
   if (first <= editor.lineCount && !shiftLines(first, n)) return;
   if (last > editor.lineCount) editor.lineCount = last;
   for (int i = 0; i < n; ++i) setLine(first + i, std::move(lines[static_cast<size_t>(i)]));
-  dialog.DialogLine1 = "Merged " + numberText(n) + " lines into this record.";
-  dialog.DialogLine2 = "Length of record is now " + numberText(editor.lineCount) + " lines.";
-  MessageBox();
+  showMessage({"Merged " + numberText(n) + " lines into this record.",
+               "Length of record is now " + numberText(editor.lineCount) + " lines."});
 }
 
 }  // namespace
 
 void mergeFile() {
   commitLine();  // the box covers the window: what was typed goes into the buffer first
-  dialog.DialogLine1 = "Enter name of file to merge";
-  dialog.InputLength = 30;
-  InputBox();
-  if (dialog.DialogStatus != Status::Normal) return;
-  const std::string name = trimRight(dialog.DialogAnswer);
+  const std::optional<std::string> answer = askLine({.line1 = "Enter name of file to merge", .fieldLength = 30});
+  if (!answer) return;
+  const std::string name = trimRight(*answer);
   try {
     merge(name);
   } catch (const Failure& failure) {
-    dialog.DialogLine1 = "Error in finding file named " + name;
-    dialog.DialogLine2 = plainText(failure);
-    MessageBox();
+    showMessage({"Error in finding file named " + name, plainText(failure)});
   }
   editor.mergedThisRun = true;
 }

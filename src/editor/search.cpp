@@ -1,12 +1,13 @@
 #include "editor/search.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
 #include "text/numbers.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
+#include "dialogs/palette.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
 
@@ -45,31 +46,30 @@ void showNoMatch() {
 void showMatch(int line, int column) {
   editor.viewTop = kPageStep * (line / kPageStep);
   if (editor.viewTop >= line) editor.viewTop = line - 1;
-  useColours(9);
+  useColours(Palette::Editor);
   clearScreen();
   for (int r = kFirstWindowRow; r <= kLastWindowRow && editor.viewTop + r - 1 <= editor.lineCount; ++r)
     paintRow(r, editor.viewTop + r - 1);
   editor.editRow = line - editor.viewTop + 1;
   editor.editColumn = column;
   locate(editor.editRow, std::min(column, 80));
-  useColours(3);
+  useColours(Palette::Box);
   print(search.lastSearch);
   locate(1, 15);
   print("At line ");
   printNumber(line);
-  useColours(9);
+  useColours(Palette::Editor);
 }
 
 }  // namespace
 
 void findText() {
   commitLine();
-  dialog.DialogLine1 = "Enter search string";
-  if (!search.lastSearch.empty()) dialog.DialogLine1 += "(" + toUtf8(search.lastSearch) + ")";
-  dialog.InputLength = 60;
-  InputBox();
-  if (dialog.DialogStatus != Status::Normal) return;
-  const Text entered = trimRight(fromUtf8(dialog.DialogAnswer));
+  Prompt prompt{.line1 = "Enter search string", .fieldLength = 60};
+  if (!search.lastSearch.empty()) prompt.line1 += "(" + toUtf8(search.lastSearch) + ")";
+  const std::optional<std::string> answer = askLine(prompt);
+  if (!answer) return;
+  const Text entered = trimRight(fromUtf8(*answer));
   if (!entered.empty()) search.lastSearch = entered;
   int start = std::max(1, cursorLine());
   for (;;) {

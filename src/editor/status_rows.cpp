@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "text/numbers.h"
 #include "text/text.h"
-#include "dialogs/dialog_state.h"
+#include "dialogs/palette.h"
 #include "editor/editor_state.h"
 
 namespace wordsets {
@@ -20,11 +20,11 @@ const char* const kHelpRow25 = "Ctrl-Y:delete a line  Ctrl-S:Search  F2:Delete l
 
 // Colours 3/4 are the highlight of the status and help rows, 9/10 the text.
 void drawStatusLines() {
-  useColours(3);
+  useColours(Palette::Box);
   locate(1, 1);
   print(std::string(80, ' '));
   locate(1, 1, false);
-  useColours(3);
+  useColours(Palette::Box);
   print(editor.insertMode ? "Insert" : "Editor");
   // A name too long for the row is cut so that the status row stays one row.
   const std::string name = cutText(editor.fileName, 78);
@@ -39,12 +39,12 @@ void drawStatusLines() {
   print(" of ");
   printNumber(kMaxLines);
   print(" lines");
-  useColours(3);
+  useColours(Palette::Box);
   locate(kLastWindowRow + 1, 1);
   print(kHelpRow24);
   locate(kLastWindowRow + 2, 1);
   print(kHelpRow25);
-  useColours(9);
+  useColours(Palette::Editor);
   if (editor.editColumn < kLeftMargin || editor.editColumn > editor.rightMargin) editor.editColumn = kLeftMargin;
   if (editor.editRow < kFirstWindowRow) editor.editRow = kFirstWindowRow;
   if (editor.editRow > kLastWindowRow) editor.editRow = kLastWindowRow;

@@ -1,12 +1,12 @@
 #include "editor/typing.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
 #include "text/failure.h"
 #include "text/numbers.h"
-#include "dialogs/dialog_state.h"
 #include "dialogs/input_box.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
@@ -137,11 +137,10 @@ void toggleInsert() {
 void setLineLength() {
   commitLine();  // the box covers the window: what was typed goes into the buffer first
   for (;;) {
-    dialog.DialogLine1 = "Current line length is " + numberText(editor.rightMargin) + " Enter new length";
-    dialog.InputLength = 5;
-    InputBox();
-    if (dialog.DialogStatus == Status::Cancelled) return;
-    const double v = static_cast<double>(roundHalfEven(textNumber(dialog.DialogAnswer)));
+    const std::optional<std::string> answer = askLine(
+        {.line1 = "Current line length is " + numberText(editor.rightMargin) + " Enter new length", .fieldLength = 5});
+    if (!answer) return;
+    const double v = static_cast<double>(roundHalfEven(textNumber(*answer)));
     if (v == 0) return;
     if (v < kNarrowestMargin || v > kWidestMargin) continue;
     editor.rightMargin = static_cast<int>(v);

@@ -10,7 +10,7 @@
 #include "app/flows.h"
 #include "console/console.h"
 #include "files/text_files.h"
-#include "dialogs/dialog_state.h"
+#include "dialogs/box.h"
 #include "flow/editor_support.h"
 
 namespace wordsets::test {
@@ -25,8 +25,7 @@ class AddDeleteTest : public EditorTest {
 
 TEST_F(AddDeleteTest, AddWritesTheFileThenTheCatalogLine) {
   writeFile("SPELL.idx", "CAT, animals\r\n");
-  dialog.DialogChoice = 0;
-  runInSteps([] { return catalogPass(); },
+  runInSteps([] { return catalogPass(0); },
              {
                  // CAT + 3 fixed items: ADD NEW is item 2.
                  {"{Down}{Enter}", {{12, "Enter a filename for new file"}, {13, "Must be a valid DOS filename"}}},
@@ -39,7 +38,7 @@ TEST_F(AddDeleteTest, AddWritesTheFileThenTheCatalogLine) {
   EXPECT_EQ(readFile("BIRDS"), "robin\r\nwren\r\n") << "trailing blanks go; blank-only lines are not written";
   EXPECT_EQ(readFile("SPELL.idx"), "CAT, animals\r\nBIRDS, small, and large\r\n");
   pass("");
-  EXPECT_EQ(menu.MenuItems[2], "BIRDS small, and large") << "listed last";
+  EXPECT_TRUE(rowHas(lastBox().top + 2, "BIRDS small, and large")) << "listed last";
 }
 
 TEST_F(AddDeleteTest, EmptyDescriptionAndEmptyText) {
@@ -111,8 +110,7 @@ TEST_F(AddDeleteTest, AFailedCatalogWriteKeepsTheOldCatalogAndTheText) {
   writeFile("SPELL.idx", "CAT, animals\r\n");
   // The word file's rename is the first, the catalog's the second.
   injectFileFault(FileStep::Rename, 2, ENOSPC);
-  dialog.DialogChoice = 0;
-  runInSteps([] { return catalogPass(); },
+  runInSteps([] { return catalogPass(0); },
              {
                  {"{Down}{Enter}NEW\rd\ry\rwords{F7}y\r", {{12, "Error Detected Ref: 61: 203"}}},
                  {"\r{F7}", {{13, "to Disk  (y/N)"}}},  // asked again
@@ -125,17 +123,16 @@ TEST_F(AddDeleteTest, AFailedCatalogWriteKeepsTheOldCatalogAndTheText) {
 TEST_F(AddDeleteTest, DeleteMenuGeometry) {
   writeFile("SPELL.idx", "AAA, aaa\r\nBBB, bbb\r\nCCC, ccc ccc ccc ccc c\r\n");  // longest item 21
   pass("{Down}{Down}{Down}{Down}{Enter}");
-  EXPECT_EQ(dialog.boxTop, 10) << "(24 - 3) / 2 = 10.5 -> 10";
-  EXPECT_EQ(dialog.boxRows, 3);
-  EXPECT_EQ(dialog.boxLeft, 30) << "(80 - 21) / 2 = 29.5 -> 30";
+  EXPECT_EQ(lastBox().top, 10) << "(24 - 3) / 2 = 10.5 -> 10";
+  EXPECT_EQ(lastBox().rows, 3);
+  EXPECT_EQ(lastBox().left, 30) << "(80 - 21) / 2 = 29.5 -> 30";
   EXPECT_TRUE(rowHas(10, "Choose file to Delete or Esc to Cancel"));
 }
 
 TEST_F(AddDeleteTest, DeleteRemovesFileAndLine) {
   writeFile("SPELL.idx", "AAA, aaa\r\nBBB, bbb\r\nCCC, ccc\r\n");
   writeFile("BBB", "b\r\n");
-  dialog.DialogChoice = 0;
-  runInSteps([] { return catalogPass(); },
+  runInSteps([] { return catalogPass(0); },
              {
                  // 3 entries: "Delete a" is item 5.
                  {"{Down}{Down}{Down}{Down}{Enter}{Down}{Enter}", {{12, "Delete SPELL File named"}, {13, "BBB (y/N)"}}},
@@ -156,7 +153,8 @@ TEST_F(AddDeleteTest, DeleteAnswersAndEdges) {
   EXPECT_EQ(pass("{Down}{Down}{Enter}{Enter}y\r\r"), kReturned);
   EXPECT_EQ(readFile("SPELL.idx"), "") << "the only entry gone: a zero-byte catalog";
   pass("");
-  EXPECT_EQ(menu.menuItemCount, 3);
+  EXPECT_EQ(lastBox().rows, 3);
+  EXPECT_TRUE(rowHas(lastBox().top + 1, "ADD NEW SPELL FILE")) << "the three fixed items only";
   EXPECT_EQ(pass("{Down}{Enter}"), kReturned) << "an empty catalog's delete menu returns at once";
 }
 

@@ -4,7 +4,6 @@
 #include "app/catalog_loop.h"
 #include "console/console.h"
 #include "text/failure.h"
-#include "dialogs/dialog_state.h"
 #include "flow/editor_support.h"
 
 namespace wordsets::test {

@@ -5,7 +5,8 @@
 #include "app/app_state.h"
 #include "app/start_up.h"
 #include "console/console.h"
-#include "dialogs/dialog_state.h"
+#include "dialogs/box.h"
+#include "editor/editor_state.h"
 #include "flow/test_support.h"
 
 namespace wordsets::test {
@@ -48,7 +49,7 @@ class CatalogTest : public FlowTest {
  protected:
   int pass(const std::string& script) {
     keys(script);
-    return run([] { return catalogPass(); });
+    return run([] { return catalogPass(0); });
   }
 };
 
@@ -72,7 +73,6 @@ TEST_F(CatalogTest, TwoEntriesMenu) {
   EXPECT_EQ(colourAt(10, 65), "7/0") << "no shadow beside the top border";
   EXPECT_EQ(screen().cell(10, 65).ch, ' ');
   EXPECT_EQ(catalog.catalogCount, 2);
-  EXPECT_EQ(menu.MenuItems[2], "DOG pets");
 }
 
 TEST_F(CatalogTest, ChoiceAndEnd) {
@@ -142,27 +142,38 @@ TEST_F(CatalogTest, GeometryByEntryCount) {
       bytes += name + ", d\r\n";
     }
     writeFile("SPELL.idx", bytes);
-    dialog.DialogChoice = 0;
     pass("");
-    EXPECT_EQ(dialog.boxTop, c.boxTop) << c.entries << " entries";
-    EXPECT_EQ(dialog.boxRows, c.boxRows) << c.entries << " entries";
-    EXPECT_EQ(dialog.boxLeft, c.boxLeft) << c.entries << " entries";
-    EXPECT_EQ(menu.scrolling, c.scrolls) << c.entries << " entries";
+    EXPECT_EQ(lastBox().top, c.boxTop) << c.entries << " entries";
+    EXPECT_EQ(lastBox().rows, c.boxRows) << c.entries << " entries";
+    EXPECT_EQ(lastBox().left, c.boxLeft) << c.entries << " entries";
+    EXPECT_EQ(scrollMarkRow() > 0, c.scrolls) << c.entries << " entries";
   }
 }
 
 TEST_F(CatalogTest, EmptyCatalogFirstItemIsAdd) {
   writeFile("SPELL.idx", "");
   pass("{Right}");
-  EXPECT_EQ(dialog.DialogChoice, 1);
-  EXPECT_EQ(dialog.DialogChoice, catalog.catalogCount + 1) << "Left or Right picks the add flow";
+  EXPECT_TRUE(rowHas(12, "Enter a filename for new file")) << "Left or Right picks the first item: the add flow";
 }
 
+// The loop hands each pass the last choice: the catalog menu's, or the
+// delete menu's when that ran.
 TEST_F(CatalogTest, HighlightStartsOnThePreviousChoiceRow) {
-  writeFile("SPELL.idx", "A, a\r\nB, b\r\nC, c\r\n");
-  pass("{Down}{Down}{Enter}");
-  pass("");
-  EXPECT_EQ(colourAt(dialog.boxTop + 3, dialog.boxLeft + 1), "15/0");
+  struct Case {
+    const char* script;  // ends with the catalog menu shown again
+    int row;
+  } cases[] = {
+      {"{Down}{Down}{Enter}n\r", 3},                                  // C, not edited
+      {"{Down}{Down}{Down}{Down}{Enter}{Down}{Esc}", 2},               // the delete menu left on its row 2
+      {"{Down}{Down}{Down}{Down}{Enter}{Down}{Down}{Enter}n\r\r", 3},  // C, not deleted
+  };
+  for (const Case& c : cases) {
+    writeFile("SPELL.idx", "A, a\r\nB, b\r\nC, c\r\n");
+    keys(c.script);
+    EXPECT_EQ(run([] { catalogLoop(); }), kWaitingForKeys) << c.script;
+    EXPECT_TRUE(rowHas(lastBox().top, "Choose file to EDIT OR ADD")) << c.script;
+    EXPECT_EQ(colourAt(lastBox().top + c.row, lastBox().left + 1), "15/0") << c.script;
+  }
 }
 
 }  // namespace

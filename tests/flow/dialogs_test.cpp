@@ -1,6 +1,8 @@
 // The input box with its field editor, the message, confirmation and help boxes.
+#include <optional>
+
 #include "console/console.h"
-#include "dialogs/dialog_state.h"
+#include "dialogs/box.h"
 #include "dialogs/input_box.h"
 #include "dialogs/message_box.h"
 #include "flow/test_support.h"
@@ -10,22 +12,35 @@ namespace {
 
 class DialogsTest : public FlowTest {
  protected:
-  // Runs an InputBox with the prompt and field length on the keys.
-  std::string input(const std::string& script, int length = 20,
-                    const std::string& line1 = "Enter a filename for new file") {
-    dialog.DialogLine1 = line1;
-    dialog.DialogLine2.clear();
-    dialog.InputLength = length;
+  // Runs an input box with the prompt and field length on the keys; nullopt
+  // after Esc, and when the keys ran out before Enter.
+  std::optional<std::string> input(const std::string& script, int length = 20,
+                                    const std::string& line1 = "Enter a filename for new file") {
+    std::optional<std::string> answer;
     keys(script);
-    run([] { InputBox(); });
-    return dialog.DialogAnswer;
+    run([&] { answer = askLine({line1, {}, length}); });
+    return answer;
+  }
+  // A message box, or a yes/no question, on the keys; nullopt when the keys
+  // ran out before it was answered.
+  std::optional<Reply> message(const Message& m, const std::string& script) {
+    std::optional<Reply> reply;
+    keys(script);
+    run([&] { reply = showMessage(m); });
+    return reply;
+  }
+  std::optional<YesNo> question(const Message& m, const std::string& script) {
+    std::optional<YesNo> answer;
+    keys(script);
+    run([&] { answer = askYesNo(m); });
+    return answer;
   }
 };
 
 TEST_F(DialogsTest, InputBoxGeometry) {
   input("");  // the script runs out while the field waits: the box is on the screen
-  EXPECT_EQ(dialog.boxLeft, 20);
-  EXPECT_EQ(dialog.boxWidth, 37);
+  EXPECT_EQ(lastBox().left, 20);
+  EXPECT_EQ(lastBox().width, 37);
   EXPECT_EQ(screenRows(10, 17),
             "                   ┌─────────────────────────────────────┐                      \n"
             "                   │                                     │                      \n"
@@ -44,18 +59,22 @@ TEST_F(DialogsTest, InputBoxGeometry) {
   EXPECT_EQ(screen().cursorColumn(), 28);
 
   input("", 60, "Enter search string");
-  EXPECT_EQ(dialog.boxLeft, 4);
-  EXPECT_EQ(dialog.boxWidth, 70);
+  EXPECT_EQ(lastBox().left, 4);
+  EXPECT_EQ(lastBox().width, 70);
   EXPECT_EQ(screen().cursorColumn(), 9);
 
   input("", 0, "short");
-  EXPECT_EQ(dialog.InputLength, 14) << "the default length stays for the next call";
+  EXPECT_EQ(lastBox().left, 25);
+  EXPECT_EQ(colourAt(14, 31), "0/7");
+  EXPECT_EQ(colourAt(14, 32), "7/0") << "length 0 gives the default: 20 - 6 = 14 cells, columns 32";
+  EXPECT_EQ(colourAt(14, 45), "7/0") << "to 45";
+  EXPECT_EQ(colourAt(14, 46), "0/7");
 }
 
 TEST_F(DialogsTest, FieldEditorKeys) {
   struct Case {
     const char* script;
-    std::string answer;
+    std::optional<std::string> answer;
   } cases[] = {
       {"abc\r", "abc" + std::string(17, ' ')},
       {"  x\r", "x" + std::string(17, ' ')},
@@ -66,17 +85,18 @@ TEST_F(DialogsTest, FieldEditorKeys) {
       {"abc{Home}{Del}\r", "bc" + std::string(18, ' ')},
       {"a{Home}{Del}\r", ""},  // Del on a lone character deletes it like any other
       {"abc{End}d\r", "abcd" + std::string(16, ' ')},
-      {"abc{Esc}", ""},
+      {"abc{Esc}", std::nullopt},
+      {"{Esc}", std::nullopt},  // Esc is no empty answer
+      {"\r", ""},
       {"abc{F1}{Up}\r", "abc" + std::string(17, ' ')},  // other keys are ignored
   };
   for (const Case& c : cases) EXPECT_EQ(input(c.script), c.answer) << c.script;
 }
 
 TEST_F(DialogsTest, FieldEditorEdges) {
-  input(std::string(21, 'w'));
+  EXPECT_EQ(input(std::string(21, 'w') + "\r"), std::string(20, 'w'));
   EXPECT_EQ(backend_.tunes.size(), 1u) << "the 21st character only beeps";
   EXPECT_NEAR(backend_.tunes[0].seconds, 0.03125, 1e-9);
-  EXPECT_EQ(toUtf8(field.fieldText), std::string(20, 'w'));
 
   std::string rights;
   for (int i = 0; i < 25; ++i) rights += "{Right}";
@@ -90,14 +110,12 @@ TEST_F(DialogsTest, FieldEditorEdges) {
   EXPECT_EQ(input(rights + "xyz\r"), "x") << "the answer is what the field shows";
 
   input("ab{Right}c");
-  EXPECT_EQ(toUtf8(field.fieldText), "abc") << "kept in memory without the gap";
-  EXPECT_EQ(screen().row(14).substr(27, 4), "ab c") << "shown with it";
+  EXPECT_EQ(screen().row(14).substr(27, 4), "ab c") << "shown with the gap";
+  input("ab{Right}c{Bksp}");
+  EXPECT_EQ(screen().row(14).substr(27, 4), "abc ") << "kept in memory without it: Backspace rewrites the field";
 
-  input("abc{Esc}");
-  EXPECT_EQ(dialog.DialogStatus, Status::Sideways);
+  EXPECT_EQ(input("abc{Esc}"), std::nullopt);
   EXPECT_EQ(screenRow(14), std::string(80, ' ')) << "the box area is blank";
-  EXPECT_TRUE(dialog.DialogLine1.empty());
-  EXPECT_TRUE(dialog.DialogLine2.empty());
 }
 
 TEST_F(DialogsTest, MessageBoxGeometry) {
@@ -114,78 +132,57 @@ TEST_F(DialogsTest, MessageBoxGeometry) {
       {"abc", "", 32, 15, 38, 34},
   };
   for (const Case& c : cases) {
-    dialog.DialogLine1 = c.line1;
-    dialog.DialogLine2 = c.line2;
-    keys("");
-    run([] { MessageBox(); });
-    EXPECT_EQ(dialog.boxLeft, c.boxLeft) << c.line1;
-    EXPECT_EQ(dialog.boxWidth, c.boxWidth) << c.line1;
+    message({c.line1, c.line2}, "");
+    EXPECT_EQ(lastBox().left, c.boxLeft) << c.line1;
+    EXPECT_EQ(lastBox().width, c.boxWidth) << c.line1;
     if (c.textColumn) {
       EXPECT_EQ(screen().row(12).substr(static_cast<size_t>(c.textColumn - 1), 3), std::string(c.line1).substr(0, 3));
     }
     EXPECT_EQ(screen().row(14).substr(static_cast<size_t>(c.pressEnterColumn - 1), 11), "Press Enter") << c.line1;
   }
-  dialog.DialogLine1 = "x";
-  keys("a");
-  run([] { MessageBox(); });
-  EXPECT_EQ(dialog.DialogStatus, Status::Normal);
+  EXPECT_EQ(message({"x"}, "a"), Reply::Enter) << "any key but Esc";
   EXPECT_EQ(screen().row(14).substr(33, 18), std::string(18, ' ')) << "the box area is blanked";
-  dialog.DialogLine1 = "x";
-  keys("{Esc}");
-  run([] { MessageBox(); });
-  EXPECT_EQ(dialog.DialogStatus, Status::Cancelled);
+  EXPECT_EQ(message({"x"}, "{Esc}"), Reply::Esc);
+
+  keys("");
+  run([] { showHelp(); });
+  EXPECT_EQ(lastBox().left, 22) << "the help box is the first case's message";
+  EXPECT_TRUE(rowHas(12, "Sorry, No Help Available"));
 }
 
 TEST_F(DialogsTest, LongTextsAreCutToStayOnTheScreen) {
-  dialog.DialogLine1 = "Delete SPELL File named";
-  dialog.DialogLine2 = std::string(90, 'n');
-  keys("");
-  run([] { ConfirmBox(); });
-  EXPECT_EQ(dialog.boxLeft, 1);
+  question({"Delete SPELL File named", std::string(90, 'n')}, "");
+  EXPECT_EQ(lastBox().left, 1);
   EXPECT_TRUE(rowHas(13, std::string(62, 'n') + " (y/N)"));
-  dialog.DialogLine1 = "ERROR READING FILE " + std::string(90, 'n');
-  keys("");
-  run([] { MessageBox(); });
-  EXPECT_EQ(dialog.boxLeft, 1);
-  EXPECT_EQ(dialog.area.areaRight, 79);
+  message({"ERROR READING FILE " + std::string(90, 'n')}, "");
+  EXPECT_EQ(lastBox().left, 1);
+  EXPECT_EQ(lastBox().left + lastBox().width + 2, 79) << "the shadow in column 79";
 }
 
 TEST_F(DialogsTest, MessageBoxNoWaitStays) {
-  dialog.DialogStatus = Status::Sideways;
-  dialog.DialogLine1 = "Saving edited file. . .";
   keys("");
-  EXPECT_EQ(run([] { MessageBoxNoWait(); }), kReturned) << "returns without a key";
-  EXPECT_EQ(dialog.DialogStatus, Status::Sideways);
+  EXPECT_EQ(run([] { showMessageNoWait({"Saving edited file. . ."}); }), kReturned) << "returns without a key";
   EXPECT_NE(screen().row(12).find("Saving edited file. . ."), std::string::npos);
   EXPECT_EQ(screen().row(14).find("Press Enter"), std::string::npos);
-  EXPECT_TRUE(dialog.DialogLine1.empty());
 }
 
-TEST_F(DialogsTest, ConfirmBoxLayoutAndAnswers) {
-  dialog.DialogLine2 = "Abandon edit, no changes ";
-  keys("");
-  run([] { ConfirmBox(); });
-  EXPECT_EQ(dialog.boxLeft, 20);
-  EXPECT_EQ(dialog.boxWidth, 39);
+TEST_F(DialogsTest, YesNoQuestionLayoutAndAnswers) {
+  question({{}, "Abandon edit, no changes "}, "");
+  EXPECT_EQ(lastBox().left, 20);
+  EXPECT_EQ(lastBox().width, 39);
   EXPECT_EQ(screen().row(13).substr(23, 31), "Abandon edit, no changes  (y/N)");
   EXPECT_EQ(screen().cursorColumn(), 55) << "the answer follows the question";
   EXPECT_EQ(screen().cell(13, 60).ch, U'\u2502') << "right border";
+  question({"Question"}, "abcd");
+  EXPECT_EQ(backend_.tunes.size(), 1u) << "three cells for the answer: the fourth character beeps";
 
   struct Case {
     const char* script;
-    bool yes;
-    Status status;
-  } cases[] = {{"y\r", true, Status::Normal},   {"Y\r", true, Status::Normal},  {"yes\r", true, Status::Normal},
-               {"Yes\r", true, Status::Normal}, {" y\r", true, Status::Normal}, {"n\r", false, Status::Normal},
-               {"\r", false, Status::Normal},   {"{Esc}", false, Status::Sideways}, {"x\r", false, Status::Normal}};
-  for (const Case& c : cases) {
-    dialog.DialogLine1 = "Question";
-    keys(c.script);
-    run([] { ConfirmBox(); });
-    EXPECT_EQ(dialog.ConfirmYes, c.yes) << c.script;
-    EXPECT_EQ(dialog.DialogStatus, c.status) << c.script;
-    EXPECT_EQ(dialog.InputLength, 3);
-  }
+    YesNo answer;
+  } cases[] = {{"y\r", YesNo::Yes},  {"Y\r", YesNo::Yes},     {"yes\r", YesNo::Yes},
+               {"Yes\r", YesNo::Yes}, {" y\r", YesNo::Yes},    {"n\r", YesNo::No},
+               {"\r", YesNo::No},     {"{Esc}", YesNo::Esc},   {"x\r", YesNo::No}};
+  for (const Case& c : cases) EXPECT_EQ(question({"Question"}, c.script), c.answer) << c.script;
 }
 
 }  // namespace

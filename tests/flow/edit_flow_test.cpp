@@ -5,7 +5,6 @@
 #include "app/flows.h"
 #include "console/console.h"
 #include "files/text_files.h"
-#include "dialogs/dialog_state.h"
 #include "flow/editor_support.h"
 
 namespace wordsets::test {

@@ -6,7 +6,7 @@
 #include "app/catalog_loop.h"
 #include "app/start_up.h"
 #include "console/console.h"
-#include "dialogs/dialog_state.h"
+#include "editor/editor_loop.h"
 #include "editor/line_buffer.h"
 
 namespace wordsets::test {
@@ -69,9 +69,8 @@ std::string EditorTest::shownRow(int row) const {
 }
 
 int EditorTest::menuPass(const std::string& script) {
-  dialog.DialogChoice = 0;
   keys(script);
-  return run([] { return catalogPass(); });
+  return run([] { return catalogPass(0); });
 }
 
 std::vector<std::string> numbered(int n) {

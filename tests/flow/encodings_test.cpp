@@ -6,7 +6,6 @@
 
 #include "app/start_up.h"
 #include "console/console.h"
-#include "dialogs/dialog_state.h"
 #include "flow/editor_support.h"
 
 namespace wordsets::test {

@@ -11,7 +11,6 @@
 #include "app/catalog_loop.h"
 #include "console/console.h"
 #include "files/text_files.h"
-#include "dialogs/dialog_state.h"
 #include "flow/editor_support.h"
 
 namespace wordsets::test {
@@ -28,7 +27,6 @@ std::string bigWordFile() {
 class FaultsTest : public EditorTest {
  protected:
   int pass(const std::string& script) {
-    dialog.DialogChoice = 0;
     keys(script);
     return run([] { return catalogLoop(); });
   }
@@ -110,8 +108,7 @@ TEST_F(FaultsTest, TheAddFlowsCatalogWriteAtEveryStep) {
     writeFile("SPELL.idx", "W, words\r\n");
     // Every step runs for the word file first: the catalog's is the second.
     injectFileFault(step.step, 2, step.err);
-    dialog.DialogChoice = 0;
-    runInSteps([] { return catalogPass(); },
+      runInSteps([] { return catalogPass(0); },
                {
                    {"{Down}{Enter}NEW\rd\ry\rnew{F7}y\r",
                     {{12, "Error Detected Ref: " + std::to_string(step.code) + ": 203"}},
@@ -133,7 +130,6 @@ TEST_F(FaultsTest, TheTextIsKeptAfterTheFailedSave) {
   writeFile("SPELL.idx", "W, words\r\n");
   writeFile("W", "cat\r\n");
   injectFileFault(FileStep::Sync, 1, EIO);
-  dialog.DialogChoice = 0;
   runInSteps([] { return catalogLoop(); },
              {
                  {"{Enter}y\rX{F7}y\r", {{12, "Error Detected Ref: 57: 403"}}},
@@ -149,7 +145,6 @@ TEST_F(FaultsTest, AFailedSaveAfterAMergeRestartsWithTheTextKept) {
   writeFile("SPELL.idx", "W, words\r\n");
   writeFile("W", "cat\r\n");
   injectFileFault(FileStep::Sync, 1, EIO);
-  dialog.DialogChoice = 0;
   runInSteps([] { return catalogLoop(); },
              {
                  {"{Enter}y\rX{F5}NOPE\r\r{F7}y\r",
@@ -260,9 +255,8 @@ TEST_F(FaultsTest, BadCatalogs) {
   };
   for (const Case& c : cases) {
     writeFile("SPELL.idx", c.bytes);
-    dialog.DialogChoice = 0;
     keys("");
-    run([] { return catalogPass(); });
+    run([] { return catalogPass(0); });
     if (c.entries < 0) {
       EXPECT_TRUE(rowHas(1, "ERROR IN SPELL.IDX FILE")) << c.name;
     } else {
@@ -272,7 +266,7 @@ TEST_F(FaultsTest, BadCatalogs) {
   std::filesystem::remove("SPELL.idx");
   std::filesystem::create_directory("SPELL.idx");
   keys("");
-  run([] { return catalogPass(); });
+  run([] { return catalogPass(0); });
   EXPECT_TRUE(rowHas(1, "SPELL.IDX FILE NOT FOUND"));
 }
 

@@ -10,7 +10,6 @@
 #include "app/save_file.h"
 #include "console/console.h"
 #include "files/text_files.h"
-#include "dialogs/dialog_state.h"
 #include "flow/editor_support.h"
 
 namespace wordsets::test {
@@ -27,7 +26,6 @@ class HangUpTest : public EditorTest {
   // arrives while the program waits for the next key. Returns what main
   // would print after restoring the terminal ("" when nothing was kept).
   std::string hangUpAfter(const std::string& script, int sig) {
-    dialog.DialogChoice = 0;
     keys(script);
     backend_.beforeEachKey = [this, sig] {
       if (backend_.keysLeft() > 0) return;
@@ -40,9 +38,6 @@ class HangUpTest : public EditorTest {
       if (status != -1) ADD_FAILURE() << "ended with " << status << "\n" << screenRows(1, 3);
     } catch (const Termination& t) {
       terminated = t.signal == sig;
-      // The program ends here; for the next case, the dialog's in-call flags go back.
-      dialog.InlineAnswer = false;
-      dialog.MessageNoWait = false;
     }
     backend_.beforeEachKey = nullptr;
     requestTermination(0);

@@ -1,9 +1,8 @@
-// The MenuPicker: layout, keys, scrolling and the scroll-bar mark.
+// The menu picker: layout, keys, scrolling and the scroll-bar mark.
 #include "dialogs/menu_picker.h"
 
-#include "app/app_state.h"
 #include "console/console.h"
-#include "dialogs/dialog_state.h"
+#include "dialogs/box.h"
 #include "flow/test_support.h"
 
 namespace wordsets::test {
@@ -11,54 +10,57 @@ namespace {
 
 class MenuPickerTest : public FlowTest {
  protected:
-  // Items "item 1" ... "item n"; the picker's geometry as the caller sets it.
+  // Items "item 1" ... "item n" and the placement as the caller gives it.
   void items(int n, int top, int rows, int left = 10) {
-    for (int k = 1; k <= n; ++k) menu.MenuItems[k] = "item " + std::to_string(k);
-    menu.menuItemCount = n;
-    dialog.boxTop = top;
-    dialog.boxRows = rows;
-    dialog.boxWidth = 0;
-    menu.menuLeft = left;
+    request = {};
+    for (int k = 1; k <= n; ++k) request.items.push_back("item " + std::to_string(k));
+    request.placement = {.top = top, .left = left, .width = 0, .rows = rows};
   }
-  // Runs the picker on the keys and returns the item shown on each window row.
+  // Runs the picker on the keys; the answer is kept when it returned.
   int pick(const std::string& script) {
     keys(script);
-    return run([] { MenuPicker(); });
+    return run([this] { answer = pickFromMenu(request); });
   }
   std::string windowRow(int r) const {
-    std::string text = screen()
-                           .row(dialog.boxTop + r)
-                           .substr(static_cast<size_t>(dialog.boxLeft), static_cast<size_t>(dialog.boxWidth));
+    const BoxGeometry box = lastBox();
+    std::string text =
+        screen().row(box.top + r).substr(static_cast<size_t>(box.left), static_cast<size_t>(box.width));
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
+  int firstShown() const { return std::stoi(windowRow(1).substr(5)); }  // the item on the window's first row
   int highlightedRow() const {
-    for (int r = 1; r <= dialog.boxRows; ++r)
-      if (colourAt(dialog.boxTop + r, dialog.boxLeft + 1) == "15/0") return r;
+    const BoxGeometry box = lastBox();
+    for (int r = 1; r <= box.rows; ++r)
+      if (colourAt(box.top + r, box.left + 1) == "15/0") return r;
     return 0;
   }
+
+  MenuRequest request;
+  MenuAnswer answer;
 };
 
 TEST_F(MenuPickerTest, ThreeItemsWrapAround) {
   items(3, 10, 3);
   pick("{Up}");
   EXPECT_EQ(highlightedRow(), 3) << "Up on row 1 wraps to the last item";
-  EXPECT_FALSE(menu.scrolling);
+  EXPECT_EQ(scrollMarkRow(), 0);
+  request.highlightedRow = 3;
   pick("{Down}");
   EXPECT_EQ(highlightedRow(), 1) << "Down on row 3 wraps to the first";
   EXPECT_EQ(windowRow(1), "item 1");
-  EXPECT_EQ(dialog.boxTop, 10);
+  EXPECT_EQ(lastBox().top, 10);
 }
 
 TEST_F(MenuPickerTest, BoxTooLowMovesToTheTopBeforeRowsShrink) {
   items(3, 11, 19);
   pick("");
-  EXPECT_EQ(dialog.boxTop, 1);
-  EXPECT_EQ(dialog.boxRows, 3);
+  EXPECT_EQ(lastBox().top, 1);
+  EXPECT_EQ(lastBox().rows, 3);
   EXPECT_EQ(windowRow(1), "item 1") << "window rows 2 to 4";
   items(25, 5, 20);
   pick("");
-  EXPECT_EQ(dialog.boxTop, 1);
-  EXPECT_EQ(dialog.boxRows, 20);
+  EXPECT_EQ(lastBox().top, 1);
+  EXPECT_EQ(lastBox().rows, 20);
 }
 
 TEST_F(MenuPickerTest, ScrollingKeys) {
@@ -78,15 +80,13 @@ TEST_F(MenuPickerTest, ScrollingKeys) {
   };
   for (const Case& c : cases) {
     items(25, 2, 19);
-    dialog.DialogChoice = 0;
     pick(c.script);
-    EXPECT_EQ(menu.firstVisible, c.firstShown) << c.script;
+    EXPECT_EQ(firstShown(), c.firstShown) << c.script;
     EXPECT_EQ(highlightedRow(), c.highlighted) << c.script;
   }
   items(25, 2, 19);
-  dialog.DialogChoice = 0;
   pick(times("{Down}", 19));
-  EXPECT_EQ(menu.firstVisible, 2) << "Down on row 19 scrolls one item";
+  EXPECT_EQ(firstShown(), 2) << "Down on row 19 scrolls one item";
   EXPECT_EQ(windowRow(19), "item 20");
   EXPECT_EQ(highlightedRow(), 19);
 }
@@ -105,94 +105,93 @@ TEST_F(MenuPickerTest, ScrollBarMarkRows) {
   };
   for (const Case& c : cases) {
     items(c.items, 2, 19);
-    dialog.DialogChoice = 0;
     pick(c.script);
-    const int column = dialog.boxLeft + dialog.boxWidth + 1;
-    EXPECT_EQ(menu.thumbRow, c.thumbRow) << c.items << " " << c.script;
+    const int column = lastBox().left + lastBox().width + 1;
+    EXPECT_EQ(scrollMarkRow(), c.thumbRow) << c.items << " " << c.script;
     int marks = 0;
     for (int r = 3; r <= 21; ++r) marks += screen().cell(r, column).ch == U'\u2591';
     EXPECT_EQ(marks, 1) << "one mark; the border is restored where it was";
-    EXPECT_EQ(screen().cell(c.thumbRow, column).ch, U'\u2591');
   }
 }
 
 TEST_F(MenuPickerTest, ResultsOfTheReturningKeys) {
-  items(25, 2, 19);
-  dialog.DialogChoice = 0;
-  keys("{PgDn}{Down}{Down}{Down}{Enter}");
-  run([] { MenuPicker(); });
-  EXPECT_EQ(dialog.DialogStatus, Status::Chosen);
-  EXPECT_EQ(dialog.DialogChoice, 10) << "row 4 of a window starting at item 7";
-  for (const char* sideways : {"{Left}", "{Right}"}) {
-    keys(std::string("{Down}") + sideways);
-    run([] { MenuPicker(); });
-    EXPECT_EQ(dialog.DialogStatus, Status::Sideways);
-    EXPECT_EQ(dialog.DialogChoice, 1);
+  struct Case {
+    const char* script;
+    MenuExit exit;
+    int choice;
+  } cases[] = {
+      {"{PgDn}{Down}{Down}{Down}{Enter}", MenuExit::Chosen, 10},  // row 4 of a window starting at item 7
+      {"{Down}{Left}", MenuExit::Sideways, 1},
+      {"{Down}{Right}", MenuExit::Sideways, 1},
+      {"{Down}{Esc}", MenuExit::Esc, 2},  // Esc leaves the highlighted row
+  };
+  for (const Case& c : cases) {
+    items(25, 2, 19);
+    EXPECT_EQ(pick(c.script), kReturned) << c.script;
+    EXPECT_EQ(answer.exit, c.exit) << c.script;
+    EXPECT_EQ(answer.choice, c.choice) << c.script;
   }
-  keys("{Down}{Esc}");
-  run([] { MenuPicker(); });
-  EXPECT_EQ(dialog.DialogStatus, Status::Cancelled);
-  EXPECT_EQ(dialog.DialogChoice, 2) << "Esc leaves the highlighted row";
 }
 
 TEST_F(MenuPickerTest, TitleFooterAndEmphasis) {
   items(3, 10, 3, 3);
-  menu.MenuItems[2] =
+  request.items[1] =
       "\u00a0"
       "special";
-  dialog.boxWidth = 31;
-  dialog.MenuTitle = "Choose file to EDIT OR ADD";
-  dialog.MenuFooter = "Highlight option, Press Enter";
+  request.placement.width = 31;
+  request.title = "Choose file to EDIT OR ADD";
+  request.footer = "Highlight option, Press Enter";
   pick("");
   EXPECT_EQ(utf8(screen().row(10).substr(0, 9)), "  ┌──Choo") << "title at column 4 + 2.5 rounded to even: 6";
-  EXPECT_TRUE(dialog.MenuTitle.empty());
-  EXPECT_TRUE(dialog.MenuFooter.empty());
+  EXPECT_TRUE(rowHas(14, "Highlight option, Press Enter"));
   EXPECT_EQ(windowRow(2), "special") << "shown without its mark";
   EXPECT_EQ(colourAt(12, 4), "15/0");
 }
 
 TEST_F(MenuPickerTest, FooterForcesWidthAndWideItemsAreCut) {
   items(3, 10, 3);
-  dialog.MenuFooter = std::string(29, 'f');
+  request.footer = std::string(29, 'f');
   pick("");
-  EXPECT_EQ(dialog.boxWidth, 31);
+  EXPECT_EQ(lastBox().width, 31);
   items(3, 10, 3, 1);
-  menu.MenuItems[1] = std::string(80, 'w');
+  request.items[0] = std::string(80, 'w');
   pick("");
-  EXPECT_EQ(dialog.boxWidth, 75);
+  EXPECT_EQ(lastBox().width, 75);
   EXPECT_EQ(screen().cell(11, 77).ch, U'\u2502') << "right border in column 77";
   EXPECT_EQ(colourAt(11, 78), "7/0") << "shadow in column 78";
 }
 
 TEST_F(MenuPickerTest, HelpThenRedrawWithoutTitleFromItemOne) {
   items(25, 2, 19);
-  dialog.DialogChoice = 0;
-  dialog.MenuTitle = "Title";
-  keys("{PgDn}{Down}{F1}{Esc}");
-  run([] { MenuPicker(); });
-  EXPECT_EQ(dialog.DialogStatus, Status::Normal) << "the Esc closed the help, not the picker";
-  EXPECT_EQ(menu.firstVisible, 1);
+  request.title = "Title";
+  EXPECT_EQ(pick("{PgDn}{Down}{F1}{Esc}"), kWaitingForKeys) << "the Esc closed the help, not the picker";
+  EXPECT_EQ(firstShown(), 1);
   EXPECT_EQ(highlightedRow(), 2) << "the highlight stays on the same row";
   EXPECT_FALSE(rowHas(2, "Title"));
 }
 
 TEST_F(MenuPickerTest, EmptyListReturnsAsAfterEsc) {
   items(0, 10, 0);
+  request.highlightedRow = 5;
   EXPECT_EQ(pick(""), kReturned);
-  EXPECT_EQ(dialog.DialogStatus, Status::Cancelled);
+  EXPECT_EQ(answer.exit, MenuExit::Esc);
+  EXPECT_EQ(answer.choice, 5) << "the choice it was given";
+}
+
+TEST_F(MenuPickerTest, ClearedOnRequest) {
+  items(3, 10, 3);
+  request.clearAfter = true;
+  pick("{Enter}");
+  for (int r = 10; r <= 15; ++r) EXPECT_EQ(screenRow(r), std::string(80, ' ')) << "row " << r;
 }
 
 TEST_F(MenuPickerTest, NarrowBoxFarRightStaysOnTheScreen) {
-  for (int k = 1; k <= 3; ++k) menu.MenuItems[k] = "ab";
-  menu.menuItemCount = 3;
-  dialog.boxTop = 10;
-  dialog.boxRows = 3;
-  dialog.boxWidth = 0;
-  menu.menuLeft = 39;
-  dialog.MenuTitle = std::string(38, 't');
+  items(3, 10, 3, 39);
+  for (std::string& item : request.items) item = "ab";
+  request.title = std::string(38, 't');
   pick("");
-  EXPECT_EQ(dialog.boxWidth, 40);
-  EXPECT_EQ(dialog.area.areaRight, 80) << "shadow in column 80";
+  EXPECT_EQ(lastBox().width, 40);
+  EXPECT_EQ(lastBox().left + lastBox().width + 2, 80) << "shadow in column 80";
 }
 
 }  // namespace

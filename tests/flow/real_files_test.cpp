@@ -17,7 +17,6 @@
 #include "common/unprivileged.h"
 #include "console/console.h"
 #include "files/text_files.h"
-#include "dialogs/dialog_state.h"
 #include "flow/editor_support.h"
 
 namespace wordsets::test {

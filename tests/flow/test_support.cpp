@@ -9,7 +9,7 @@
 #include "text/cp437.h"
 #include "text/failure.h"
 #include "files/text_files.h"
-#include "dialogs/dialog_state.h"
+#include "dialogs/box.h"
 
 namespace wordsets::test {
 
@@ -36,6 +36,13 @@ std::string screenRows(int from, int to) {
 std::string colourAt(int row, int column) {
   const Cell& c = screen().cell(row, column);
   return std::to_string(c.fg) + "/" + std::to_string(c.bg);
+}
+
+int scrollMarkRow() {
+  const BoxGeometry box = lastBox();
+  for (int r = box.top + 1; r <= box.top + box.rows; ++r)
+    if (screen().cell(r, box.left + box.width + 1).ch == U'\u2591') return r;
+  return 0;
 }
 
 void FlowTest::SetUp() {
@@ -98,7 +105,7 @@ std::string FlowTest::readFile(const std::string& name) const {
 
 bool FlowTest::fileExists(const std::string& name) const { return std::filesystem::exists(name); }
 
-int outcomeOf(std::optional<int> exitStatus) { return exitStatus.value_or(kReturned); }
+int outcomeOf(const PassEnd& pass) { return pass.exitStatus.value_or(kReturned); }
 
 int outcomeOf(const LoopEnd& end) { return end.kind == LoopEnd::Restart ? kRestarted : end.status; }
 
@@ -106,10 +113,6 @@ int FlowTest::runForOutcome(const std::function<int()>& code) {
   try {
     return code();
   } catch (const ScriptEnded&) {
-    // The script ran out inside a dialog; the program itself never leaves one
-    // half way, so its in-call flags go back for the next run.
-    dialog.InlineAnswer = false;
-    dialog.MessageNoWait = false;
     return kWaitingForKeys;
   } catch (const Failure& failure) {
     ADD_FAILURE() << "failure " << failure.code << " at step " << failure.location << " reached the test";

@@ -7,13 +7,13 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/catalog_loop.h"
 #include "console/headless_backend.h"
 
 namespace wordsets::test {
@@ -30,6 +30,10 @@ std::string times(const std::string& key, int n);
 // Colour pair of a cell as "fg/bg".
 std::string colourAt(int row, int column);
 
+// The row of the scroll-bar mark in the right border of the box drawn last
+// (a menu's); 0 when the border has none.
+int scrollMarkRow();
+
 // Whether a screen row holds the text; on failure the message shows the row.
 ::testing::AssertionResult rowHas(int row, const std::string& text);
 
@@ -44,7 +48,7 @@ enum Outcome : int {
 
 // What the app's code returned, as an outcome: a catalog pass's exit status
 // (kReturned when the loop would go on), or how the catalog loop ended.
-int outcomeOf(std::optional<int> exitStatus);
+int outcomeOf(const PassEnd& pass);
 int outcomeOf(const LoopEnd& end);
 
 // The code as a function giving its outcome: kReturned for code that returns
