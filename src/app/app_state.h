@@ -25,15 +25,8 @@ struct CatalogState {
   FileEncoding encoding;  // the catalog file's, kept when it is written back
 };
 
-// The add flow's answers, kept from its questions to its save.
-struct AddFlowState {
-  std::string newName;         // the name typed, trailing blanks removed
-  std::string newDescription;  // the description typed, likewise
-};
-
 extern AppState app;
 extern CatalogState catalog;
-extern AddFlowState adding;
 
 // How the catalog loop ends: the program ends with an exit status, or starts
 // afresh from start-up (the restart recovery, after a failure that followed a

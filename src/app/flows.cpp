@@ -43,11 +43,11 @@ bool inCatalog(const std::string& name) {
 }
 
 // The word file first; the catalog line is added only when it was written.
-void saveNewFile() {
+void saveNewFile(const std::string& description) {
   setLocation(loc::kAddWriteWordFile);
   saveWordFile(diskName(editor.fileName), SaveForm::TrimBlanks);
   setLocation(loc::kAddWriteCatalog);
-  writeCatalog(0, editor.fileName, adding.newDescription);
+  writeCatalog(0, editor.fileName, description);
 }
 
 // Checks the typed name; false (after saying why) when the flow must stop.
@@ -103,8 +103,7 @@ void addFlow() {
   clearScreen();
   const std::optional<std::string> name =
       askLine({.line1 = "Enter a filename for new file", .line2 = "Must be a valid DOS filename", .fieldLength = 20});
-  adding.newName = trimRight(name.value_or(""));  // after Esc empty, which the checks refuse
-  const std::string& newName = adding.newName;
+  const std::string newName = trimRight(name.value_or(""));  // after Esc empty, which the checks refuse
   if (!acceptNewName(newName)) return;
   if (catalog.catalogCount >= kMaxCatalogEntries) {
     message("The catalog is full: it holds " + std::to_string(kMaxCatalogEntries) + " entries.");
@@ -113,11 +112,11 @@ void addFlow() {
   clearScreen();
   const std::optional<std::string> description =
       askLine({.line1 = "Enter brief description of the", .line2 = "words in the file " + newName, .fieldLength = 40});
-  adding.newDescription = trimRight(description.value_or(""));
+  const std::string newDescription = trimRight(description.value_or(""));
   clearScreen();
-  if (!confirm("FILE=" + newName, "DESCRIPTION = " + adding.newDescription + " OK?")) return;
+  if (!confirm("FILE=" + newName, "DESCRIPTION = " + newDescription + " OK?")) return;
   openText({newName, {app.plainEncoding, false, true}, {}});
-  editAndSave("to Disk ", saveNewFile);
+  editAndSave("to Disk ", [&newDescription] { saveNewFile(newDescription); });
 }
 
 namespace {

@@ -14,7 +14,6 @@ namespace wordsets {
 
 AppState app;
 CatalogState catalog;
-AddFlowState adding;
 
 std::string catalogModeFor(const std::string& commandLine) {
   return commandLine.find("TYPE") != std::string::npos ? "TYPE" : "SPELL";
@@ -23,7 +22,6 @@ std::string catalogModeFor(const std::string& commandLine) {
 void resetAllState() {
   app = AppState{};
   catalog = CatalogState{};
-  adding = AddFlowState{};
   resetEditorState();
   failureState = FailureState{};
 }

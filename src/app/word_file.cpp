@@ -119,7 +119,7 @@ void saveWordFile(const std::string& name, SaveForm form) {
 
 namespace {
 
-bool editUntilSavedOrLeft(const std::string& saveLine2, void (*save)()) {
+bool editUntilSavedOrLeft(const std::string& saveLine2, const std::function<void()>& save) {
   for (;;) {
     if (runEditor() == EditorEnd::Abandoned) return false;
     if (askYesNo({"Save Edited File", saveLine2}) != YesNo::Yes) {
@@ -148,7 +148,7 @@ UnsavedText::~UnsavedText() {
 
 // The text is the user's until it is on disk or let go: a hang-up in any of
 // the questions and messages after the editor keeps it.
-bool editAndSave(const std::string& saveLine2, void (*save)()) {
+bool editAndSave(const std::string& saveLine2, const std::function<void()>& save) {
   const UnsavedText held;
   return editUntilSavedOrLeft(saveLine2, save);
 }

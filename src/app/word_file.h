@@ -2,6 +2,7 @@
 // never written, at most 1000 lines in the editor.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,6 @@ class UnsavedText {
 // starts afresh.
 // `saveLine2` is the save question's second line; `save` writes the files.
 // Returns true when the text was saved.
-bool editAndSave(const std::string& saveLine2, void (*save)());
+bool editAndSave(const std::string& saveLine2, const std::function<void()>& save);
 
 }  // namespace wordsets
