@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/unprivileged.h"
 #include "e2e/pty_session.h"
 
 namespace wordsets::e2e {
@@ -93,6 +95,31 @@ TEST(CatalogCopiesE2e, TheCatalogLockIsTakenAndWaitedFor) {
     EXPECT_EQ(readBytes(catalog), c.after(before)) << c.name;
     EXPECT_EQ(std::filesystem::exists(catalog + ".lock"), true) << c.name << ": the lock file stays";
   }
+}
+
+// A set in a directory the user may not write (a shared set, read-only to
+// this user): no lock file can be made there, so the catalog itself is
+// locked, and nothing is left beside it.
+TEST(CatalogCopiesE2e, WhereNoLockFileCanBeMadeTheCatalogItselfIsLocked) {
+  const test::ReachableDir scratch;
+  if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
+  const std::string program = scratch.copyProgram(WORDSETS_BINARY);
+  DemoCopy demo(scratch.path());
+  ::chmod(demo.path().c_str(), 0755);
+  const std::string catalog = demo.path() + "/SPELL.idx";
+  const RunAs nobody{test::kNobody, test::kNogroup, {}};
+  PtySession s(demo.path(), {}, {}, &nobody, program);
+  ASSERT_NE(s.row(3).find("LEVEL1 Level 1"), std::string::npos) << s.rows(1, 25);
+  const int lock = ::open(catalog.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  s.keys("{Enter}n\r", Wait::ForLock);  // no edit: the next menu reads the catalog
+  EXPECT_NE(s.row(12).find("Another copy of wordsets is changing SPELL.idx;"), std::string::npos) << s.row(12);
+  ::close(lock);
+  s.waitQuiet();
+  EXPECT_NE(s.row(3).find("LEVEL1 Level 1"), std::string::npos) << s.rows(1, 25);
+  EXPECT_FALSE(std::filesystem::exists(catalog + ".lock"));
+  s.keys("{Esc}");
+  EXPECT_EQ(s.waitExit(), 0);
 }
 
 }  // namespace
