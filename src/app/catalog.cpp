@@ -65,7 +65,7 @@ void waitingForCatalog(bool& shown) {
   if (const int signal = pendingTermination()) throw Termination{signal};
   if (shown) return;
   shown = true;
-  showMessageNoWait({"Another copy of wordsets is changing " + catalogFileName() + ";",
+  showMessageNoWait({"Another copy of wordsets is using " + catalogFileName() + ";",
                      "waiting until it has finished . . ."});
   backend().present(screen());
 }

@@ -30,7 +30,8 @@ int openLockFile(const std::string& name) {
 }
 
 bool sameFile(int fd, const std::string& name) {
-  struct stat opened {}, named {};
+  struct stat opened {};
+  struct stat named {};
   return ::fstat(fd, &opened) == 0 && ::stat(name.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
          opened.st_ino == named.st_ino;
 }
@@ -70,7 +71,7 @@ FileLock::FileLock(const std::string& lockName, const std::string& fallback, Loc
   const int op = mode == LockMode::Shared ? LOCK_SH : LOCK_EX;
   // Nothing to guard where the file is missing (reading it fails on its
   // own); no lock file is left in a directory that holds no such file.
-  if (struct stat st {}; ::stat(fallback.c_str(), &st) != 0 && errno == ENOENT) return;
+  if (struct stat st{}; ::stat(fallback.c_str(), &st) != 0 && errno == ENOENT) return;
   fd_ = openLockFile(lockName);
   const bool onFallback = fd_ < 0;
   // The file itself is locked only where no copy can make the lock file: a

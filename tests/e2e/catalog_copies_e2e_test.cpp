@@ -85,7 +85,7 @@ TEST(CatalogCopiesE2e, TheCatalogLockIsTakenAndWaitedFor) {
     ASSERT_GE(lock, 0) << c.name << ": the menu's read made the lock file";
     ASSERT_EQ(::flock(lock, c.held), 0) << c.name;
     s.keys(c.script, Wait::ForLock);
-    EXPECT_NE(s.row(12).find("Another copy of wordsets is changing SPELL.idx;"), std::string::npos)
+    EXPECT_NE(s.row(12).find("Another copy of wordsets is using SPELL.idx;"), std::string::npos)
         << c.name << ": " << s.row(12);
     EXPECT_NE(s.row(13).find("waiting until it has finished . . ."), std::string::npos) << c.name;
     EXPECT_EQ(readBytes(catalog), before) << c.name << ": nothing changed while the lock is held";
@@ -113,7 +113,7 @@ TEST(CatalogCopiesE2e, WhereNoLockFileCanBeMadeTheCatalogItselfIsLocked) {
   const int lock = ::open(catalog.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(lock, LOCK_EX), 0);
   s.keys("{Enter}n\r", Wait::ForLock);  // no edit: the next menu reads the catalog
-  EXPECT_NE(s.row(12).find("Another copy of wordsets is changing SPELL.idx;"), std::string::npos) << s.row(12);
+  EXPECT_NE(s.row(12).find("Another copy of wordsets is using SPELL.idx;"), std::string::npos) << s.row(12);
   ::close(lock);
   s.waitQuiet();
   EXPECT_NE(s.row(3).find("LEVEL1 Level 1"), std::string::npos) << s.rows(1, 25);

@@ -79,9 +79,10 @@ TEST_F(CatalogChangesTest, ADeleteFindsItsLineByItsBytes) {
   for (const Case& c : cases) {
     writeFile("SPELL.idx", "AAA, a\r\nBBB, b\r\nCCC, c\r\n");
     writeFile("BBB", "b\r\n");
+    const auto meanwhile = [&] { writeFile("SPELL.idx", c.meanwhile); };
     runInSteps([] { return catalogPass(0); },
                {
-                   {deleteEntry(3, 2), {{13, "BBB (y/N)"}}, kWaitingForKeys, [&] { writeFile("SPELL.idx", c.meanwhile); }},
+                   {deleteEntry(3, 2), {{13, "BBB (y/N)"}}, kWaitingForKeys, meanwhile},
                    {"y\r", {{12, c.shown}}},
                });
     EXPECT_EQ(readFile("SPELL.idx"), c.after) << c.name;
@@ -102,7 +103,8 @@ TEST_F(CatalogChangesTest, AFileAnotherLineStillNamesIsKept) {
     const char* link;  // made as a hard link ("=") or symbolic link ("@") to AAA, or ""
     const char* shown;
   } cases[] = {
-      {"the same name twice", "AAA, a\r\nAAA, again\r\n", 1, "AAA, again\r\n", "", "No file was touched: AAA names it too."},
+      {"the same name twice", "AAA, a\r\nAAA, again\r\n", 1, "AAA, again\r\n", "",
+       "No file was touched: AAA names it too."},
       {"the same line twice, the second deleted", "AAA, a\r\nBBB, b\r\nAAA, a\r\n", 3, "AAA, a\r\nBBB, b\r\n", "",
        "No file was touched: AAA names it too."},
       {"a hard link", "AAA, a\r\nLINK, l\r\n", 2, "AAA, a\r\n", "=", "No file was touched: AAA names it too."},
