@@ -20,6 +20,7 @@ constexpr int kMaxCatalogEntries = 97;
 struct CatalogState {
   std::array<std::string, kMaxCatalogEntries + 1> catalogNames;         // 1-based, file order, UTF-8
   std::array<std::string, kMaxCatalogEntries + 1> catalogDescriptions;  // likewise
+  std::array<std::string, kMaxCatalogEntries + 1> catalogLines;  // likewise, each line's bytes as the file holds them
   int catalogCount = 0;                                                 // entries read
   int longestEntry = 1;  // longest menu item built from an entry, at least 1
   FileEncoding encoding;  // the catalog file's, kept when it is written back

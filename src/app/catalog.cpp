@@ -1,10 +1,14 @@
 #include "app/catalog.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "app/app_state.h"
 #include "app/locations.h"
 #include "console/console.h"
+#include "dialogs/message_box.h"
+#include "text/failure.h"
 #include "text/numbers.h"
 #include "files/text_files.h"
 
@@ -45,15 +49,129 @@ bool isSetFileName(const std::string& name) {
   }
   const std::string upper = upperCase(name);
   const bool savedText = upper.size() >= 5 && upper.ends_with(".SAVE");
-  return upper != "SPELL.IDX" && upper != "TYPE.IDX" && !savedText;
+  const bool catalogFile = upper == "SPELL.IDX" || upper == "TYPE.IDX";
+  const bool lockFile = upper == "SPELL.IDX.LOCK" || upper == "TYPE.IDX.LOCK";
+  return !catalogFile && !lockFile && !savedText;
 }
 
-void writeCatalog(int except, const std::string& extraName, const std::string& extraDescription) {
-  TextFileWriter file(catalogFileName(), catalog.encoding);
-  for (int k = 1; k <= catalog.catalogCount; ++k)
-    if (k != except) file.writeLine(fromUtf8(catalog.catalogNames[k] + ", " + catalog.catalogDescriptions[k]));
-  if (!extraName.empty()) file.writeLine(fromUtf8(extraName + ", " + extraDescription));
-  file.commit();
+std::string catalogLockName() { return catalogFileName() + ".lock"; }
+
+namespace {
+
+// While another copy holds the catalog: a signal ends the wait as it ends a
+// key wait; the message goes up once and is shown at once (the screen is
+// otherwise shown only when the program waits for a key).
+void waitingForCatalog(bool& shown) {
+  if (const int signal = pendingTermination()) throw Termination{signal};
+  if (shown) return;
+  shown = true;
+  showMessageNoWait({"Another copy of wordsets is using " + catalogFileName() + ";",
+                     "waiting until it has finished . . ."});
+  backend().present(screen());
+}
+
+}  // namespace
+
+CatalogLock::CatalogLock(LockMode mode)
+    : lock_(catalogLockName(), catalogFileName(), mode, [this] { waitingForCatalog(waited_); }) {}
+
+CatalogFile readCatalogFile() {
+  TextFileReader reader(catalogFileName());
+  CatalogFile file{reader.bytes(), reader.encoding().byteOrderMark ? 3u : 0u, reader.textEnd(), reader.encoding(), {}};
+  while (!reader.atEnd()) {
+    const CatalogLine line = parseCatalogLine(toUtf8(reader.readLine()));
+    file.lines.push_back({line, reader.lastLine()});
+  }
+  return file;
+}
+
+namespace {
+
+std::string_view lineBytes(const CatalogFile& file, const CatalogFile::Line& line) {
+  return std::string_view(file.bytes).substr(line.span.begin, line.span.end - line.span.begin);
+}
+
+// The file's own line end: its first one, or CR LF in a file without any.
+std::string_view lineEndOf(const CatalogFile& file) {
+  for (const CatalogFile::Line& line : file.lines)
+    if (line.span.next > line.span.end)
+      return std::string_view(file.bytes).substr(line.span.end, line.span.next - line.span.end);
+  return "\r\n";
+}
+
+// The bytes with `line` after the last entry line (or at the end of the
+// text, before a code-26 end mark, when there is none), a line end added to
+// the line before it where that lacks one.
+std::string withLineAdded(const CatalogFile& file, const std::string& line) {
+  size_t at = file.textEnd;
+  for (const CatalogFile::Line& l : file.lines)
+    if (l.parsed.kind == CatalogLine::Entry) at = l.span.next;
+  const std::string_view end = lineEndOf(file);
+  std::string added;
+  if (at > file.textBegin && file.bytes[at - 1] != '\r' && file.bytes[at - 1] != '\n') added = end;
+  added += line;
+  added += end;
+  std::string bytes = file.bytes;
+  bytes.insert(at, added);
+  return bytes;
+}
+
+void writeCatalogBytes(const std::string& bytes) {
+  TextFileWriter writer(catalogFileName(), FileEncoding{});
+  writer.writeBytes(bytes);
+  writer.commit();
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Another entry naming the file of `name` by its identity, or "".
+std::string otherNameOf(const CatalogFile& file, const std::string& name, const CatalogFile::Line* except) {
+  struct stat target {};
+  if (!isSetFileName(name) || ::stat(diskName(name).c_str(), &target) != 0) return {};
+  for (const CatalogFile::Line& line : file.lines) {
+    struct stat other {};
+    if (&line == except || line.parsed.kind != CatalogLine::Entry || !isSetFileName(line.parsed.name)) continue;
+    if (::stat(diskName(line.parsed.name).c_str(), &other) == 0 && sameFile(target, other)) return line.parsed.name;
+  }
+  return {};
+}
+
+}  // namespace
+
+Addition addCatalogLine(const std::string& name, const std::string& description) {
+  const CatalogLock lock(LockMode::Exclusive);
+  const CatalogFile file = readCatalogFile();
+  int entries = 0;
+  for (const CatalogFile::Line& line : file.lines) {
+    if (line.parsed.kind != CatalogLine::Entry) continue;
+    if (line.parsed.name == name) return Addition::AlreadyListed;
+    ++entries;
+  }
+  if (entries >= kMaxCatalogEntries) return Addition::Full;
+  std::string line;
+  if (!encode(fromUtf8(name + ", " + description), keptEncoding(file.encoding).encoding, line))
+    fail(kBadFileName, "a character that code page 437 cannot hold");
+  writeCatalogBytes(withLineAdded(file, line));
+  return Addition::Added;
+}
+
+Removal removeCatalogLine(const std::string& line, int nth) {
+  const CatalogLock lock(LockMode::Exclusive);
+  const CatalogFile file = readCatalogFile();
+  const CatalogFile::Line* found = nullptr;
+  int seen = 0;
+  for (const CatalogFile::Line& l : file.lines) {
+    if (l.parsed.kind != CatalogLine::Entry || lineBytes(file, l) != line || seen == nth) continue;
+    found = &l;
+    ++seen;
+  }
+  if (!found) return {};
+  std::string bytes = file.bytes;
+  bytes.erase(found->span.begin, found->span.next - found->span.begin);
+  // Whether the file must stay is read from the same fresh catalog.
+  Removal removal{true, otherNameOf(file, found->parsed.name, found)};
+  writeCatalogBytes(bytes);
+  return removal;
 }
 
 FileEncoding keptEncoding(FileEncoding read) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "dialogs/menu_picker.h"
+#include "files/file_lock.h"
+#include "files/text_files.h"
 #include "text/text.h"
 
 namespace wordsets {
@@ -24,16 +26,66 @@ CatalogLine parseCatalogLine(const std::string& line);
 // The catalog file's name for the current mode.
 std::string catalogFileName();
 
+// The catalog's lock file beside it (SPELL.idx.lock, TYPE.idx.lock): a
+// permanent empty file, never removed, whose lock every copy of the program
+// takes to read the catalog (shared: a catalog written in place is not
+// whole until its write ends) or to change it (exclusive).
+std::string catalogLockName();
+
+// The catalog locked for as long as the object lives, never across a
+// question or a key wait. A copy that another keeps waiting says so in a
+// message box that stays up while it waits.
+class CatalogLock {
+ public:
+  explicit CatalogLock(LockMode mode);
+
+ private:
+  bool waited_ = false;  // the waiting message was shown
+  FileLock lock_;
+};
+
+// The catalog as it is on disk, every byte (read under a CatalogLock), with
+// its lines parsed and where each stands in the bytes.
+struct CatalogFile {
+  struct Line {
+    CatalogLine parsed;
+    TextFileReader::LineSpan span;
+  };
+  std::string bytes;
+  size_t textBegin = 0;  // after a byte-order mark
+  size_t textEnd = 0;    // at the code-26 end mark, or the end
+  FileEncoding encoding;  // as read
+  std::vector<Line> lines;
+};
+CatalogFile readCatalogFile();
+
 // Whether a name may be used as a word file of this set: a plain file in the
 // catalog's directory (no path, not "." or "..", no control codes, no comma,
-// not empty) that is neither a catalog file (SPELL.idx, TYPE.idx in any case)
-// nor a kept text (*.save). Catalog lines that fail it are never opened.
+// not empty) that is neither a catalog file nor its lock file (SPELL.idx,
+// TYPE.idx, SPELL.idx.lock, TYPE.idx.lock in any case) nor a kept text
+// (*.save). Catalog lines that fail it are never opened.
 bool isSetFileName(const std::string& name);
 
-// Writes the catalog entries back, one "name, description" line each,
-// skipping entry `except` (0 = none) and adding `extraName, extraDescription`
-// when extraName is not empty. Atomic.
-void writeCatalog(int except, const std::string& extraName, const std::string& extraDescription);
+// The catalog changes one line at a time, each change made under the
+// exclusive lock on a fresh read and written atomically, so that two copies
+// never undo each other's lines. Every other byte stays as it was: blank and
+// odd lines, a byte-order mark, the file's own line ends, anything after a
+// code-26 end mark.
+
+// Adds "name, description" after the last entry line, with the file's line
+// end, unless the name was added meanwhile or the catalog filled up.
+enum class Addition { Added, AlreadyListed, Full };
+Addition addCatalogLine(const std::string& name, const std::string& description);
+
+// Removes the nth (1-based) entry line whose bytes are `line` (the last such
+// when there are fewer now). Found false: the line is no longer there and
+// nothing changed. otherName: another entry still naming the same file
+// (through a link or another spelling), which must then stay.
+struct Removal {
+  bool found = false;
+  std::string otherName;
+};
+Removal removeCatalogLine(const std::string& line, int nth);
 
 // The entries as menu items: name, a blank, description.
 std::vector<std::string> catalogMenuItems();

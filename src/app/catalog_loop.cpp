@@ -32,21 +32,25 @@ int catalogErrorScreen(const std::string& text, const std::string& detail = {}) 
 // Reads the catalog into the tables; false with a reason on a format error.
 bool readCatalog(std::string& detail) {
   setLocation(loc::kCatalogOpen);
-  TextFileReader file(catalogFileName());
+  CatalogFile file;
+  {
+    const CatalogLock lock(LockMode::Shared);
+    file = readCatalogFile();
+  }
   setLocation(loc::kCatalogRead);
-  catalog.encoding = keptEncoding(file.encoding());
+  catalog.encoding = keptEncoding(file.encoding);
   catalog.catalogCount = 0;
-  while (!file.atEnd()) {
-    CatalogLine line = parseCatalogLine(toUtf8(file.readLine()));
-    if (line.kind == CatalogLine::FormatError) return false;
-    if (line.kind == CatalogLine::Skip) continue;
+  for (const CatalogFile::Line& line : file.lines) {
+    if (line.parsed.kind == CatalogLine::FormatError) return false;
+    if (line.parsed.kind == CatalogLine::Skip) continue;
     if (catalog.catalogCount == kMaxCatalogEntries) {
       detail = "The file has more than " + std::to_string(kMaxCatalogEntries) + " entries.";
       return false;
     }
-    ++catalog.catalogCount;
-    catalog.catalogNames[catalog.catalogCount] = line.name;
-    catalog.catalogDescriptions[catalog.catalogCount] = line.description;
+    const int k = ++catalog.catalogCount;
+    catalog.catalogNames[k] = line.parsed.name;
+    catalog.catalogDescriptions[k] = line.parsed.description;
+    catalog.catalogLines[k] = file.bytes.substr(line.span.begin, line.span.end - line.span.begin);
   }
   return true;
 }
@@ -80,8 +84,10 @@ PassEnd catalogPass(int menuRow) {
   try {
     wellFormed = readCatalog(detail);
   } catch (const Failure&) {
+    clearScreen();  // a message shown while another copy held the catalog goes
     return {catalogErrorScreen(app.catalogMode + ".IDX FILE NOT FOUND")};
   }
+  clearScreen();
   if (!wellFormed) return {catalogErrorScreen("ERROR IN " + app.catalogMode + ".IDX FILE", detail)};
   setLocation(loc::kCatalogMenu);
   const int choice = showCatalogMenu(menuRow);

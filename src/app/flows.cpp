@@ -42,12 +42,23 @@ bool inCatalog(const std::string& name) {
   return false;
 }
 
-// The word file first; the catalog line is added only when it was written.
+// The word file first; the catalog line is added only when it was written,
+// and only once: the name is looked up again in the catalog as it is now.
 void saveNewFile(const std::string& description) {
+  const std::string& name = editor.fileName;
   setLocation(loc::kAddWriteWordFile);
-  saveWordFile(diskName(editor.fileName), SaveForm::TrimBlanks);
+  saveWordFile(diskName(name), SaveForm::TrimBlanks);
   setLocation(loc::kAddWriteCatalog);
-  writeCatalog(0, editor.fileName, description);
+  switch (addCatalogLine(name, description)) {
+    case Addition::Added: return;
+    case Addition::AlreadyListed:
+      message(name + " was added to the catalog meanwhile;", "the text is saved in " + name + " under that line.");
+      return;
+    case Addition::Full:
+      message("The catalog is full: it holds " + std::to_string(kMaxCatalogEntries) + " entries.",
+              "The text is saved in " + name + ", which is not in the catalog.");
+      return;
+  }
 }
 
 // Checks the typed name; false (after saying why) when the flow must stop.
@@ -121,7 +132,16 @@ void addFlow() {
 
 namespace {
 
-// Asks, then takes entry k out of the catalog and its word file off the disk.
+// Which of the entries whose lines hold the same bytes entry k is (1-based).
+int occurrence(int k) {
+  int nth = 0;
+  for (int j = 1; j <= k; ++j) nth += catalog.catalogLines[j] == catalog.catalogLines[k];
+  return nth;
+}
+
+// Asks, then takes entry k's line out of the catalog, found again by its
+// bytes in the catalog as it is now, and its word file off the disk unless
+// another line still names that file.
 void deleteEntry(int k) {
   const std::string name = catalog.catalogNames[k];
   if (!confirm("Delete " + app.catalogMode + " File named", name)) {
@@ -130,15 +150,26 @@ void deleteEntry(int k) {
   }
   // The catalog goes first: a word file is deleted only when no catalog line
   // names it any more, so that a failure never leaves a line without its file.
+  // The lock is taken only now, after the question.
+  Removal removal;
   try {
     setLocation(loc::kDeleteWriteCatalog);
-    writeCatalog(k, {}, {});
+    removal = removeCatalogLine(catalog.catalogLines[k], occurrence(k));
   } catch (const Failure& failure) {
     message("Could not rewrite " + catalogFileName() + ":", plainText(failure));
     return;
   }
+  if (!removal.found) {
+    message("The catalog line for " + name + " was changed or removed",
+            "by another copy meanwhile. Nothing was deleted.");
+    return;
+  }
   if (!isSetFileName(name)) {
     message("Removed " + name + " from the catalog.", "No file was touched: it is not a file of this set.");
+    return;
+  }
+  if (!removal.otherName.empty()) {
+    message("Removed " + name + " from the catalog.", "No file was touched: " + removal.otherName + " names it too.");
     return;
   }
   std::string note;

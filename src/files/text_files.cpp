@@ -268,6 +268,19 @@ OutputFile creating(const std::string& target, WriteMode mode) {
   return OutputFile{target, temp, mode, fd, {}, false, false, Encoding::Utf8};
 }
 
+// The text so far goes out in large pieces. A file written in place is held
+// whole until it is committed: the old file must stay untouched until then.
+void writeOutLarge(OutputFile& f) {
+  if (f.inPlace || f.buffer.size() < 64 * 1024) return;
+  try {
+    writeAll(f.fd, f.buffer);
+  } catch (const Failure&) {
+    f.broken = true;
+    throw;
+  }
+  f.buffer.clear();
+}
+
 }  // namespace
 
 TextFileReader::TextFileReader(const std::string& name) {
@@ -299,17 +312,16 @@ TextFileReader::TextFileReader(const std::string& name) {
   ::close(fd);
   // The lines are read from the bytes up to the end mark, after a UTF-8
   // byte-order mark, with what they leave out counted.
-  if (const size_t end = data_.find('\x1a'); end != std::string::npos) {
-    losses_.textAfterEnd = textFollows(std::string_view(data_).substr(end + 1));
-    data_.resize(end);
-  }
-  for (char b : data_) losses_.nulCount += b == 0;
-  if (data_.rfind("\xEF\xBB\xBF", 0) == 0) {
+  end_ = std::min(data_.find('\x1a'), data_.size());
+  const std::string_view all = data_;
+  if (end_ < data_.size()) losses_.textAfterEnd = textFollows(all.substr(end_ + 1));
+  losses_.nulCount = std::count(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(end_), '\0');
+  if (all.substr(0, end_).starts_with("\xEF\xBB\xBF")) {
     encoding_.byteOrderMark = true;
     pos_ = 3;
   }
   // Valid UTF-8 (plain ASCII too) is UTF-8; anything else is code page 437.
-  const std::string_view text = std::string_view(data_).substr(pos_);
+  const std::string_view text = all.substr(pos_, end_ - pos_);
   encoding_.plainAscii = !encoding_.byteOrderMark && std::all_of(text.begin(), text.end(), [](char b) {
     return static_cast<unsigned char>(b) < 0x80;
   });
@@ -319,13 +331,15 @@ TextFileReader::TextFileReader(const std::string& name) {
 
 Text TextFileReader::readLine() {
   if (atEnd()) fail(kInputPastEnd);
-  const std::string_view data = data_;
+  const std::string_view data = std::string_view(data_).substr(0, end_);
   size_t end = pos_;
   while (end < data.size() && data[end] != '\r' && data[end] != '\n') ++end;
   std::string line(data.substr(pos_, end - pos_));
   if (losses_.nulCount > 0) std::erase(line, '\0');
+  last_ = {pos_, end, end};
   pos_ = end;
   if (pos_ < data.size() && data[pos_++] == '\r' && pos_ < data.size() && data[pos_] == '\n') ++pos_;
+  last_.next = pos_;
   return decode(line, encoding_.encoding);
 }
 
@@ -356,16 +370,13 @@ void TextFileWriter::writeLine(TextView text) {
     fail(kBadFileName, "a character that code page 437 cannot hold");
   }
   f.buffer.append("\r\n");
-  // A file written in place is held whole until it is committed: the old
-  // file must stay untouched until then.
-  if (f.inPlace || f.buffer.size() < 64 * 1024) return;
-  try {
-    writeAll(f.fd, f.buffer);
-  } catch (const Failure&) {
-    f.broken = true;
-    throw;
-  }
-  f.buffer.clear();
+  writeOutLarge(f);
+}
+
+void TextFileWriter::writeBytes(std::string_view bytes) {
+  if (!file_) fail(kBadFileMode);
+  file_->buffer.append(bytes);
+  writeOutLarge(*file_);
 }
 
 void TextFileWriter::commit() {

@@ -51,7 +51,7 @@ class TextFileReader {
   // for a directory, a device, a FIFO or a file over 16 MiB.
   explicit TextFileReader(const std::string& name);
 
-  bool atEnd() const { return pos_ >= data_.size(); }
+  bool atEnd() const { return pos_ >= end_; }
   // The next line in the file's own encoding, decoded; past the end it fails (62).
   Text readLine();
   // What the file was found to be: valid UTF-8 (plain ASCII too, with or
@@ -59,9 +59,25 @@ class TextFileReader {
   FileEncoding encoding() const { return encoding_; }
   InputLosses losses() const { return losses_; }
 
+  // The file as it is on disk, for a change of one line that keeps every
+  // other byte: all its bytes (a byte-order mark and what follows the end
+  // mark too), where its text ends (at the code-26 end mark, or the end),
+  // and where the line last read stands: its text [begin, end) and its line
+  // end up to next.
+  struct LineSpan {
+    size_t begin = 0;
+    size_t end = 0;
+    size_t next = 0;
+  };
+  const std::string& bytes() const { return data_; }
+  size_t textEnd() const { return end_; }
+  LineSpan lastLine() const { return last_; }
+
  private:
-  std::string data_;  // the bytes up to the code-26 end mark
+  std::string data_;  // every byte of the file
+  size_t end_ = 0;    // the code-26 end mark, or the end
   size_t pos_ = 0;    // the next byte to read
+  LineSpan last_;     // the line last read
   FileEncoding encoding_;
   InputLosses losses_;
 };
@@ -82,6 +98,10 @@ class TextFileWriter {
 
   // The text and CR LF; a character the encoding cannot hold fails (64).
   void writeLine(TextView text);
+  // Bytes as they stand, with no encoding and no line end added: a file
+  // changed one line at a time keeps all its other bytes (start such a
+  // writer without a byte-order mark; the bytes hold the file's own).
+  void writeBytes(std::string_view bytes);
   // Flushes, syncs and installs the new file. On a failure the old file
   // stays as it was and the new text is gone. Either way the writer is done:
   // writing to it again fails (54).

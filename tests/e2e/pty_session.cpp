@@ -172,8 +172,9 @@ long long PtySession::procValue(const char* file, const char* field) const {
   return -1;
 }
 
-// Asleep in a read or a poll without timeout: the program waits for a key.
-bool PtySession::sleepingForInput() const {
+// Asleep in a read or a poll without timeout: the program waits for a key;
+// asleep in flock: it waits for a lock.
+bool PtySession::sleepingIn(Wait what) const {
   std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
   std::string statLine;
   std::getline(stat, statLine);
@@ -182,11 +183,12 @@ bool PtySession::sleepingForInput() const {
   std::ifstream sys("/proc/" + std::to_string(pid_) + "/syscall");
   long number = -1;
   sys >> number;
+  if (what == Wait::ForLock) return number == 73;  // flock
   // read, poll, select, pselect6, ppoll (other programs in the peers benchmark wait in select)
   return number == 0 || number == 7 || number == 23 || number == 270 || number == 271;
 }
 
-void PtySession::waitQuiet() {
+void PtySession::waitQuiet(Wait until) {
   using namespace std::chrono;
   auto deadline = steady_clock::now() + seconds(20);
   while (steady_clock::now() < deadline) {
@@ -203,12 +205,12 @@ void PtySession::waitQuiet() {
     }
     int queued = 0;
     ioctl(slave_, FIONREAD, &queued);
-    if (queued == 0 && sleepingForInput()) {
+    if (queued == 0 && sleepingIn(until)) {
       long long switches = procValue("status", "voluntary_ctxt_switches:");
       drain();
       std::this_thread::sleep_for(microseconds(300));
       drain();
-      if (sleepingForInput() && procValue("status", "voluntary_ctxt_switches:") == switches) return;
+      if (sleepingIn(until) && procValue("status", "voluntary_ctxt_switches:") == switches) return;
     }
     std::this_thread::sleep_for(microseconds(200));
   }
@@ -220,7 +222,7 @@ void PtySession::startInput() {
   inputSent_ = 0;
 }
 
-void PtySession::keys(const std::string& script) {
+void PtySession::keys(const std::string& script, Wait until) {
   startInput();
   for (size_t i = 0; i < script.size(); ++i) {
     if (script[i] != '{') {
@@ -260,7 +262,7 @@ void PtySession::keys(const std::string& script) {
       throw std::invalid_argument("unknown key {" + name + "}");
     }
   }
-  waitQuiet();
+  waitQuiet(until);
 }
 
 void PtySession::sendBytes(const std::string& bytes) {

@@ -19,6 +19,10 @@ struct RunAs {
   std::vector<gid_t> groups;  // supplementary groups
 };
 
+// What the program is to be waiting for when a step is over: a key (as
+// usual), or a lock that another copy (or the test) holds.
+enum class Wait { ForKey, ForLock };
+
 class PtySession {
  public:
   // Starts the binary in `dir` with the arguments and a fixed environment
@@ -32,12 +36,12 @@ class PtySession {
   PtySession& operator=(const PtySession&) = delete;
 
   // Sends the keys of a script, then waits until the program is quiet again.
-  void keys(const std::string& script);
+  void keys(const std::string& script, Wait until = Wait::ForKey);
   // Sends raw bytes as the terminal would, then waits.
   void sendBytes(const std::string& bytes);
   // Waits until the program has read all input and sleeps waiting for more
-  // (or has ended), with all its output drained into the emulator.
-  void waitQuiet();
+  // (or for a lock), or has ended, with all its output drained into the emulator.
+  void waitQuiet(Wait until = Wait::ForKey);
 
   std::string row(int r) const;  // 1-based, UTF-8, 80 cells
   std::string rows(int from, int to) const;
@@ -65,7 +69,7 @@ class PtySession {
   void drain();
   void startInput();
   void feed(const char* data, size_t len);
-  bool sleepingForInput() const;
+  bool sleepingIn(Wait what) const;
   long long procValue(const char* file, const char* field) const;
   static void output(const char* s, size_t len, void* user);
   static int setTermProp(VTermProp prop, VTermValue* val, void* user);

@@ -80,6 +80,8 @@ TEST_F(AddDeleteTest, RefusedNames) {
       {"a,b", "Not a valid file name:"},
       {".", "Not a valid file name:"},
       {"..", "Not a valid file name:"},
+      {"SPELL.idx.lock", "Not a valid file name:"},
+      {"type.IDX.LOCK", "Not a valid file name:"},
       {"CAT", "CAT is already in the catalog;"},
   };
   for (const Case& c : cases) {

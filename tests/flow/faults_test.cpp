@@ -32,7 +32,9 @@ class FaultsTest : public EditorTest {
   }
   std::vector<std::string> files() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+    // The catalog's lock file is there for good once the catalog was read: no leftover.
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      if (e.path().filename() != "SPELL.idx.lock") names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
