@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "text/numbers.h"
 #include "files/text_files.h"
+#include "text/failure.h"
 
 namespace wordsets {
 
@@ -53,6 +54,55 @@ void writeCatalog(int except, const std::string& extraName, const std::string& e
   for (int k = 1; k <= catalog.catalogCount; ++k)
     if (k != except) file.writeLine(fromUtf8(catalog.catalogNames[k] + ", " + catalog.catalogDescriptions[k]));
   if (!extraName.empty()) file.writeLine(fromUtf8(extraName + ", " + extraDescription));
+  file.commit();
+}
+
+namespace {
+
+// The catalog file's lines as they stand now, in its encoding.
+std::vector<Text> currentCatalogLines(FileEncoding& encoding) {
+  TextFileReader file(catalogFileName());
+  encoding = keptEncoding(file.encoding());
+  std::vector<Text> lines;
+  while (!file.atEnd()) lines.push_back(file.readLine());
+  return lines;
+}
+
+int entriesNaming(const std::vector<Text>& lines, const std::string& name, int& entries) {
+  int naming = 0;
+  entries = 0;
+  for (const Text& text : lines) {
+    const CatalogLine line = parseCatalogLine(toUtf8(text));
+    if (line.kind != CatalogLine::Entry) continue;
+    ++entries;
+    naming += line.name == name;
+  }
+  return naming;
+}
+
+}  // namespace
+
+bool catalogHasEntry(const std::string& name) {
+  FileEncoding encoding;
+  std::vector<Text> lines;
+  try {
+    lines = currentCatalogLines(encoding);
+  } catch (const Failure&) {
+    return true;
+  }
+  int entries = 0;
+  return entriesNaming(lines, name, entries) > 0;
+}
+
+void appendCatalogLine(const std::string& name, const std::string& description) {
+  FileEncoding encoding;
+  const std::vector<Text> lines = currentCatalogLines(encoding);
+  int entries = 0;
+  if (entriesNaming(lines, name, entries) > 0) return;
+  if (entries >= kMaxCatalogEntries) fail(kTooManyFiles, "the catalog is full");
+  TextFileWriter file(catalogFileName(), encoding);
+  for (const Text& line : lines) file.writeLine(line);
+  file.writeLine(fromUtf8(name + ", " + description));
   file.commit();
 }
 

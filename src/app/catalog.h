@@ -35,6 +35,16 @@ bool isSetFileName(const std::string& name);
 // when extraName is not empty. Atomic.
 void writeCatalog(int except, const std::string& extraName, const std::string& extraDescription);
 
+// Whether the catalog file as it stands now (not as the menu's pass read it)
+// has an entry for the name; true when it cannot be read, which no save
+// could change.
+bool catalogHasEntry(const std::string& name);
+
+// Adds "name, description" at the end of the catalog as it stands now, its
+// other lines as they are (atomic); nothing when it has an entry for the
+// name already. A full catalog fails (67) and is left as it is.
+void appendCatalogLine(const std::string& name, const std::string& description);
+
 // The entries as menu items: name, a blank, description.
 std::vector<std::string> catalogMenuItems();
 

@@ -29,9 +29,32 @@ bool confirm(const std::string& line1, const std::string& line2) { return askYes
 
 // ---- editing ----
 
-void saveEditedFile() {
+// A file whose catalog line was deleted meanwhile (another copy of the
+// program deleted it) is saved again only when the user says so, and its
+// line goes back after it; `description` is the line's as it was read, or
+// nothing when the file was opened without one.
+void saveEditedFile(FileBase& base, const std::optional<std::string>& description) {
   setLocation(loc::kEditSave);
-  saveWordFile(diskName(editor.fileName), SaveForm::KeepBlanks);
+  const std::string& name = editor.fileName;
+  const bool lineGone = description && !catalogHasEntry(name);
+  if (lineGone) {
+    if (askYesNo({lineNaming("", name, " was deleted from the catalog since you opened it."),
+                  "Save it and put its line back in the catalog"}) != YesNo::Yes) {
+      keepTextAside(name);
+      return;
+    }
+    // Its file went with the line: saved again without a second question.
+    if (!currentBase(diskName(name)).exists) base = FileBase{};
+  }
+  if (saveWordFile(name, SaveForm::KeepBlanks, base) == SaveEnd::Written && lineGone)
+    appendCatalogLine(name, *description);
+}
+
+// The description of the entry `name` as this pass read the catalog.
+std::optional<std::string> descriptionOf(const std::string& name) {
+  for (int k = 1; k <= catalog.catalogCount; ++k)
+    if (catalog.catalogNames[k] == name) return catalog.catalogDescriptions[k];
+  return std::nullopt;
 }
 
 // ---- adding ----
@@ -42,31 +65,36 @@ bool inCatalog(const std::string& name) {
   return false;
 }
 
-// The word file first; the catalog line is added only when it was written.
-void saveNewFile(const std::string& description) {
+// The word file first; the catalog line is added only when it was written,
+// and only once: another copy may have added the same name meanwhile.
+void saveNewFile(const std::string& description, FileBase& base) {
   setLocation(loc::kAddWriteWordFile);
-  saveWordFile(diskName(editor.fileName), SaveForm::TrimBlanks);
+  if (saveWordFile(editor.fileName, SaveForm::TrimBlanks, base) == SaveEnd::Kept) return;
   setLocation(loc::kAddWriteCatalog);
-  writeCatalog(0, editor.fileName, description);
+  if (!catalogHasEntry(editor.fileName)) writeCatalog(0, editor.fileName, description);
 }
 
-// Checks the typed name; false (after saying why) when the flow must stop.
-bool acceptNewName(const std::string& name) {
+// Checks the typed name; nothing (after saying why) when the flow must stop,
+// else the file the save may replace: none, or the one the user agreed to
+// replace, as it was when asked.
+std::optional<FileBase> acceptNewName(const std::string& name) {
   std::string bytes;
   if (!isSetFileName(name) || !encode(fromUtf8(name), catalog.encoding.encoding, bytes)) {
     message("Not a valid file name:", name);
-    return false;
+    return std::nullopt;
   }
   if (inCatalog(name)) {
     message(name + " is already in the catalog;", "choose it in the menu to edit it");
-    return false;
+    return std::nullopt;
   }
   struct stat existing {};
   if (::lstat(diskName(name).c_str(), &existing) == 0) {
+    const FileBase asked = currentBase(diskName(name));
     clearScreen();
-    return confirm("A file named " + name + " exists.", "Replace it with the new text?");
+    if (!confirm("A file named " + name + " exists.", "Replace it with the new text?")) return std::nullopt;
+    return asked;
   }
-  return true;
+  return FileBase{};
 }
 
 }  // namespace
@@ -95,7 +123,7 @@ void editFlow(const std::string& name) {
   if (!report.whole()) {
     if (!askAboutLosses(report)) return;
   }
-  editAndSave(" to Disk", saveEditedFile);
+  editAndSave(" to Disk", [&file, description = descriptionOf(name)] { saveEditedFile(file.base, description); });
 }
 
 void addFlow() {
@@ -104,7 +132,8 @@ void addFlow() {
   const std::optional<std::string> name =
       askLine({.line1 = "Enter a filename for new file", .line2 = "Must be a valid DOS filename", .fieldLength = 20});
   const std::string newName = trimRight(name.value_or(""));  // after Esc empty, which the checks refuse
-  if (!acceptNewName(newName)) return;
+  std::optional<FileBase> base = acceptNewName(newName);
+  if (!base) return;
   if (catalog.catalogCount >= kMaxCatalogEntries) {
     message("The catalog is full: it holds " + std::to_string(kMaxCatalogEntries) + " entries.");
     return;
@@ -116,7 +145,7 @@ void addFlow() {
   clearScreen();
   if (!confirm("FILE=" + newName, "DESCRIPTION = " + newDescription + " OK?")) return;
   openText({newName, {app.plainEncoding, false, true}, {}});
-  editAndSave("to Disk ", [&newDescription] { saveNewFile(newDescription); });
+  editAndSave("to Disk ", [&newDescription, &base] { saveNewFile(newDescription, *base); });
 }
 
 namespace {
