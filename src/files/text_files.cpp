@@ -18,12 +18,12 @@ namespace wordsets {
 constexpr std::uint64_t kHashStart = 14695981039346656037ULL;  // FNV-1a's offset basis
 
 struct OutputFile {
-  std::string name;    // the file as the caller named it
-  std::string target;  // the file written: a symbolic link's final target
-  std::string temp;    // the new text beside it; empty when written in place
+  std::string name{};    // the file as the caller named it
+  std::string target{};  // the file written: a symbolic link's final target
+  std::string temp{};    // the new text beside it; empty when written in place
   WriteMode mode = WriteMode::Replace;
   int fd = -1;
-  std::string buffer;    // written out in large pieces (whole, in place)
+  std::string buffer{};  // written out in large pieces (whole, in place)
   bool broken = false;   // a write failed: never commit
   bool inPlace = false;  // the old file is overwritten behind a copy
   Encoding encoding = Encoding::Utf8;
