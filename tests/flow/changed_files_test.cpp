@@ -212,5 +212,22 @@ TEST_F(ChangedFilesTest, ANewFileNeverReplacesOneThatAppeared) {
   }
 }
 
+// A name as long as the add flow takes (20 characters) is cut in the
+// question so that the sentence stays whole in the box; the kept file's
+// message names it whole.
+TEST_F(ChangedFilesTest, ALongNameIsCutSoTheQuestionFits) {
+  const std::string name = "ABCDEFGHIJKLMNOPQRST";
+  writeFile("SPELL.idx", "");
+  runInSteps([] { return catalogPass(0); },
+             {
+                 {"{Enter}" + name + "\rd\ry\rwords", {}, kWaitingForKeys, [&] { put(name, "theirs\r\n"); }},
+                 {"{F7}y\r", {{12, "A file named ABCDEFGHIJKLMNOPQR appeared since you chose the name."}}},
+                 {"\r",
+                  {{12, "Your text is kept in " + name + ".save;"}, {13, name + " is as the other program left it."}}},
+                 {"\r", {}, kReturned},
+             });
+  EXPECT_EQ(readFile(name + ".save"), "words\r\n");
+}
+
 }  // namespace
 }  // namespace wordsets::test
