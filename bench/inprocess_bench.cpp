@@ -132,7 +132,8 @@ void SaveThousandLines(benchmark::State& state) {
   TempDir dir;
   prepare();
   loadIntoEditor("BIG");
-  for (auto _ : state) saveWordFile("BIG", SaveForm::KeepBlanks);
+  FileBase base = currentBase("BIG");  // each save checks the file is still the one it wrote last
+  for (auto _ : state) saveWordFile("BIG", SaveForm::KeepBlanks, base);
 }
 BENCHMARK(SaveThousandLines);
 

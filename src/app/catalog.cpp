@@ -11,6 +11,7 @@
 #include "text/failure.h"
 #include "text/numbers.h"
 #include "files/text_files.h"
+#include "text/failure.h"
 
 namespace wordsets {
 
@@ -172,6 +173,18 @@ Removal removeCatalogLine(const std::string& line, int nth) {
   Removal removal{true, otherNameOf(file, found->parsed.name, found)};
   writeCatalogBytes(bytes);
   return removal;
+}
+
+bool catalogHasEntry(const std::string& name) {
+  try {
+    const CatalogLock lock(LockMode::Shared);
+    const CatalogFile file = readCatalogFile();
+    for (const CatalogFile::Line& line : file.lines)
+      if (line.parsed.kind == CatalogLine::Entry && line.parsed.name == name) return true;
+  } catch (const Failure&) {
+    return true;
+  }
+  return false;
 }
 
 FileEncoding keptEncoding(FileEncoding read) {

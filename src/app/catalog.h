@@ -87,6 +87,11 @@ struct Removal {
 };
 Removal removeCatalogLine(const std::string& line, int nth);
 
+// Whether the catalog file as it stands now (not as the menu's pass read it)
+// has an entry for the name; true when it cannot be read, which no save
+// could change.
+bool catalogHasEntry(const std::string& name);
+
 // The entries as menu items: name, a blank, description.
 std::vector<std::string> catalogMenuItems();
 

@@ -27,11 +27,50 @@ void message(const std::string& line1, const std::string& line2 = {}) { showMess
 
 bool confirm(const std::string& line1, const std::string& line2) { return askYesNo({line1, line2}) == YesNo::Yes; }
 
+// Adds the name's line after its file was written; says so when another copy
+// added it meanwhile (`meanwhile`: what that means for the text, nothing to
+// say when empty) or filled the catalog.
+void putLineInCatalog(const std::string& name, const std::string& description, const std::string& meanwhile) {
+  switch (addCatalogLine(name, description)) {
+    case Addition::Added: return;
+    case Addition::AlreadyListed:
+      if (!meanwhile.empty()) message(name + " was added to the catalog meanwhile;", meanwhile);
+      return;
+    case Addition::Full:
+      message("The catalog is full: it holds " + std::to_string(kMaxCatalogEntries) + " entries.",
+              "The text is saved in " + name + ", which is not in the catalog.");
+      return;
+  }
+}
+
 // ---- editing ----
 
-void saveEditedFile() {
+// A file whose catalog line was deleted meanwhile (another copy of the
+// program deleted it) is saved again only when the user says so, and its
+// line goes back after it; `description` is the line's as it was read, or
+// nothing when the file was opened without one.
+void saveEditedFile(FileBase& base, const std::optional<std::string>& description) {
   setLocation(loc::kEditSave);
-  saveWordFile(diskName(editor.fileName), SaveForm::KeepBlanks);
+  const std::string& name = editor.fileName;
+  const bool lineGone = description && !catalogHasEntry(name);
+  if (lineGone) {
+    if (askYesNo({lineNaming("", name, " was deleted from the catalog since you opened it."),
+                  "Save it and put its line back in the catalog"}) != YesNo::Yes) {
+      keepTextAside(name);
+      return;
+    }
+    // Its file went with the line: saved again without a second question.
+    if (!currentBase(diskName(name)).exists) base = FileBase{};
+  }
+  if (saveWordFile(name, SaveForm::KeepBlanks, base) == SaveEnd::Written && lineGone)
+    putLineInCatalog(name, *description, {});
+}
+
+// The description of the entry `name` as this pass read the catalog.
+std::optional<std::string> descriptionOf(const std::string& name) {
+  for (int k = 1; k <= catalog.catalogCount; ++k)
+    if (catalog.catalogNames[k] == name) return catalog.catalogDescriptions[k];
+  return std::nullopt;
 }
 
 // ---- adding ----
@@ -43,41 +82,36 @@ bool inCatalog(const std::string& name) {
 }
 
 // The word file first; the catalog line is added only when it was written,
-// and only once: the name is looked up again in the catalog as it is now.
-void saveNewFile(const std::string& description) {
+// and only once: another copy may have added the same name meanwhile.
+void saveNewFile(const std::string& description, FileBase& base) {
   const std::string& name = editor.fileName;
   setLocation(loc::kAddWriteWordFile);
-  saveWordFile(diskName(name), SaveForm::TrimBlanks);
+  if (saveWordFile(name, SaveForm::TrimBlanks, base) == SaveEnd::Kept) return;
   setLocation(loc::kAddWriteCatalog);
-  switch (addCatalogLine(name, description)) {
-    case Addition::Added: return;
-    case Addition::AlreadyListed:
-      message(name + " was added to the catalog meanwhile;", "the text is saved in " + name + " under that line.");
-      return;
-    case Addition::Full:
-      message("The catalog is full: it holds " + std::to_string(kMaxCatalogEntries) + " entries.",
-              "The text is saved in " + name + ", which is not in the catalog.");
-      return;
-  }
+  putLineInCatalog(name, description, "the text is saved in " + name + " under that line.");
 }
 
-// Checks the typed name; false (after saying why) when the flow must stop.
-bool acceptNewName(const std::string& name) {
+// Checks the typed name; nothing (after saying why) when the flow must stop,
+// else the file the save may replace: none, or the one the user agreed to
+// replace, as it was when asked.
+std::optional<FileBase> acceptNewName(const std::string& name) {
   std::string bytes;
   if (!isSetFileName(name) || !encode(fromUtf8(name), catalog.encoding.encoding, bytes)) {
     message("Not a valid file name:", name);
-    return false;
+    return std::nullopt;
   }
   if (inCatalog(name)) {
     message(name + " is already in the catalog;", "choose it in the menu to edit it");
-    return false;
+    return std::nullopt;
   }
   struct stat existing {};
   if (::lstat(diskName(name).c_str(), &existing) == 0) {
+    const FileBase asked = currentBase(diskName(name));
     clearScreen();
-    return confirm("A file named " + name + " exists.", "Replace it with the new text?");
+    if (!confirm("A file named " + name + " exists.", "Replace it with the new text?")) return std::nullopt;
+    return asked;
   }
-  return true;
+  return FileBase{};
 }
 
 }  // namespace
@@ -106,7 +140,7 @@ void editFlow(const std::string& name) {
   if (!report.whole()) {
     if (!askAboutLosses(report)) return;
   }
-  editAndSave(" to Disk", saveEditedFile);
+  editAndSave(" to Disk", [&file, description = descriptionOf(name)] { saveEditedFile(file.base, description); });
 }
 
 void addFlow() {
@@ -115,7 +149,8 @@ void addFlow() {
   const std::optional<std::string> name =
       askLine({.line1 = "Enter a filename for new file", .line2 = "Must be a valid DOS filename", .fieldLength = 20});
   const std::string newName = trimRight(name.value_or(""));  // after Esc empty, which the checks refuse
-  if (!acceptNewName(newName)) return;
+  std::optional<FileBase> base = acceptNewName(newName);
+  if (!base) return;
   if (catalog.catalogCount >= kMaxCatalogEntries) {
     message("The catalog is full: it holds " + std::to_string(kMaxCatalogEntries) + " entries.");
     return;
@@ -127,7 +162,7 @@ void addFlow() {
   clearScreen();
   if (!confirm("FILE=" + newName, "DESCRIPTION = " + newDescription + " OK?")) return;
   openText({newName, {app.plainEncoding, false, true}, {}});
-  editAndSave("to Disk ", [&newDescription] { saveNewFile(newDescription); });
+  editAndSave("to Disk ", [&newDescription, &base] { saveNewFile(newDescription, *base); });
 }
 
 namespace {

@@ -7,7 +7,7 @@
 
 namespace wordsets {
 
-std::string keepEditorText(std::string& error) {
+std::string keepEditorText() {
   const std::string base = editor.fileName.empty() ? "wordsets" : diskName(editor.fileName);
   for (int n = 0; n < 1000; ++n) {
     const std::string name = n == 0 ? base + ".save" : base + "." + std::to_string(n) + ".save";
@@ -17,13 +17,19 @@ std::string keepEditorText(std::string& error) {
       file.commit();
       return name;
     } catch (const Failure& failure) {
-      if (failure.code == kFileAlreadyExists) continue;
-      error = errorText(failure.code);
-      return {};
+      if (failure.code != kFileAlreadyExists) throw;
     }
   }
-  error = "no free name";
-  return {};
+  fail(kFileAlreadyExists, "no free name");
+}
+
+std::string keepEditorText(std::string& error) {
+  try {
+    return keepEditorText();
+  } catch (const Failure& failure) {
+    error = failure.code == kFileAlreadyExists ? "no free name" : errorText(failure.code);
+    return {};
+  }
 }
 
 std::string keepTextAfterSignal() {

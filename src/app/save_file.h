@@ -11,6 +11,8 @@ namespace wordsets {
 // 0600 (<name>.1.save, <name>.2.save ... when the name is taken), complete or
 // not at all. Returns its name; "" with `error` set when it could not be written.
 std::string keepEditorText(std::string& error);
+// The same, failing as the write did (58 when no name is free).
+std::string keepEditorText();
 
 // After SIGTERM, SIGHUP or an internal error: keeps the text when the editor
 // holds one and says where (one line for the terminal once it is restored);

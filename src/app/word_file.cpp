@@ -6,6 +6,7 @@
 
 #include "app/catalog.h"
 #include "app/locations.h"
+#include "app/save_file.h"
 #include "console/console.h"
 #include "text/failure.h"
 #include "text/numbers.h"
@@ -40,6 +41,7 @@ LoadedFile loadWordFile(const std::string& name) {
     file.lines.push_back(fit == LineFit::Fits ? std::move(line) : fittedLine(std::move(line)));
   }
   file.encoding = keptEncoding(read);
+  file.base = reader.base();
   report.nulCount = reader.losses().nulCount;
   report.textAfterEnd = reader.losses().textAfterEnd;
   return file;
@@ -107,14 +109,58 @@ bool askAboutLosses(const LoadReport& report) {
   return askYesNo({"Saving would lose text that the editor cannot hold.", "Edit anyway?"}) == YesNo::Yes;
 }
 
-void saveWordFile(const std::string& name, SaveForm form) {
-  TextFileWriter file(name, editor.fileEncoding);
-  if (form == SaveForm::TrimBlanks) trimTrailingBlanks();
+std::string lineNaming(const std::string& before, const std::string& name, const std::string& after) {
+  constexpr size_t kRoom = 66;
+  const size_t rest = textLength(before) + textLength(after);
+  return before + cutText(name, kRoom > rest ? kRoom - rest : 0) + after;
+}
+
+void keepTextAside(const std::string& name) {
+  const std::string kept = keepEditorText();
+  // The kept file's name as the user knows W's, with the suffix it took.
+  const std::string shown = name + kept.substr(diskName(name).size());
+  showMessage({lineNaming("Your text is kept in ", shown, ";"), lineNaming("", name, " is as the other program left it.")});
+}
+
+namespace {
+
+// The question when the file is no longer what the save was based on.
+Message changeQuestion(const std::string& name, SaveForm form, const FileBase& base, const FileBase& now) {
+  const bool added = form == SaveForm::TrimBlanks;  // the add flow's file was named, not opened
+  if (!base.exists)
+    return {lineNaming("A file named ", name, " appeared since you chose the name."),
+            "Replace it with your text"};
+  const std::string since = added ? " since you chose it." : " since you opened it.";
+  if (!now.exists)
+    return {lineNaming("", name, " was deleted by another program" + since), "Save it again with your text"};
+  return {lineNaming("", name, " was changed by another program" + since), "Replace it with your text"};
+}
+
+void writeLines(TextFileWriter& file) {
   for (int k = 1; k <= editor.lineCount; ++k) {
     const Text& line = lineAt(k);
     if (!line.empty()) file.writeLine(line);
   }
-  file.commit();
+}
+
+}  // namespace
+
+SaveEnd saveWordFile(const std::string& name, SaveForm form, FileBase& base) {
+  const std::string disk = diskName(name);
+  if (form == SaveForm::TrimBlanks) trimTrailingBlanks();
+  for (;;) {
+    TextFileWriter file(disk, editor.fileEncoding);
+    writeLines(file);
+    if (file.commit(base)) return SaveEnd::Written;
+    const FileBase now = currentBase(disk);
+    // The file the add flow was told it would replace is gone: nothing is at risk.
+    const bool asked = form != SaveForm::TrimBlanks || now.exists;
+    if (asked && askYesNo(changeQuestion(name, form, base, now)) != YesNo::Yes) {
+      keepTextAside(name);
+      return SaveEnd::Kept;
+    }
+    base = now;  // y: what stands there now, and only that, is replaced
+  }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/text_files.h"
 #include "text/text.h"
 
 namespace wordsets {
@@ -29,6 +30,7 @@ struct LoadedFile {
   std::vector<Text> lines;  // the non-empty lines, at most 1000, each one the editor can hold and show
   FileEncoding encoding;    // the file's, kept when the text is written back
   LoadReport report;        // what the editor cannot hold of the file
+  FileBase base;            // the file as read: a save checks it is still that file
 };
 
 // Loads the non-empty lines of the word file (its name on disk) and makes
@@ -39,10 +41,25 @@ LoadedFile loadWordFile(const std::string& name);
 // the report; true for yes.
 bool askAboutLosses(const LoadReport& report);
 
-// Writes the editor's non-empty lines to the file (atomic). The add flow's
-// form first removes trailing blanks from each line of the editor's text.
+// Writes the editor's non-empty lines to the word file `name` (atomic), but
+// never over a file that is no longer what `base` says: then it asks whether
+// to replace what another program left there (or put the file back where it
+// was deleted), and N keeps the text in a new <name>.save instead, saying so.
+// A file that appeared under a new name is asked about the same way. After
+// each of our writes `base` is what we wrote. The add flow's form first
+// removes trailing blanks from each line, and its questions speak of a name
+// chosen, not of a file opened.
 enum class SaveForm { KeepBlanks, TrimBlanks };
-void saveWordFile(const std::string& name, SaveForm form);
+enum class SaveEnd { Written, Kept };  // in the file, or kept in a .save file beside it
+SaveEnd saveWordFile(const std::string& name, SaveForm form, FileBase& base);
+
+// Keeps the editor's text in a new <name>.save and says where, with W left
+// as another program left it; a text that cannot be kept fails.
+void keepTextAside(const std::string& name);
+
+// A message or question line that names a file: the name cut so that the
+// rest of the line stays in the box (a message line holds 66 characters).
+std::string lineNaming(const std::string& before, const std::string& name, const std::string& after);
 
 // A flow's hold on the editor's text (from openText) while it is the user's
 // and not on disk: a hang-up keeps it. When the hold ends with a return, the

@@ -6,24 +6,28 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <vector>
 
 #include "text/failure.h"
 
 namespace wordsets {
 
+constexpr std::uint64_t kHashStart = 14695981039346656037ULL;  // FNV-1a's offset basis
+
 struct OutputFile {
-  std::string target;  // the file written: a symbolic link's final target
-  std::string temp;    // the new text beside it; empty when written in place
+  std::string name{};    // the file as the caller named it
+  std::string target{};  // the file written: a symbolic link's final target
+  std::string temp{};    // the new text beside it; empty when written in place
   WriteMode mode = WriteMode::Replace;
   int fd = -1;
-  std::string buffer;    // written out in large pieces (whole, in place)
+  std::string buffer{};  // written out in large pieces (whole, in place)
   bool broken = false;   // a write failed: never commit
   bool inPlace = false;  // the old file is overwritten behind a copy
   Encoding encoding = Encoding::Utf8;
+  std::uint64_t hash = kHashStart;  // of the bytes written so far
 };
 
 namespace {
@@ -33,16 +37,30 @@ struct Fault {
   int remaining;  // runs of the step left before it fails; 0 = no fault
   int err;
 };
-std::optional<Fault> fault;
+std::vector<Fault> faults;  // at most one a step
+
+// The injected errno when its turn has come, else 0.
+int injectedErrno(FileStep step) {
+  const auto f = std::find_if(faults.begin(), faults.end(), [step](const Fault& x) { return x.step == step; });
+  if (f == faults.end() || --f->remaining != 0) return 0;
+  const int err = f->err;
+  faults.erase(f);
+  return err;
+}
 
 // Throws the injected failure when its turn has come.
 void checkFault(FileStep step) {
-  if (!fault || fault->step != step) return;
-  if (--fault->remaining == 0) {
-    int err = fault->err;
-    fault.reset();
-    failErrno(err);
-  }
+  if (const int err = injectedErrno(step)) failErrno(err);
+}
+
+std::uint64_t hashBytes(std::uint64_t hash, std::string_view bytes) {
+  for (char b : bytes) hash = (hash ^ static_cast<unsigned char>(b)) * 1099511628211ULL;
+  return hash;
+}
+
+FileBase baseFrom(const struct stat& st, std::uint64_t hash) {
+  return {true, st.st_dev, st.st_ino, static_cast<long long>(st.st_size),
+          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec, hash};
 }
 
 const char* const kNotRegular = "not a plain file (a device, FIFO or socket)";
@@ -84,6 +102,20 @@ void writeAll(int fd, std::string_view data) {
     }
     data.remove_prefix(static_cast<size_t>(n));
   }
+}
+
+// The buffered text out to the file, counted into its hash.
+void writeBuffer(OutputFile& f) {
+  f.hash = hashBytes(f.hash, f.buffer);
+  writeAll(f.fd, f.buffer);
+  f.buffer.clear();
+}
+
+// The file just written, synced and still open, as its new base.
+FileBase writtenBase(const OutputFile& f) {
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) failErrno(errno);
+  return baseFrom(st, f.hash);
 }
 
 std::string directoryOf(const std::string& name) {
@@ -175,7 +207,7 @@ std::string copyOf(const std::string& file, const std::vector<std::string>& dirs
 // (owner, group, hard links) when a rename cannot. A full copy of the old
 // text is made first; if writing then fails, the copy stays and the failure
 // says where it is.
-void commitInPlace(OutputFile& f) {
+void commitInPlace(OutputFile& f, FileBase* base) {
   const char* tmp = std::getenv("TMPDIR");
   const std::string copy = copyOf(f.target, {directoryOf(f.target), tmp && *tmp ? tmp : "/tmp"});
   if (copy.empty()) fail(kDiskFull, "no room for a copy of the old file");
@@ -186,47 +218,104 @@ void commitInPlace(OutputFile& f) {
     failErrno(err);
   }
   try {
-    writeAll(f.fd, f.buffer);
-    if (::ftruncate(f.fd, static_cast<off_t>(f.buffer.size())) != 0) failErrno(errno);
+    const off_t size = static_cast<off_t>(f.buffer.size());
+    writeBuffer(f);
+    if (::ftruncate(f.fd, size) != 0) failErrno(errno);
     checkFault(FileStep::Sync);
     if (::fsync(f.fd) != 0) failErrno(errno);
+    if (base) *base = writtenBase(f);
     const int fd = f.fd;
     f.fd = -1;
     if (::close(fd) != 0) failErrno(errno);
   } catch (Failure& failure) {
+    // What the write left is ours: a retry must not take it for another program's.
+    if (base) *base = currentBase(f.target);
     failure.reason = "the old text is kept in " + copy;
     throw;
   }
   ::unlink(copy.c_str());
 }
 
-// Flush, sync and rename the new file over the old one (or link it to its new
-// name). On any failure the temporary file goes and the target stays as it was.
-void commitOutput(OutputFile& f) {
+// A file system without hard links refuses link() with one of these, and one
+// without RENAME_NOREPLACE refuses renameat2 with EINVAL (or ENOSYS).
+bool lacksLinks(int err) { return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
+bool lacksNoReplace(int err) { return err == EINVAL || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
+
+// Installs the synced temporary file under a name that must be free; a name
+// taken meanwhile fails with 58 and is left as it is. link() never replaces;
+// where the file system has no hard links, renameat2 with RENAME_NOREPLACE;
+// where it lacks that too, an empty placeholder created exclusively, which
+// only its creator then renames over.
+void installNew(OutputFile& f) {
+  int err = injectedErrno(FileStep::Link);
+  if (err == 0 && ::link(f.temp.c_str(), f.target.c_str()) != 0) err = errno;
+  if (err == 0) {
+    ::unlink(f.temp.c_str());
+    return;
+  }
+  if (err == EEXIST) fail(kFileAlreadyExists);
+  if (!lacksLinks(err)) failErrno(err);
+  err = injectedErrno(FileStep::NoReplaceRename);
+  if (err == 0 && ::renameat2(AT_FDCWD, f.temp.c_str(), AT_FDCWD, f.target.c_str(), RENAME_NOREPLACE) != 0)
+    err = errno;
+  if (err == 0) return;
+  if (err == EEXIST) fail(kFileAlreadyExists);
+  if (!lacksNoReplace(err)) failErrno(err);
+  const int placeholder = ::open(f.target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (placeholder < 0) {
+    if (errno == EEXIST) fail(kFileAlreadyExists);
+    failErrno(errno);
+  }
+  ::close(placeholder);
+  if (::rename(f.temp.c_str(), f.target.c_str()) != 0) {
+    err = errno;
+    ::unlink(f.target.c_str());  // our own placeholder
+    failErrno(err);
+  }
+}
+
+// Flush, sync and rename the new file over the old one (or install it under
+// its new name). With a base, only while the file is still what it says (see
+// the header); false when it is not. On any failure the temporary file goes
+// and the target stays as it was.
+bool commitOutput(OutputFile& f, FileBase* base) {
   try {
     if (f.broken) fail(kDeviceIoError);
     checkFault(FileStep::Flush);
-    if (f.inPlace) {
-      commitInPlace(f);
-      return;
+    if (!f.inPlace) {
+      writeBuffer(f);
+      checkFault(FileStep::Sync);
+      if (::fsync(f.fd) != 0) failErrno(errno);
     }
-    writeAll(f.fd, f.buffer);
-    f.buffer.clear();
-    checkFault(FileStep::Sync);
-    if (::fsync(f.fd) != 0) failErrno(errno);
+    // Looked at as late as can be: the copy or the rename comes next.
+    if (base && currentBase(f.name) != *base) {
+      dropOutput(f);
+      return false;
+    }
+    if (f.inPlace) {
+      commitInPlace(f, base);
+      return true;
+    }
+    const FileBase written = writtenBase(f);
     const int fd = f.fd;
     f.fd = -1;
     if (::close(fd) != 0) failErrno(errno);
     checkFault(FileStep::Rename);
-    if (f.mode == WriteMode::Replace) {
+    if (f.mode == WriteMode::Replace && (!base || base->exists)) {
       if (::rename(f.temp.c_str(), f.target.c_str()) != 0) failErrno(errno);
     } else {
-      // link() never replaces: a name that was taken fails with EEXIST.
-      if (::link(f.temp.c_str(), f.target.c_str()) != 0) failErrno(errno);
-      ::unlink(f.temp.c_str());
+      try {
+        installNew(f);
+      } catch (const Failure& failure) {
+        if (failure.code != kFileAlreadyExists || !base) throw;
+        dropOutput(f);
+        return false;  // the name was taken after all: the caller asks
+      }
     }
     f.temp.clear();
     syncDirectory(directoryOf(f.target));
+    if (base) *base = written;
+    return true;
   } catch (const Failure&) {
     dropOutput(f);
     throw;
@@ -241,7 +330,7 @@ OutputFile replacing(const std::string& target, const struct stat& old) {
     if (errno == EACCES || errno == EPERM) fail(kPermissionDenied, "the file is read-only");
     failErrno(errno);
   }
-  OutputFile f{target, {}, WriteMode::Replace, -1, {}, false, true, Encoding::Utf8};
+  OutputFile f{.target = target, .inPlace = true};
   if (old.st_nlink > 1) return f;  // a rename would split the hard links
   std::string temp = beside(directoryOf(target), "." + baseOf(target) + ".XXXXXX");
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -265,7 +354,7 @@ OutputFile creating(const std::string& target, WriteMode mode) {
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) failErrno(errno);
   if (mode == WriteMode::Replace) ::fchmod(fd, newFileMode());
-  return OutputFile{target, temp, mode, fd, {}, false, false, Encoding::Utf8};
+  return OutputFile{.target = target, .temp = temp, .mode = mode, .fd = fd};
 }
 
 // The text so far goes out in large pieces. A file written in place is held
@@ -273,12 +362,11 @@ OutputFile creating(const std::string& target, WriteMode mode) {
 void writeOutLarge(OutputFile& f) {
   if (f.inPlace || f.buffer.size() < 64 * 1024) return;
   try {
-    writeAll(f.fd, f.buffer);
+    writeBuffer(f);
   } catch (const Failure&) {
     f.broken = true;
     throw;
   }
-  f.buffer.clear();
 }
 
 }  // namespace
@@ -305,11 +393,13 @@ TextFileReader::TextFileReader(const std::string& name) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   try {
     data_ = readAllBytes(fd, static_cast<size_t>(st.st_size), static_cast<size_t>(kMaxInputBytes));
+    if (::fstat(fd, &st) != 0) failErrno(errno);  // the time and size that go with the bytes read
   } catch (const Failure&) {
     ::close(fd);
     throw;
   }
   ::close(fd);
+  base_ = baseFrom(st, hashBytes(kHashStart, data_));
   // The lines are read from the bytes up to the end mark, after a UTF-8
   // byte-order mark, with what they leave out counted.
   end_ = std::min(data_.find('\x1a'), data_.size());
@@ -354,6 +444,7 @@ TextFileWriter::TextFileWriter(const std::string& name, FileEncoding encoding, W
     file_ = std::make_unique<OutputFile>(::stat(target.c_str(), &old) == 0 ? replacing(target, old)
                                                                            : creating(target, mode));
   }
+  file_->name = name;
   file_->encoding = encoding.encoding;
   if (encoding.encoding == Encoding::Utf8 && encoding.byteOrderMark) file_->buffer = "\xEF\xBB\xBF";
 }
@@ -382,7 +473,35 @@ void TextFileWriter::writeBytes(std::string_view bytes) {
 void TextFileWriter::commit() {
   if (!file_) fail(kBadFileMode);
   const std::unique_ptr<OutputFile> f = std::move(file_);
-  commitOutput(*f);
+  commitOutput(*f, nullptr);
+}
+
+bool TextFileWriter::commit(FileBase& base) {
+  if (!file_) fail(kBadFileMode);
+  const std::unique_ptr<OutputFile> f = std::move(file_);
+  return commitOutput(*f, &base);
+}
+
+FileBase currentBase(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0) {
+    // A file we may not read is told apart by its identity.
+    if (errno != ENOENT && ::stat(name.c_str(), &st) == 0) return baseFrom(st, 0);
+    if (errno == ENOENT) return {};
+    failErrno(errno);
+  }
+  std::uint64_t hash = 0;
+  try {
+    if (::fstat(fd, &st) != 0) failErrno(errno);
+    if (S_ISREG(st.st_mode) && st.st_size <= kMaxInputBytes)
+      hash = hashBytes(kHashStart, readAllBytes(fd, static_cast<size_t>(st.st_size), std::string::npos));
+  } catch (const Failure&) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  return baseFrom(st, hash);
 }
 
 void deleteFile(const std::string& name) {
@@ -391,7 +510,10 @@ void deleteFile(const std::string& name) {
   if (::unlink(name.c_str()) != 0) failErrno(errno);
 }
 
-void injectFileFault(FileStep step, int nth, int errnoValue) { fault = Fault{step, nth, errnoValue}; }
-void clearFileFault() { fault.reset(); }
+void injectFileFault(FileStep step, int nth, int errnoValue) {
+  std::erase_if(faults, [step](const Fault& f) { return f.step == step; });
+  faults.push_back({step, nth, errnoValue});
+}
+void clearFileFault() { faults.clear(); }
 
 }  // namespace wordsets

@@ -22,8 +22,16 @@
 // (another owner, a group we are not in, hard links, a directory we may not
 // write) the file is written in place behind a full copy of the old one (see
 // commitInPlace). A file we may not write is never replaced.
+//
+// Many hands: a file read or written here leaves a FileBase, what the file
+// was then. A commit given that base installs the new text only while the
+// file is still what the base says, so that a save never replaces what
+// another program (or another copy of this one) put there meanwhile.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +51,25 @@ struct InputLosses {
   bool textAfterEnd = false;
 };
 
+// What a file was when it was last read or written here: the file itself
+// (a symbolic link followed) and its bytes. A file written in place keeps
+// its device and inode, and another file may take its size and time, so the
+// hash of the bytes is what tells those apart.
+struct FileBase {
+  bool exists = false;        // no file stood there (a new name)
+  dev_t device = 0;
+  ino_t inode = 0;
+  long long size = 0;
+  long long modifiedNs = 0;   // the modification time in nanoseconds
+  std::uint64_t hash = 0;     // FNV-1a of every byte
+  bool operator==(const FileBase&) const = default;
+};
+
+// How the file stands now (its bytes read for the hash; a file that is not
+// a plain file is told apart by its identity alone). A missing file gives a
+// base that does not exist; other failures to look fail as the system does.
+FileBase currentBase(const std::string& name);
+
 // A file read whole when it is opened (it is at most 16 MiB), so that its
 // encoding and losses are known before its first line is handed out.
 class TextFileReader {
@@ -58,6 +85,8 @@ class TextFileReader {
   // without a byte-order mark, which is never read as text) or code page 437.
   FileEncoding encoding() const { return encoding_; }
   InputLosses losses() const { return losses_; }
+  // The file as it was read: every byte, the end mark and what follows it included.
+  const FileBase& base() const { return base_; }
 
   // The file as it is on disk, for a change of one line that keeps every
   // other byte: all its bytes (a byte-order mark and what follows the end
@@ -74,6 +103,7 @@ class TextFileReader {
   LineSpan lastLine() const { return last_; }
 
  private:
+  FileBase base_;     // what the file was when read
   std::string data_;  // every byte of the file
   size_t end_ = 0;    // the code-26 end mark, or the end
   size_t pos_ = 0;    // the next byte to read
@@ -106,6 +136,14 @@ class TextFileWriter {
   // stays as it was and the new text is gone. Either way the writer is done:
   // writing to it again fails (54).
   void commit();
+  // The same, only while the file is still what `base` says, looked at just
+  // before it is replaced: a base that does not exist is installed under a
+  // name that must still be free, never over a file that appeared. Returns
+  // false, with nothing written, when the file changed, vanished, appeared
+  // or is another file now. After a commit `base` is the new file; after a
+  // failed write in place, whatever that write left (the file changed, and
+  // not by another program).
+  [[nodiscard]] bool commit(FileBase& base);
 
  private:
   std::unique_ptr<OutputFile> file_;  // null once committed or dropped
@@ -115,8 +153,11 @@ void deleteFile(const std::string& name);
 
 // Failure injection for tests: the nth time (1-based) the step of a write
 // (or a deletion) runs from now on, it fails with the errno value. One fault
-// at a time; clearFileFault ends it.
-enum class FileStep { Open, Write, Flush, Sync, Rename, Delete, Copy };
+// a step at a time (a new one replaces it); clearFileFault ends them all.
+// Link and NoReplaceRename fail within the install of a new name (after
+// Rename's turn): ENOTSUP or EINVAL there stands for a file system without
+// hard links or without renameat2's RENAME_NOREPLACE.
+enum class FileStep { Open, Write, Flush, Sync, Rename, Delete, Copy, Link, NoReplaceRename };
 void injectFileFault(FileStep step, int nth, int errnoValue);
 void clearFileFault();
 

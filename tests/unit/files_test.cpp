@@ -240,6 +240,69 @@ TEST_F(Files, ANewFileTakesOnlyAFreeName) {
   EXPECT_EQ(filesInDir(), 1u);
 }
 
+// However the file system installs a new name (link, renameat2 without
+// replace, an exclusive placeholder renamed over), a free name takes the
+// text and a taken one is left as it is.
+TEST_F(Files, ANewNameIsNeverTakenFromAnotherFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<FileStep, int>> refused;  // install steps the file system lacks
+  } cases[] = {
+      {"link", {}},
+      {"renameat2 without hard links", {{FileStep::Link, EPERM}}},
+      {"a placeholder without either", {{FileStep::Link, ENOTSUP}, {FileStep::NoReplaceRename, EINVAL}}},
+  };
+  for (const Case& c : cases) {
+    for (bool taken : {false, true}) {
+      std::filesystem::remove(path_);
+      if (taken) write("theirs\r\n");
+      for (const auto& [step, err] : c.refused) injectFileFault(step, 1, err);
+      FileBase base;  // no file when the name was chosen
+      TextFileWriter file(path_, {});
+      file.writeLine(U"ours");
+      EXPECT_EQ(file.commit(base), !taken) << c.name;
+      clearFileFault();
+      EXPECT_EQ(contents(), taken ? "theirs\r\n" : "ours\r\n") << c.name;
+      EXPECT_EQ(base.exists, !taken) << c.name;
+      if (!taken) {
+        EXPECT_EQ(base, currentBase(path_)) << c.name << ": the base follows our write";
+      }
+      EXPECT_EQ(filesInDir(), 1u) << c.name << (taken ? " (taken)" : "") << ": a temporary file was left";
+    }
+  }
+}
+
+// A commit given a base replaces only the file that base describes.
+TEST_F(Files, AChangedFileIsNotReplaced) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"unchanged", [] {}},
+      {"a line appended", [this] { std::ofstream(path_, std::ios::binary | std::ios::app) << "more\r\n"; }},
+      {"deleted", [this] { std::filesystem::remove(path_); }},
+      {"the same size and time, other bytes in place",
+       [this] {
+         const auto time = std::filesystem::last_write_time(path_);
+         std::fstream(path_, std::ios::binary | std::ios::in | std::ios::out) << "dog";
+         std::filesystem::last_write_time(path_, time);
+       }},
+  };
+  for (const Case& c : cases) {
+    write("cat\r\n");
+    TextFileReader reader(path_);
+    FileBase base = reader.base();
+    EXPECT_EQ(base, currentBase(path_)) << c.name;
+    c.change();
+    const std::string before = std::filesystem::exists(path_) ? contents() : "";
+    TextFileWriter file(path_, {});
+    file.writeLine(U"new");
+    const bool unchanged = std::string(c.name) == "unchanged";
+    EXPECT_EQ(file.commit(base), unchanged) << c.name;
+    EXPECT_EQ(std::filesystem::exists(path_) ? contents() : "", unchanged ? "new\r\n" : before) << c.name;
+  }
+}
+
 TEST_F(Files, AByteOrderMarkGoesFirst) {
   TextFileWriter file(path_, {Encoding::Utf8, true, false});
   file.writeLine(U"\u0142");
