@@ -45,7 +45,8 @@ bool isSetFileName(const std::string& name) {
   }
   const std::string upper = upperCase(name);
   const bool savedText = upper.size() >= 5 && upper.ends_with(".SAVE");
-  return upper != "SPELL.IDX" && upper != "TYPE.IDX" && !savedText;
+  const bool claim = upper.ends_with(".CLAIM");
+  return upper != "SPELL.IDX" && upper != "TYPE.IDX" && !savedText && !claim;
 }
 
 void writeCatalog(int except, const std::string& extraName, const std::string& extraDescription) {

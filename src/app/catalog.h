@@ -27,7 +27,8 @@ std::string catalogFileName();
 // Whether a name may be used as a word file of this set: a plain file in the
 // catalog's directory (no path, not "." or "..", no control codes, no comma,
 // not empty) that is neither a catalog file (SPELL.idx, TYPE.idx in any case)
-// nor a kept text (*.save). Catalog lines that fail it are never opened.
+// nor a kept text (*.save) nor a claim (*.claim, claims.h). Catalog lines
+// that fail it are never opened.
 bool isSetFileName(const std::string& name);
 
 // Writes the catalog entries back, one "name, description" line each,
