@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,9 +48,18 @@ std::optional<long long> processStartTime(long long pid) {
   return std::stoll(field);
 }
 
+// The user's name from /etc/passwd (the program may be linked statically,
+// without the system's name services), else the number.
 std::string userName(uid_t uid) {
-  const struct passwd* pw = ::getpwuid(uid);
-  return pw ? pw->pw_name : std::to_string(uid);
+  std::ifstream in("/etc/passwd");
+  const std::string id = std::to_string(uid);
+  for (std::string line; std::getline(in, line);) {
+    const size_t first = line.find(':');
+    const size_t second = line.find(':', first + 1);
+    if (second != std::string::npos && line.compare(second + 1, id.size() + 1, id + ":") == 0)
+      return line.substr(0, first);
+  }
+  return id;
 }
 
 // A host name as it goes into a claim's file name: no dots, nothing but

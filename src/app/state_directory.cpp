@@ -1,6 +1,5 @@
 #include "app/state_directory.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,22 +9,11 @@
 
 namespace wordsets {
 
-namespace {
-
-std::string homeDirectory() {
-  const char* home = std::getenv("HOME");
-  if (home && *home == '/') return home;
-  const struct passwd* pw = ::getpwuid(::getuid());
-  return pw && pw->pw_dir ? pw->pw_dir : "";
-}
-
-}  // namespace
-
 std::string stateDirectory() {
   const char* xdg = std::getenv("XDG_STATE_HOME");  // relative values are to be ignored
   if (xdg && *xdg == '/') return std::string(xdg) + "/wordsets";
-  const std::string home = homeDirectory();
-  return home.empty() ? "" : home + "/.local/state/wordsets";
+  const char* home = std::getenv("HOME");
+  return home && *home == '/' ? std::string(home) + "/.local/state/wordsets" : "";
 }
 
 bool makeStateDirectory(const std::string& dir) {

@@ -7,7 +7,7 @@
 
 namespace wordsets {
 
-// The state directory's path; "" without a home directory.
+// The state directory's path; "" without a home directory ($HOME).
 std::string stateDirectory();
 // Makes it (and what is missing above it, mode 0700); false when it cannot be.
 bool makeStateDirectory(const std::string& dir);
