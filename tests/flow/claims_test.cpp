@@ -202,6 +202,25 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
   }
 }
 
+// Long names are cut, the longer first, so that the question keeps its
+// line of 66 characters with the process and the time in sight.
+TEST_F(ClaimsTest, LongNamesAreCutToFitTheQuestion) {
+  const std::string name(30, 'N');
+  ClaimHolder h = parentHolder();  // on another host, so that the pid is ours to choose
+  h.user = std::string(20, 'u');
+  h.host = "far";
+  h.pid = 12345;
+  writeFile(name, "cat\r\n");
+  writeFile(claimFileName(name, h.host, h.pid), claimText(h, fullPathOf(name)));
+  keys("y\r");
+  run([&name] { editFlow(name); });
+  const std::string tail = " (process " + std::to_string(h.pid) + ") since " + clock(kSince) + ".";
+  // 30 and 24 characters ("uuu...@far") share the 17 left: the longer gives way first.
+  const std::string line = std::string(8, 'N') + " is being edited by " + std::string(9, 'u') + tail;
+  ASSERT_EQ(line.size(), 66u);
+  EXPECT_TRUE(rowHas(12, line));
+}
+
 TEST_F(ClaimsTest, OurClaimSaysWhoHoldsTheFileAndOthersMayReadIt) {
   ::umask(077);
   writeFile("W", "cat\r\n");
