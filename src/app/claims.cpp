@@ -11,6 +11,7 @@
 #include <csignal>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -81,6 +82,9 @@ bool parseNumber(const std::string& s, long long& n) {
   return true;
 }
 
+// A number that kill() takes for one process (0 and negative numbers name groups).
+bool isPid(long long n) { return n > 0 && n <= std::numeric_limits<pid_t>::max(); }
+
 // A claim found beside the word file or in the state directory. One that
 // cannot be read or is not a whole claim is judged by what its name and the
 // file itself tell: the host and pid, its owner, its time.
@@ -91,7 +95,7 @@ struct FoundClaim {
 };
 
 std::optional<FoundClaim> readClaim(const std::string& path, const std::string& nameHost, long long namePid) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not block
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);  // a FIFO must not block
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {
     if (fd >= 0) ::close(fd);
@@ -126,7 +130,7 @@ std::vector<FoundClaim> claimsIn(const std::string& dir, const std::string& key,
     const std::string rest = name.substr(prefix.size(), name.size() - prefix.size() - std::string(kClaimSuffix).size());
     const size_t dot = rest.rfind('.');
     long long pid = 0;
-    if (dot == std::string::npos || dot == 0 || !parseNumber(rest.substr(dot + 1), pid) || pid <= 0) continue;
+    if (dot == std::string::npos || dot == 0 || !parseNumber(rest.substr(dot + 1), pid) || !isPid(pid)) continue;
     const std::string host = rest.substr(0, dot);
     if (hostForName(host) != host) continue;  // another file's claim, whose name has a dot more
     const std::string path = dir + "/" + name;
@@ -220,7 +224,7 @@ std::optional<ClaimHolder> parseClaim(const std::string& text) {
     bool ok = true;
     if (key == "user") ok = printable(value) && !value.empty(), h.user = value;
     else if (key == "host") ok = printable(value) && !value.empty(), h.host = value;
-    else if (key == "pid") ok = parseNumber(value, h.pid) && h.pid > 0;
+    else if (key == "pid") ok = parseNumber(value, h.pid) && isPid(h.pid);
     else if (key == "boot") ok = printable(value), h.bootId = value;
     else if (key == "start") ok = parseNumber(value, h.startTime);
     else if (key == "since") ok = parseNumber(value, h.since);
@@ -268,17 +272,14 @@ std::optional<Claim> claimWordFile(const std::string& diskName, const std::strin
   const std::string fullPath = fullPathOf(diskName);
   const std::string key = stateKey(fullPath);
   const std::string text = claimText(self, fullPath);
-  const size_t slash = diskName.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : diskName.substr(0, slash);
-  const std::string base = diskName.substr(slash + 1);
-  std::string own = dir + "/" + claimFileName(base, self.host, self.pid);
+  std::string own = "./" + claimFileName(diskName, self.host, self.pid);
   const std::string stateDir = stateDirectory();
   if (makeClaim(own, text) != 0) {
     own = stateDir + "/" + claimFileName(key, self.host, self.pid);
     if (stateDir.empty() || !makeStateDirectory(stateDir) || makeClaim(own, text) != 0) own.clear();
   }
   Claim claim(own);
-  std::vector<FoundClaim> others = claimsIn(dir, base, own);
+  std::vector<FoundClaim> others = claimsIn(".", diskName, own);
   if (!stateDir.empty()) {
     std::vector<FoundClaim> more = claimsIn(stateDir, key, own);
     others.insert(others.end(), more.begin(), more.end());
