@@ -34,6 +34,13 @@ std::string firstLineOf(const char* path) {
   return line;
 }
 
+bool parseNumber(const std::string& s, long long& n) {
+  if (s.empty() || s.size() > 18 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  n = std::stoll(s);
+  return true;
+}
+
 // Field 22 of /proc/PID/stat, counted after the command's closing parenthesis
 // (the command itself may hold blanks and parentheses).
 std::optional<long long> processStartTime(long long pid) {
@@ -46,7 +53,8 @@ std::optional<long long> processStartTime(long long pid) {
   std::string field;
   for (int n = 3; n <= 22; ++n)
     if (!(fields >> field)) return std::nullopt;
-  return std::stoll(field);
+  long long start = 0;
+  return parseNumber(field, start) ? std::optional<long long>(start) : std::nullopt;
 }
 
 // The user's name from /etc/passwd (the program may be linked statically,
@@ -74,12 +82,6 @@ std::string hostForName(const std::string& host) {
 
 bool printable(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c > ' ' && c < 127; });
-}
-
-bool parseNumber(const std::string& s, long long& n) {
-  if (s.empty() || s.size() > 18 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-  n = std::stoll(s);
-  return true;
 }
 
 // A number that kill() takes for one process (0 and negative numbers name groups).
@@ -221,18 +223,14 @@ std::optional<ClaimHolder> parseClaim(const std::string& text) {
     const size_t space = line.find(' ');
     const std::string key = line.substr(0, space);
     const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
-    bool ok = true;
-    if (key == "user") ok = printable(value) && !value.empty(), h.user = value;
-    else if (key == "host") ok = printable(value) && !value.empty(), h.host = value;
-    else if (key == "pid") ok = parseNumber(value, h.pid) && isPid(h.pid);
-    else if (key == "boot") ok = printable(value), h.bootId = value;
-    else if (key == "start") ok = parseNumber(value, h.startTime);
-    else if (key == "since") ok = parseNumber(value, h.since);
-    else continue;  // "file", and what a later version may add
-    if (!ok) return std::nullopt;
+    std::string* word = key == "user" ? &h.user : key == "host" ? &h.host : key == "boot" ? &h.bootId : nullptr;
+    long long* number = key == "pid" ? &h.pid : key == "start" ? &h.startTime : key == "since" ? &h.since : nullptr;
+    if (!word && !number) continue;  // "file", and what a later version may add
+    if (word ? !printable(value) : !parseNumber(value, *number)) return std::nullopt;
+    if (word) *word = value;
     ++seen;
   }
-  if (seen != 6) return std::nullopt;
+  if (seen != 6 || h.user.empty() || h.host.empty() || !isPid(h.pid)) return std::nullopt;
   return h;
 }
 

@@ -3,6 +3,8 @@
 // holds it, and the claims of processes that are gone, taken over silently.
 // The other process is the test's parent (alive, its start time read from
 // /proc) or a child that has ended.
+#include "app/claims.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -18,7 +20,6 @@
 #include <functional>
 #include <sstream>
 
-#include "app/claims.h"
 #include "app/flows.h"
 #include "app/state_directory.h"
 #include "common/unprivileged.h"
@@ -105,7 +106,11 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
     std::string question;               // row 12 when asked; "" when the editor opens at once
   } cases[] = {
       {"no other claim", [] { return std::string(); }, ""},
-      {"a live process", [&] { writeClaim(parent); return nameOf(parent); },
+      {"a live process",
+       [&] {
+         writeClaim(parent);
+         return nameOf(parent);
+       },
        "W is being edited by ann (process " + std::to_string(parent.pid) + ") since " + clock(kSince) + "."},
       {"a pid that is gone",
        [&] {
@@ -150,8 +155,7 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
          ::utimes(nameOf(parent).c_str(), times);
          return nameOf(parent);
        },
-       "W is being edited by " + owner + " (process " + std::to_string(parent.pid) + ") since " + clock(kSince) +
-           "."},
+       "W is being edited by " + owner + " (process " + std::to_string(parent.pid) + ") since " + clock(kSince) + "."},
       {"garbage naming a pid that is gone",
        [&] {
          ClaimHolder h = parent;
@@ -186,7 +190,9 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
       // N (and Enter) goes back to the menu: our claim goes, the other stays.
       for (const char* no : {"n\r", "\r"}) {
         runInSteps([] { editFlow("W"); },
-                   {{"y\r", {{12, c.question}, {13, "Edit it anyway (y/N)"}}, kWaitingForKeys,
+                   {{"y\r",
+                     {{12, c.question}, {13, "Edit it anyway (y/N)"}},
+                     kWaitingForKeys,
                      [&] { EXPECT_EQ(claims(), both) << c.name << ": ours is made before the question"; }},
                     {no, {}, kReturned}});
         EXPECT_EQ(claims(), left) << c.name;
@@ -194,7 +200,9 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
     }
     // y (or no question) edits; every claim that stands stays while the editor runs.
     runInSteps([] { editFlow("W"); },
-               {{asks ? "y\ry\r" : "y\r", {{1, "<W>"}}, kWaitingForKeys,
+               {{asks ? "y\ry\r" : "y\r",
+                 {{1, "<W>"}},
+                 kWaitingForKeys,
                  [&] { EXPECT_EQ(claims(), held) << c.name << (asks ? "" : ": a claim of no one is taken over"); }},
                 {"X{F7}y\r", {}, kReturned}});
     EXPECT_EQ(readFile("W"), "Xat\r\n") << c.name;
@@ -224,28 +232,28 @@ TEST_F(ClaimsTest, LongNamesAreCutToFitTheQuestion) {
 TEST_F(ClaimsTest, OurClaimSaysWhoHoldsTheFileAndOthersMayReadIt) {
   ::umask(077);
   writeFile("W", "cat\r\n");
-  runInSteps([] { editFlow("W"); },
-             {{"y\r",
-               {{1, "<W>"}},
-               kWaitingForKeys,
-               [] {
-                 struct stat st {};
-                 ASSERT_EQ(::stat(ownClaim().c_str(), &st), 0);
-                 EXPECT_EQ(st.st_mode & 07777, 0644u);
-                 std::ifstream in(ownClaim());
-                 std::stringstream text;
-                 text << in.rdbuf();
-                 const std::optional<ClaimHolder> h = parseClaim(text.str());
-                 ASSERT_TRUE(h.has_value()) << text.str();
-                 const ClaimHolder self = thisProcess();
-                 EXPECT_EQ(h->pid, ::getpid());
-                 EXPECT_EQ(h->user, self.user);
-                 EXPECT_EQ(h->host, self.host);
-                 EXPECT_EQ(h->bootId, self.bootId);
-                 EXPECT_EQ(h->startTime, startTimeOf(::getpid()));
-                 EXPECT_NE(text.str().find("\nfile " + fullPathOf("W") + "\n"), std::string::npos);
-               }},
-              {"{Esc}y\r", {}, kReturned}});
+  runInSteps([] { editFlow("W"); }, {{"y\r",
+                                      {{1, "<W>"}},
+                                      kWaitingForKeys,
+                                      [] {
+                                        struct stat st {};
+                                        ASSERT_EQ(::stat(ownClaim().c_str(), &st), 0);
+                                        EXPECT_EQ(st.st_mode & 07777, 0644u);
+                                        std::ifstream in(ownClaim());
+                                        std::stringstream text;
+                                        text << in.rdbuf();
+                                        const std::optional<ClaimHolder> h = parseClaim(text.str());
+                                        ASSERT_TRUE(h.has_value()) << text.str();
+                                        const ClaimHolder self = thisProcess();
+                                        EXPECT_EQ(h->pid, ::getpid());
+                                        EXPECT_EQ(h->user, self.user);
+                                        EXPECT_EQ(h->host, self.host);
+                                        EXPECT_EQ(h->bootId, self.bootId);
+                                        EXPECT_EQ(h->startTime, startTimeOf(::getpid()));
+                                        EXPECT_NE(text.str().find("\nfile " + fullPathOf("W") + "\n"),
+                                                  std::string::npos);
+                                      }},
+                                     {"{Esc}y\r", {}, kReturned}});
   ::umask(022);
   EXPECT_TRUE(claims().empty());
 }
@@ -261,11 +269,13 @@ TEST_F(ClaimsTest, TheClaimGoesOnEveryWayOut) {
       {"saved", "y\rX{F7}y\r", "cat\r\n"},
       {"abandoned", "y\rX{Esc}y\r", "cat\r\n"},
       {"N at the save question", "y\rX{F7}n\r\r", "cat\r\n"},
-      {"N at the many-lines question", "y\rn\r", std::string(1001 * 3, 'a') + "\r\n" + [] {
-         std::string s;
-         for (int i = 0; i < 1001; ++i) s += "w\r\n";
-         return s;
-       }()},
+      {"N at the many-lines question", "y\rn\r",
+       std::string(1001 * 3, 'a') + "\r\n" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 1001; ++i) s += "w\r\n";
+             return s;
+           }()},
       {"the load failed", "y\r\r", ""},
       {"SIGTERM unwinds from the editor", "y\rX", "cat\r\n", true},
   };
@@ -320,7 +330,9 @@ TEST_F(ClaimsTest, AReadOnlyDirectoryClaimsInTheStateDirectory) {
     const std::string key = stateKey(fullPathOf("W"));
     const std::string ours = state + "/wordsets/" + claimFileName(key, thisProcess().host, ::getpid());
     const auto exists = [](const std::string& path) { return ::access(path.c_str(), F_OK) == 0; };
-    runInSteps([] { editFlow("W"); }, {{"y\r", {}, kWaitingForKeys,
+    runInSteps([] { editFlow("W"); }, {{"y\r",
+                                        {},
+                                        kWaitingForKeys,
                                         [&] {
                                           report += screenRow(1).find("<W>") != std::string::npos ? "editor\n" : "-\n";
                                           report += exists(ours) ? "claimed\n" : "not claimed\n";
@@ -329,7 +341,8 @@ TEST_F(ClaimsTest, AReadOnlyDirectoryClaimsInTheStateDirectory) {
     report += exists(ours) ? "kept\n" : "removed\n";
     // Another live copy of ours, claiming in the same place, is asked about.
     const ClaimHolder other = parentHolder();
-    std::ofstream(state + "/wordsets/" + claimFileName(key, other.host, other.pid)) << claimText(other, fullPathOf("W"));
+    std::ofstream(state + "/wordsets/" + claimFileName(key, other.host, other.pid))
+        << claimText(other, fullPathOf("W"));
     runInSteps([] { editFlow("W"); },
                {{"y\r", {}, kWaitingForKeys, [&] { report += screenRow(12) + "\n"; }}, {"\r", {}, kReturned}});
     report += exists(ours) ? "kept\n" : "removed\n";
@@ -355,8 +368,7 @@ TEST_F(ClaimsTest, AReadOnlyDirectoryClaimsInTheStateDirectory) {
   EXPECT_EQ(claimed, "claimed");
   EXPECT_EQ(afterAbandon, "removed");
   // The child's parent is this test.
-  EXPECT_NE(question.find("W is being edited by ann (process " + std::to_string(::getpid()) + ")"),
-            std::string::npos)
+  EXPECT_NE(question.find("W is being edited by ann (process " + std::to_string(::getpid()) + ")"), std::string::npos)
       << question;
   EXPECT_EQ(afterNo, "removed");
   EXPECT_TRUE(claims().empty()) << "nothing beside the file";
