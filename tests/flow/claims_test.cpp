@@ -3,6 +3,7 @@
 // holds it, and the claims of processes that are gone, taken over silently.
 // The other process is the test's parent (alive, its start time read from
 // /proc) or a child that has ended.
+#include "app/catalog_loop.h"
 #include "app/claims.h"
 
 #include <fcntl.h>
@@ -300,6 +301,15 @@ TEST_F(ClaimsTest, TheClaimGoesOnEveryWayOut) {
     EXPECT_EQ(outcome, c.terminated ? kFailed : kReturned) << c.name << "\n" << screenRows(11, 14);
     EXPECT_TRUE(claims().empty()) << c.name;
   }
+  // A failure that unwinds past the flow: a save after a merge fails, and
+  // the program starts afresh with the text kept.
+  writeFile("SPELL.idx", "W, words\r\n");
+  writeFile("W", "cat\r\n");
+  injectFileFault(FileStep::Sync, 1, EIO);
+  keys("{Enter}y\rX{F5}NOPE\r\r{F7}y\r\r");
+  EXPECT_EQ(run([] { return catalogLoop(); }), kRestarted);
+  EXPECT_EQ(readFile("W.save"), "Xat\r\n");
+  EXPECT_TRUE(claims().empty()) << "after a failure";
 }
 
 // A directory the user may not write: the claim goes to the state directory,
