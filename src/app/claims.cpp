@@ -13,6 +13,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "app/state_directory.h"
@@ -25,7 +26,7 @@ namespace wordsets {
 namespace {
 
 const char* const kClaimHeader = "wordsets claim";
-const char* const kClaimSuffix = ".claim";
+constexpr std::string_view kClaimSuffix = ".claim";
 
 std::string firstLineOf(const char* path) {
   std::ifstream in(path);
@@ -126,10 +127,10 @@ std::vector<FoundClaim> claimsIn(const std::string& dir, const std::string& key,
   const std::string prefix = "." + key + ".";
   while (const struct dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
-    if (name.size() <= prefix.size() + std::string(kClaimSuffix).size() || !name.starts_with(prefix) ||
+    if (name.size() <= prefix.size() + kClaimSuffix.size() || !name.starts_with(prefix) ||
         !name.ends_with(kClaimSuffix))
       continue;
-    const std::string rest = name.substr(prefix.size(), name.size() - prefix.size() - std::string(kClaimSuffix).size());
+    const std::string rest = name.substr(prefix.size(), name.size() - prefix.size() - kClaimSuffix.size());
     const size_t dot = rest.rfind('.');
     long long pid = 0;
     if (dot == std::string::npos || dot == 0 || !parseNumber(rest.substr(dot + 1), pid) || !isPid(pid)) continue;
@@ -172,7 +173,7 @@ std::string clockTime(long long seconds) {
 // Cuts the longer of two names, a character at a time, until both fit `room`.
 void fitNames(std::string& a, std::string& b, size_t room) {
   size_t la = textLength(a), lb = textLength(b);
-  while (la + lb > room && la + lb > 0) (la >= lb ? la : lb)--;
+  while (la + lb > room) (la >= lb ? la : lb)--;
   a = cutText(a, la);
   b = cutText(b, lb);
 }
@@ -191,18 +192,17 @@ bool editAnyway(const FoundClaim& claim, const std::string& shownName, const Cla
 
 // Makes the claim file exclusively; a file of this name is a leftover of an
 // earlier process with our pid (we make one claim at a time) and is replaced.
-// Returns errno, 0 when made.
-int makeClaim(const std::string& path, const std::string& text) {
+bool makeClaim(const std::string& path, const std::string& text) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0)
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return errno;
+  if (fd < 0) return false;
   ::fchmod(fd, 0644);  // whatever the umask: other users' copies must read it
   // A claim that could not be written whole still names its holder by its name.
   const ssize_t ignored = ::write(fd, text.data(), text.size());
   (void)ignored;
   ::close(fd);
-  return 0;
+  return true;
 }
 
 }  // namespace
@@ -235,7 +235,7 @@ std::optional<ClaimHolder> parseClaim(const std::string& text) {
 }
 
 std::string claimFileName(const std::string& key, const std::string& host, long long pid) {
-  return "." + key + "." + hostForName(host) + "." + std::to_string(pid) + kClaimSuffix;
+  return "." + key + "." + hostForName(host) + "." + std::to_string(pid) + std::string(kClaimSuffix);
 }
 
 ClaimHolder thisProcess() {
@@ -272,9 +272,9 @@ std::optional<Claim> claimWordFile(const std::string& diskName, const std::strin
   const std::string text = claimText(self, fullPath);
   std::string own = "./" + claimFileName(diskName, self.host, self.pid);
   const std::string stateDir = stateDirectory();
-  if (makeClaim(own, text) != 0) {
+  if (!makeClaim(own, text)) {
     own = stateDir + "/" + claimFileName(key, self.host, self.pid);
-    if (stateDir.empty() || !makeStateDirectory(stateDir) || makeClaim(own, text) != 0) own.clear();
+    if (stateDir.empty() || !makeStateDirectory(stateDir) || !makeClaim(own, text)) own.clear();
   }
   Claim claim(own);
   std::vector<FoundClaim> others = claimsIn(".", diskName, own);
