@@ -52,7 +52,8 @@ bool isSetFileName(const std::string& name) {
   const bool savedText = upper.size() >= 5 && upper.ends_with(".SAVE");
   const bool catalogFile = upper == "SPELL.IDX" || upper == "TYPE.IDX";
   const bool lockFile = upper == "SPELL.IDX.LOCK" || upper == "TYPE.IDX.LOCK";
-  return !catalogFile && !lockFile && !savedText;
+  const bool claim = upper.ends_with(".CLAIM");
+  return !catalogFile && !lockFile && !savedText && !claim;
 }
 
 std::string catalogLockName() { return catalogFileName() + ".lock"; }

@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/catalog.h"
+#include "app/claims.h"
 #include "app/locations.h"
 #include "app/word_file.h"
 #include "console/console.h"
@@ -122,6 +123,9 @@ void editFlow(const std::string& name) {
     return;
   }
   if (!confirm("Edit file the file named", name)) return;
+  // Held from before loading until the flow ends, whichever way it ends.
+  const std::optional<Claim> claim = claimWordFile(diskName(name), name);
+  if (!claim) return;
   LoadedFile file;
   try {
     file = loadWordFile(diskName(name));

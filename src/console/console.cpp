@@ -1,6 +1,10 @@
 #include "console/console.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <csignal>
+#include <cstring>
 
 #include "text/numbers.h"
 
@@ -16,6 +20,12 @@ Screen theScreen;
 Backend* theBackend = nullptr;
 std::string arguments;
 volatile std::sig_atomic_t terminationSignal = 0;
+
+// The files removeFilesAtFatalSignal unlinks: fixed buffers, each marked in
+// use only once its name is whole.
+constexpr int kFatalFiles = 4;
+char fatalFiles[kFatalFiles][4096];
+volatile std::sig_atomic_t fatalFileHeld[kFatalFiles] = {};
 
 void checkTermination() {
   if (terminationSignal != 0) throw Termination{terminationSignal};
@@ -99,5 +109,26 @@ void playTune(std::string_view tune) {
 
 void requestTermination(int signal) { terminationSignal = signal; }
 int pendingTermination() { return terminationSignal; }
+
+void removeAtFatalSignal(const std::string& path) {
+  if (path.size() >= sizeof fatalFiles[0]) return;
+  for (int i = 0; i < kFatalFiles; ++i) {
+    if (fatalFileHeld[i]) continue;
+    std::memcpy(fatalFiles[i], path.c_str(), path.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    fatalFileHeld[i] = 1;
+    return;
+  }
+}
+
+void forgetAtFatalSignal(const std::string& path) {
+  for (int i = 0; i < kFatalFiles; ++i)
+    if (fatalFileHeld[i] && path == fatalFiles[i]) fatalFileHeld[i] = 0;
+}
+
+void removeFilesAtFatalSignal() {
+  for (int i = 0; i < kFatalFiles; ++i)
+    if (fatalFileHeld[i]) ::unlink(fatalFiles[i]);
+}
 
 }  // namespace wordsets

@@ -47,4 +47,12 @@ void playTune(std::string_view tune);
 void requestTermination(int signal);
 int pendingTermination();
 
+// Files that must not outlive the program (a claim on a word file). An unwind
+// removes them through their owners; a signal that ends the program without
+// one (a crash, SIGQUIT) removes them in its handler, which can only unlink
+// names held ready here. A few at a time: more are simply not held.
+void removeAtFatalSignal(const std::string& path);
+void forgetAtFatalSignal(const std::string& path);
+void removeFilesAtFatalSignal();  // async-signal-safe
+
 }  // namespace wordsets

@@ -48,7 +48,11 @@ void onResize(int) { resized = 1; }
 void onSuspend(int) { suspendAsked = 1; }
 void onContinue(int) { continued = 1; }
 
+// A crash, or a signal that ends the program without an unwind: the
+// terminal back, the files that must not outlive the program gone, and the
+// signal's own end.
 void onCrash(int sig) {
+  removeFilesAtFatalSignal();
   if (crashResetLength > 0) {
     ssize_t ignored = ::write(STDOUT_FILENO, crashReset, crashResetLength);
     (void)ignored;
@@ -77,7 +81,11 @@ void installSignals() {
   sigaction(SIGXFSZ, &sa, nullptr);  // a file-size limit is a failed write (disk full), not death
   sa.sa_handler = onCrash;
   sa.sa_flags = SA_RESETHAND;
-  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) sigaction(sig, &sa, nullptr);
+  // Every other signal whose default ends the program: without an unwind.
+  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                  SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR, SIGSTKFLT, SIGIO})
+    sigaction(sig, &sa, nullptr);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &sa, nullptr);
   std::set_terminate([] {
     if (active) active->restore();
     std::abort();

@@ -27,7 +27,9 @@ TEST(ManyHandsE2e, TheSecondSaveOfOneFileIsAsked) {
   PtySession first(demo.path(), {});
   PtySession second(demo.path(), {});
   first.keys("{Enter}y{Enter}ZZ");
-  second.keys("{Enter}y{Enter}QQ");
+  second.keys("{Enter}y{Enter}");
+  EXPECT_NE(second.row(12).find("LEVEL1 is being edited by"), std::string::npos) << second.rows(11, 14);
+  second.keys("y{Enter}QQ");  // edited anyway: both claims stand
   first.keys("{F7}y{Enter}");
   EXPECT_NE(first.row(2).find("Choose file to EDIT OR ADD"), std::string::npos) << "saved, back at the menu";
   EXPECT_EQ(readAll(path), "ZZt" + before.substr(3));

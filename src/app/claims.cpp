@@ -1,0 +1,298 @@
+#include "app/claims.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+#include "app/state_directory.h"
+#include "console/console.h"
+#include "dialogs/message_box.h"
+#include "text/text.h"
+
+namespace wordsets {
+
+namespace {
+
+const char* const kClaimHeader = "wordsets claim";
+constexpr std::string_view kClaimSuffix = ".claim";
+
+std::string firstLineOf(const char* path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+bool parseNumber(const std::string& s, long long& n) {
+  if (s.empty() || s.size() > 18 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  n = std::stoll(s);
+  return true;
+}
+
+// Field 22 of /proc/PID/stat, counted after the command's closing parenthesis
+// (the command itself may hold blanks and parentheses).
+std::optional<long long> processStartTime(long long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return std::nullopt;
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int n = 3; n <= 22; ++n)
+    if (!(fields >> field)) return std::nullopt;
+  long long start = 0;
+  return parseNumber(field, start) ? std::optional<long long>(start) : std::nullopt;
+}
+
+// The user's name from /etc/passwd (the program may be linked statically,
+// without the system's name services), else the number.
+std::string userName(uid_t uid) {
+  std::ifstream in("/etc/passwd");
+  const std::string id = std::to_string(uid);
+  for (std::string line; std::getline(in, line);) {
+    const size_t first = line.find(':');
+    const size_t second = line.find(':', first + 1);
+    if (second != std::string::npos && line.compare(second + 1, id.size() + 1, id + ":") == 0)
+      return line.substr(0, first);
+  }
+  return id;
+}
+
+// A host name as it goes into a claim's file name: no dots, nothing but
+// letters, digits, '-' and '_'.
+std::string hostForName(const std::string& host) {
+  std::string out = host;
+  for (char& c : out)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+  return out;
+}
+
+bool printable(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c > ' ' && c < 127; });
+}
+
+// A number that kill() takes for one process (0 and negative numbers name groups).
+bool isPid(long long n) { return n > 0 && n <= std::numeric_limits<pid_t>::max(); }
+
+// A claim found beside the word file or in the state directory. One that
+// cannot be read or is not a whole claim is judged by what its name and the
+// file itself tell: the host and pid, its owner, its time.
+struct FoundClaim {
+  std::string path;
+  ClaimHolder holder;
+  bool whole = false;  // holder read from the claim's text
+};
+
+std::optional<FoundClaim> readClaim(const std::string& path, const std::string& nameHost, long long namePid) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);  // a FIFO must not block
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (fd >= 0) ::close(fd);
+    return std::nullopt;  // gone meanwhile
+  }
+  FoundClaim found{path, {userName(st.st_uid), nameHost, namePid, {}, 0, st.st_mtime}, false};
+  if (fd < 0) return found;
+  std::string text(4096, '\0');
+  const ssize_t n = S_ISREG(st.st_mode) ? ::read(fd, text.data(), text.size()) : -1;
+  ::close(fd);
+  if (n <= 0) return found;
+  text.resize(static_cast<size_t>(n));
+  if (const std::optional<ClaimHolder> holder = parseClaim(text);
+      holder && hostForName(holder->host) == nameHost && holder->pid == namePid) {
+    found.holder = *holder;
+    found.whole = true;
+  }
+  return found;
+}
+
+// The claims of `key` in `dir`, apart from `own`.
+std::vector<FoundClaim> claimsIn(const std::string& dir, const std::string& key, const std::string& own) {
+  std::vector<FoundClaim> claims;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return claims;
+  const std::string prefix = "." + key + ".";
+  while (const struct dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() <= prefix.size() + kClaimSuffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(kClaimSuffix))
+      continue;
+    const std::string rest = name.substr(prefix.size(), name.size() - prefix.size() - kClaimSuffix.size());
+    const size_t dot = rest.rfind('.');
+    long long pid = 0;
+    if (dot == std::string::npos || dot == 0 || !parseNumber(rest.substr(dot + 1), pid) || !isPid(pid)) continue;
+    const std::string host = rest.substr(0, dot);
+    if (hostForName(host) != host) continue;  // another file's claim, whose name has a dot more
+    const std::string path = dir + "/" + name;
+    if (path == own) continue;
+    if (std::optional<FoundClaim> found = readClaim(path, host, pid)) claims.push_back(*found);
+  }
+  ::closedir(d);
+  return claims;
+}
+
+// Whether the process a claim names still runs. Another host's cannot be
+// seen from here: it counts as running. Of a claim that could not be read
+// only the pid is known: a pid that runs may be its maker, unless it is
+// this process, whose claim it is not.
+bool holderRuns(const FoundClaim& claim, const ClaimHolder& self) {
+  const ClaimHolder& h = claim.holder;
+  if (hostForName(h.host) != hostForName(self.host)) return true;
+  if (claim.whole && !h.bootId.empty() && !self.bootId.empty() && h.bootId != self.bootId) return false;
+  if (::kill(static_cast<pid_t>(h.pid), 0) != 0 && errno == ESRCH) return false;
+  if (!claim.whole) return h.pid != self.pid;
+  const std::optional<long long> start = processStartTime(h.pid);
+  return !start || *start == h.startTime;  // a start time we may not read: it may be the holder
+}
+
+// The claim of a process that is gone. Its file goes, where we may remove it.
+// (This is the place to keep it instead while it marks text to recover.)
+void takeOver(const FoundClaim& stale) { ::unlink(stale.path.c_str()); }
+
+std::string clockTime(long long seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  struct tm local {};
+  char text[8] = "??:??";
+  if (::localtime_r(&t, &local)) std::strftime(text, sizeof text, "%H:%M", &local);
+  return text;
+}
+
+// Cuts the longer of two names, a character at a time, until both fit `room`.
+void fitNames(std::string& a, std::string& b, size_t room) {
+  size_t la = textLength(a), lb = textLength(b);
+  while (la + lb > room) (la >= lb ? la : lb)--;
+  a = cutText(a, la);
+  b = cutText(b, lb);
+}
+
+// Asks about a claim of a live process; true for y.
+bool editAnyway(const FoundClaim& claim, const std::string& shownName, const ClaimHolder& self) {
+  constexpr size_t kMessageLine = 66;
+  const ClaimHolder& h = claim.holder;
+  std::string who = h.user + (hostForName(h.host) == hostForName(self.host) ? "" : "@" + h.host);
+  std::string name = shownName;
+  const std::string middle = " is being edited by ";
+  const std::string tail = " (process " + std::to_string(h.pid) + ") since " + clockTime(h.since) + ".";
+  fitNames(name, who, kMessageLine - middle.size() - tail.size());
+  return askYesNo({name + middle + who + tail, "Edit it anyway"}) == YesNo::Yes;
+}
+
+// Makes the claim file exclusively; a file of this name is a leftover of an
+// earlier process with our pid (we make one claim at a time) and is replaced.
+bool makeClaim(const std::string& path, const std::string& text) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0)
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return false;
+  ::fchmod(fd, 0644);  // whatever the umask: other users' copies must read it
+  // A claim that could not be written whole still names its holder by its name.
+  const ssize_t ignored = ::write(fd, text.data(), text.size());
+  (void)ignored;
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
+
+std::string claimText(const ClaimHolder& h, const std::string& fullPath) {
+  return std::string(kClaimHeader) + "\nuser " + h.user + "\nhost " + h.host + "\npid " + std::to_string(h.pid) +
+         "\nboot " + h.bootId + "\nstart " + std::to_string(h.startTime) + "\nsince " + std::to_string(h.since) +
+         "\nfile " + fullPath + "\n";
+}
+
+std::optional<ClaimHolder> parseClaim(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  if (!std::getline(in, line) || line != kClaimHeader) return std::nullopt;
+  ClaimHolder h;
+  int seen = 0;
+  while (std::getline(in, line)) {
+    const size_t space = line.find(' ');
+    const std::string key = line.substr(0, space);
+    const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
+    std::string* word = key == "user" ? &h.user : key == "host" ? &h.host : key == "boot" ? &h.bootId : nullptr;
+    long long* number = key == "pid" ? &h.pid : key == "start" ? &h.startTime : key == "since" ? &h.since : nullptr;
+    if (!word && !number) continue;  // "file", and what a later version may add
+    if (word ? !printable(value) : !parseNumber(value, *number)) return std::nullopt;
+    if (word) *word = value;
+    ++seen;
+  }
+  if (seen != 6 || h.user.empty() || h.host.empty() || !isPid(h.pid)) return std::nullopt;
+  return h;
+}
+
+std::string claimFileName(const std::string& key, const std::string& host, long long pid) {
+  return "." + key + "." + hostForName(host) + "." + std::to_string(pid) + std::string(kClaimSuffix);
+}
+
+ClaimHolder thisProcess() {
+  ClaimHolder self;
+  self.user = userName(::geteuid());
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  self.host = *host ? host : "localhost";
+  self.pid = ::getpid();
+  self.bootId = firstLineOf("/proc/sys/kernel/random/boot_id");
+  self.startTime = processStartTime(self.pid).value_or(0);
+  self.since = std::time(nullptr);
+  return self;
+}
+
+Claim::Claim(std::string path) : path_(std::move(path)) {
+  if (!path_.empty()) removeAtFatalSignal(path_);
+}
+
+Claim::Claim(Claim&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+
+Claim::~Claim() {
+  if (path_.empty()) return;
+  forgetAtFatalSignal(path_);
+  ::unlink(path_.c_str());
+}
+
+// Our claim is made before the others are looked at: two copies opening the
+// file at the same moment then each see the other's.
+std::optional<Claim> claimWordFile(const std::string& diskName, const std::string& shownName) {
+  const ClaimHolder self = thisProcess();
+  const std::string fullPath = fullPathOf(diskName);
+  const std::string key = stateKey(fullPath);
+  const std::string text = claimText(self, fullPath);
+  std::string own = "./" + claimFileName(diskName, self.host, self.pid);
+  const std::string stateDir = stateDirectory();
+  if (!makeClaim(own, text)) {
+    own = stateDir + "/" + claimFileName(key, self.host, self.pid);
+    if (stateDir.empty() || !makeStateDirectory(stateDir) || !makeClaim(own, text)) own.clear();
+  }
+  Claim claim(own);
+  std::vector<FoundClaim> others = claimsIn(".", diskName, own);
+  if (!stateDir.empty()) {
+    std::vector<FoundClaim> more = claimsIn(stateDir, key, own);
+    others.insert(others.end(), more.begin(), more.end());
+  }
+  std::sort(others.begin(), others.end(),
+            [](const FoundClaim& a, const FoundClaim& b) { return a.holder.since < b.holder.since; });
+  const FoundClaim* live = nullptr;
+  for (const FoundClaim& other : others) {
+    if (!holderRuns(other, self))
+      takeOver(other);
+    else if (!live)
+      live = &other;
+  }
+  if (live && !editAnyway(*live, shownName, self)) return std::nullopt;
+  return claim;
+}
+
+}  // namespace wordsets

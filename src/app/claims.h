@@ -1,0 +1,63 @@
+// Who has a word file. From loading a word file until its text is saved or
+// let go, each copy of the program holds a claim: a small file beside the
+// word file, `.<name>.<host>.<pid>.claim`, made exclusively with mode 0644 so
+// that other users' copies can read it. Each copy has its own (several may
+// hold one file at once) and removes only its own: when its flow ends, on an
+// unwind (a failure, SIGTERM, SIGHUP) and in the handler of every other signal
+// that ends the program. Where the directory cannot take it, the claim goes
+// to the state directory (state_directory.h), named by the word file's full
+// path; only copies of the same user see it there.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace wordsets {
+
+// What a claim says about the copy of the program that made it.
+struct ClaimHolder {
+  std::string user;
+  std::string host;
+  long long pid = 0;
+  std::string bootId;       // /proc/sys/kernel/random/boot_id: a pid of an earlier boot is no one's
+  long long startTime = 0;  // clock ticks after boot (/proc/PID/stat): a reused pid is not the holder
+  long long since = 0;      // when the claim was made, in seconds since the epoch
+};
+
+// The claim's text, one "key value" line each, and back: nullopt for a text
+// that is not a whole claim.
+std::string claimText(const ClaimHolder& holder, const std::string& fullPath);
+std::optional<ClaimHolder> parseClaim(const std::string& text);
+
+// The claim file's name for a word file (`key`: its name, or its full path
+// in the state directory) and a holder's host and pid. The host goes in
+// without dots, so the name reads back unambiguously after ".<key>.".
+std::string claimFileName(const std::string& key, const std::string& host, long long pid);
+
+// This process as a claim names it (since: now).
+ClaimHolder thisProcess();
+
+// This process's claim on a word file; removing it loses nothing, so the
+// destructor removes it on every way out, an unwind included.
+class Claim {
+ public:
+  Claim() = default;  // none: no place could take it
+  explicit Claim(std::string path);
+  Claim(Claim&& other) noexcept;
+  Claim& operator=(Claim&& other) = delete;
+  Claim(const Claim&) = delete;
+  ~Claim();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;  // the claim file; empty when there is none
+};
+
+// Claims the word file (`diskName`: its name on disk in the current
+// directory) for this process. When another live process claims it too,
+// asks "W is being edited by USER (process PID) since HH:MM." / "Edit it
+// anyway" (W: `shownName`); nullopt when the answer was not y. Claims of
+// processes that are gone are taken over without a word.
+std::optional<Claim> claimWordFile(const std::string& diskName, const std::string& shownName);
+
+}  // namespace wordsets

@@ -1,0 +1,388 @@
+// Who has a word file: the claim each copy holds from loading a word file
+// until its text is saved or let go, the question when another live process
+// holds it, and the claims of processes that are gone, taken over silently.
+// The other process is the test's parent (alive, its start time read from
+// /proc) or a child that has ended.
+#include "app/catalog_loop.h"
+#include "app/claims.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/flows.h"
+#include "app/state_directory.h"
+#include "common/unprivileged.h"
+#include "console/console.h"
+#include "files/text_files.h"
+#include "flow/editor_support.h"
+
+namespace wordsets::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr long long kSince = 1765600000;  // when the other claims were made
+
+long long startTimeOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+  std::string field;
+  for (int n = 3; n <= 22; ++n) fields >> field;
+  return std::stoll(field);
+}
+
+// A pid that no process has: a child that has ended and been reaped.
+pid_t endedPid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+std::string clock(long long seconds) {
+  const std::time_t t = seconds;
+  struct tm local {};
+  ::localtime_r(&t, &local);
+  char text[8];
+  std::strftime(text, sizeof text, "%H:%M", &local);
+  return text;
+}
+
+// The test's parent as the holder of a claim.
+ClaimHolder parentHolder() {
+  ClaimHolder h = thisProcess();
+  h.user = "ann";
+  h.pid = ::getppid();
+  h.startTime = startTimeOf(::getppid());
+  h.since = kSince;
+  return h;
+}
+
+class ClaimsTest : public EditorTest {
+ protected:
+  void TearDown() override {
+    requestTermination(0);
+    backend_.beforeEachKey = nullptr;
+    EditorTest::TearDown();
+  }
+  static std::string nameOf(const ClaimHolder& h) { return claimFileName("W", h.host, h.pid); }
+  static std::string ownClaim() { return nameOf(thisProcess()); }
+  void writeClaim(const ClaimHolder& h) { writeFile(nameOf(h), claimText(h, fullPathOf("W"))); }
+  // The claim files in the set's directory.
+  static std::vector<std::string> claims() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator("."))
+      if (e.path().filename().string().ends_with(".claim")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  int editW(const std::string& script) {
+    keys(script);
+    return run([] { editFlow("W"); });
+  }
+};
+
+// Each kind of claim another process may have left, and what opening W does
+// about it: asks (naming who), or takes it over without a word.
+TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
+  const ClaimHolder parent = parentHolder();
+  const std::string owner = thisProcess().user;  // the files below are ours
+  struct Case {
+    const char* name;
+    std::function<std::string()> make;  // leaves the other claim; returns its file name ("" for none)
+    std::string question;               // row 12 when asked; "" when the editor opens at once
+  } cases[] = {
+      {"no other claim", [] { return std::string(); }, ""},
+      {"a live process",
+       [&] {
+         writeClaim(parent);
+         return nameOf(parent);
+       },
+       "W is being edited by ann (process " + std::to_string(parent.pid) + ") since " + clock(kSince) + "."},
+      {"a pid that is gone",
+       [&] {
+         ClaimHolder h = parent;
+         h.pid = endedPid();
+         writeClaim(h);
+         return nameOf(h);
+       },
+       ""},
+      {"a reused pid: alive, another start time",
+       [&] {
+         ClaimHolder h = parent;
+         h.startTime += 1;
+         writeClaim(h);
+         return nameOf(h);
+       },
+       ""},
+      {"another boot",
+       [&] {
+         ClaimHolder h = parent;
+         h.bootId = "00000000-0000-0000-0000-000000000000";
+         writeClaim(h);
+         return nameOf(h);
+       },
+       ""},
+      {"another host, whatever its pid",
+       [&] {
+         ClaimHolder h = parent;
+         h.host = "far.example";
+         h.pid = endedPid();
+         writeClaim(h);
+         return nameOf(h);
+       },
+       "W is being edited by ann@far.example (process "},
+      // What cannot be read is judged by the claim's name (host, pid) and
+      // the file (owner, time): a live pid asks, a pid that is gone or our
+      // own (whose claim it is not) is taken over.
+      {"garbage naming a live pid",
+       [&] {
+         writeFile(nameOf(parent), "garbage\n");
+         const struct timeval times[2] = {{kSince, 0}, {kSince, 0}};
+         ::utimes(nameOf(parent).c_str(), times);
+         return nameOf(parent);
+       },
+       "W is being edited by " + owner + " (process " + std::to_string(parent.pid) + ") since " + clock(kSince) + "."},
+      {"garbage naming a pid that is gone",
+       [&] {
+         ClaimHolder h = parent;
+         h.pid = endedPid();
+         writeFile(nameOf(h), "wordsets claim\nuser \x01\n");
+         return nameOf(h);
+       },
+       ""},
+      {"an unreadable claim of a live pid (a directory)",
+       [&] {
+         fs::create_directory(nameOf(parent));
+         return nameOf(parent);
+       },
+       "W is being edited by " + owner + " (process " + std::to_string(parent.pid) + ")"},
+      {"a leftover under our own pid",
+       [&] {
+         writeFile(ownClaim(), "garbage\n");
+         return std::string();
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    writeFile("W", "cat\r\n");
+    const std::string other = c.make();
+    const bool asks = !c.question.empty();
+    std::vector<std::string> both = {ownClaim(), other};
+    std::sort(both.begin(), both.end());
+    const std::vector<std::string> held = asks ? both : std::vector<std::string>{ownClaim()};
+    const std::vector<std::string> left = asks ? std::vector<std::string>{other} : std::vector<std::string>{};
+    if (asks) {
+      // N (and Enter) goes back to the menu: our claim goes, the other stays.
+      for (const char* no : {"n\r", "\r"}) {
+        runInSteps([] { editFlow("W"); },
+                   {{"y\r",
+                     {{12, c.question}, {13, "Edit it anyway (y/N)"}},
+                     kWaitingForKeys,
+                     [&] { EXPECT_EQ(claims(), both) << c.name << ": ours is made before the question"; }},
+                    {no, {}, kReturned}});
+        EXPECT_EQ(claims(), left) << c.name;
+      }
+    }
+    // y (or no question) edits; every claim that stands stays while the editor runs.
+    runInSteps([] { editFlow("W"); },
+               {{asks ? "y\ry\r" : "y\r",
+                 {{1, "<W>"}},
+                 kWaitingForKeys,
+                 [&] { EXPECT_EQ(claims(), held) << c.name << (asks ? "" : ": a claim of no one is taken over"); }},
+                {"X{F7}y\r", {}, kReturned}});
+    EXPECT_EQ(readFile("W"), "Xat\r\n") << c.name;
+    EXPECT_EQ(claims(), left) << c.name;
+  }
+}
+
+// Long names are cut, the longer first, so that the question keeps its
+// line of 66 characters with the process and the time in sight.
+TEST_F(ClaimsTest, LongNamesAreCutToFitTheQuestion) {
+  const std::string name(30, 'N');
+  ClaimHolder h = parentHolder();  // on another host, so that the pid is ours to choose
+  h.user = std::string(20, 'u');
+  h.host = "far";
+  h.pid = 12345;
+  writeFile(name, "cat\r\n");
+  writeFile(claimFileName(name, h.host, h.pid), claimText(h, fullPathOf(name)));
+  keys("y\r");
+  run([&name] { editFlow(name); });
+  const std::string tail = " (process " + std::to_string(h.pid) + ") since " + clock(kSince) + ".";
+  // 30 and 24 characters ("uuu...@far") share the 17 left: the longer gives way first.
+  const std::string line = std::string(8, 'N') + " is being edited by " + std::string(9, 'u') + tail;
+  ASSERT_EQ(line.size(), 66u);
+  EXPECT_TRUE(rowHas(12, line));
+}
+
+TEST_F(ClaimsTest, OurClaimSaysWhoHoldsTheFileAndOthersMayReadIt) {
+  ::umask(077);
+  writeFile("W", "cat\r\n");
+  runInSteps([] { editFlow("W"); }, {{"y\r",
+                                      {{1, "<W>"}},
+                                      kWaitingForKeys,
+                                      [] {
+                                        struct stat st {};
+                                        ASSERT_EQ(::stat(ownClaim().c_str(), &st), 0);
+                                        EXPECT_EQ(st.st_mode & 07777, 0644u);
+                                        std::ifstream in(ownClaim());
+                                        std::stringstream text;
+                                        text << in.rdbuf();
+                                        const std::optional<ClaimHolder> h = parseClaim(text.str());
+                                        ASSERT_TRUE(h.has_value()) << text.str();
+                                        const ClaimHolder self = thisProcess();
+                                        EXPECT_EQ(h->pid, ::getpid());
+                                        EXPECT_EQ(h->user, self.user);
+                                        EXPECT_EQ(h->host, self.host);
+                                        EXPECT_EQ(h->bootId, self.bootId);
+                                        EXPECT_EQ(h->startTime, startTimeOf(::getpid()));
+                                        EXPECT_NE(text.str().find("\nfile " + fullPathOf("W") + "\n"),
+                                                  std::string::npos);
+                                      }},
+                                     {"{Esc}y\r", {}, kReturned}});
+  ::umask(022);
+  EXPECT_TRUE(claims().empty());
+}
+
+// However the flow ends after loading, the claim goes with it.
+TEST_F(ClaimsTest, TheClaimGoesOnEveryWayOut) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string word;  // W's bytes ("" = none)
+    bool terminated = false;
+  } cases[] = {
+      {"saved", "y\rX{F7}y\r", "cat\r\n"},
+      {"abandoned", "y\rX{Esc}y\r", "cat\r\n"},
+      {"N at the save question", "y\rX{F7}n\r\r", "cat\r\n"},
+      {"N at the many-lines question", "y\rn\r",
+       std::string(1001 * 3, 'a') + "\r\n" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 1001; ++i) s += "w\r\n";
+             return s;
+           }()},
+      {"the load failed", "y\r\r", ""},
+      {"SIGTERM unwinds from the editor", "y\rX", "cat\r\n", true},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    if (!c.word.empty()) writeFile("W", c.word);
+    keys(c.script);
+    if (c.terminated)
+      backend_.beforeEachKey = [this] {
+        if (backend_.keysLeft() > 0) return;
+        requestTermination(SIGTERM);
+        backend_.addKeys("x");
+      };
+    int outcome = kWaitingForKeys;
+    try {
+      outcome = run([] { editFlow("W"); });
+    } catch (const Termination&) {
+      outcome = kFailed;
+    }
+    backend_.beforeEachKey = nullptr;
+    requestTermination(0);
+    EXPECT_EQ(outcome, c.terminated ? kFailed : kReturned) << c.name << "\n" << screenRows(11, 14);
+    EXPECT_TRUE(claims().empty()) << c.name;
+  }
+  // A failure that unwinds past the flow: a save after a merge fails, and
+  // the program starts afresh with the text kept.
+  writeFile("SPELL.idx", "W, words\r\n");
+  writeFile("W", "cat\r\n");
+  injectFileFault(FileStep::Sync, 1, EIO);
+  keys("{Enter}y\rX{F5}NOPE\r\r{F7}y\r\r");
+  EXPECT_EQ(run([] { return catalogLoop(); }), kRestarted);
+  EXPECT_EQ(readFile("W.save"), "Xat\r\n");
+  EXPECT_TRUE(claims().empty()) << "after a failure";
+}
+
+// A directory the user may not write: the claim goes to the state directory,
+// named by W's full path, and is seen there by the user's next copy. Run as
+// nobody in a child process (root may write anywhere); the child reports
+// what it saw, one line a check.
+TEST_F(ClaimsTest, AReadOnlyDirectoryClaimsInTheStateDirectory) {
+  const ReachableDir scratch;
+  if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
+  const std::string set = scratch.path() + "/set";
+  const std::string state = scratch.path() + "/state";
+  fs::create_directory(set);
+  fs::create_directory(state);
+  ::chown(state.c_str(), kNobody, kNogroup);
+  fs::current_path(set);
+  writeFile("W", "cat\r\n");
+  ::chmod(set.c_str(), 0755);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0)
+      ::_exit(3);
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    std::string report;
+    const std::string key = stateKey(fullPathOf("W"));
+    const std::string ours = state + "/wordsets/" + claimFileName(key, thisProcess().host, ::getpid());
+    const auto exists = [](const std::string& path) { return ::access(path.c_str(), F_OK) == 0; };
+    runInSteps([] { editFlow("W"); }, {{"y\r",
+                                        {},
+                                        kWaitingForKeys,
+                                        [&] {
+                                          report += screenRow(1).find("<W>") != std::string::npos ? "editor\n" : "-\n";
+                                          report += exists(ours) ? "claimed\n" : "not claimed\n";
+                                        }},
+                                       {"{Esc}y\r", {}, kReturned}});
+    report += exists(ours) ? "kept\n" : "removed\n";
+    // Another live copy of ours, claiming in the same place, is asked about.
+    const ClaimHolder other = parentHolder();
+    std::ofstream(state + "/wordsets/" + claimFileName(key, other.host, other.pid))
+        << claimText(other, fullPathOf("W"));
+    runInSteps([] { editFlow("W"); },
+               {{"y\r", {}, kWaitingForKeys, [&] { report += screenRow(12) + "\n"; }}, {"\r", {}, kReturned}});
+    report += exists(ours) ? "kept\n" : "removed\n";
+    if (::write(out[1], report.data(), report.size()) < 0) ::_exit(4);
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string report;
+  char chunk[4096];
+  for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) report.append(chunk, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become the user nobody";
+  std::istringstream lines(report);
+  std::string editor, claimed, afterAbandon, question, afterNo;
+  std::getline(lines, editor);
+  std::getline(lines, claimed);
+  std::getline(lines, afterAbandon);
+  std::getline(lines, question);
+  std::getline(lines, afterNo);
+  EXPECT_EQ(editor, "editor");
+  EXPECT_EQ(claimed, "claimed");
+  EXPECT_EQ(afterAbandon, "removed");
+  // The child's parent is this test.
+  EXPECT_NE(question.find("W is being edited by ann (process " + std::to_string(::getpid()) + ")"), std::string::npos)
+      << question;
+  EXPECT_EQ(afterNo, "removed");
+  EXPECT_TRUE(claims().empty()) << "nothing beside the file";
+}
+
+}  // namespace
+}  // namespace wordsets::test
