@@ -1,5 +1,8 @@
 #include "app/save_file.h"
 
+#include <filesystem>
+#include <optional>
+
 #include "app/catalog.h"
 #include "text/failure.h"
 #include "files/text_files.h"
@@ -7,10 +10,44 @@
 
 namespace wordsets {
 
+namespace {
+
+constexpr int kKeptNames = 1000;  // W.save, W.1.save ... W.999.save
+
+std::string keptBase() { return editor.fileName.empty() ? "wordsets" : diskName(editor.fileName); }
+
+std::string keptName(int n) {
+  return n == 0 ? keptBase() + ".save" : keptBase() + "." + std::to_string(n) + ".save";
+}
+
+// The bytes a file of the editor's lines gets (a save drops the empty ones);
+// nothing when a line cannot be written in the file's encoding.
+std::optional<std::string> editorBytes(bool dropEmpty) {
+  std::string out = editor.fileEncoding.byteOrderMark ? "\xEF\xBB\xBF" : "";
+  for (int k = 1; k <= editor.lineCount && k <= kMaxLines; ++k) {
+    if (dropEmpty && lineAt(k).empty()) continue;
+    if (!encode(lineAt(k), editor.fileEncoding.encoding, out)) return std::nullopt;
+    out += "\r\n";
+  }
+  return out;
+}
+
+// A file's bytes; nothing when it is missing or cannot be read.
+std::optional<std::string> bytesOnDisk(const std::string& name) {
+  try {
+    return TextFileReader(name).bytes();
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+}
+
+bool same(const std::optional<std::string>& a, const std::optional<std::string>& b) { return a && b && *a == *b; }
+
+}  // namespace
+
 std::string keepEditorText() {
-  const std::string base = editor.fileName.empty() ? "wordsets" : diskName(editor.fileName);
-  for (int n = 0; n < 1000; ++n) {
-    const std::string name = n == 0 ? base + ".save" : base + "." + std::to_string(n) + ".save";
+  for (int n = 0; n < kKeptNames; ++n) {
+    const std::string name = keptName(n);
     try {
       TextFileWriter file(name, editor.fileEncoding, WriteMode::CreateNew);
       for (int k = 1; k <= editor.lineCount && k <= kMaxLines; ++k) file.writeLine(lineAt(k));
@@ -34,6 +71,16 @@ std::string keepEditorText(std::string& error) {
 
 std::string keepTextAfterSignal() {
   if (!editor.textHeld || editor.lineCount == 0) return {};
+  // Nothing to keep when the word file already holds the text as a save would
+  // write it, or a kept copy holds it already: repeated hang-ups of an
+  // unchanged text leave no litter of identical copies.
+  if (!editor.fileName.empty() && same(bytesOnDisk(keptBase()), editorBytes(true))) return {};
+  const std::optional<std::string> text = editorBytes(false);
+  for (int n = 0; n < kKeptNames; ++n) {
+    const std::optional<std::string> kept = bytesOnDisk(keptName(n));
+    if (same(kept, text)) return "wordsets: the text is kept in " + keptName(n);
+    if (!kept && !std::filesystem::exists(keptName(n))) break;
+  }
   std::string error;
   const std::string kept = keepEditorText(error);
   return kept.empty() ? "wordsets: the text could not be kept: " + error : "wordsets: the text is kept in " + kept;

@@ -16,7 +16,9 @@ std::string keepEditorText();
 
 // After SIGTERM, SIGHUP or an internal error: keeps the text when the editor
 // holds one and says where (one line for the terminal once it is restored);
-// "" otherwise.
+// "" otherwise, and "" too when the word file holds the text as a save would
+// write it. A kept copy that holds the same text already is named, not made
+// again.
 std::string keepTextAfterSignal();
 
 }  // namespace wordsets

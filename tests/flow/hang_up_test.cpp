@@ -92,6 +92,7 @@ TEST_F(HangUpTest, NothingIsKeptOnceTheTextIsSavedOrLetGo) {
       {"{Enter}y\rX{Esc}y\r", "cat\r\n"},
       {"{Enter}n\r", "cat\r\n"},
       {"{Enter}y\rn\r", longFile},  // the many-lines question answered no
+      {"{Enter}y\r{Down}", "cat\r\ndog\r\n"},  // opened, nothing changed: the file holds the text
   };
   for (const Case& c : cases) {
     writeFile("SPELL.idx", "W, words\r\n");
@@ -99,6 +100,21 @@ TEST_F(HangUpTest, NothingIsKeptOnceTheTextIsSavedOrLetGo) {
     EXPECT_EQ(hangUpAfter(c.script, SIGHUP), "") << c.script;
     EXPECT_FALSE(fileExists("W.save")) << c.script;
   }
+}
+
+// Hang-ups again and again on the same unsaved text keep it once: the kept
+// copy is named, not made again. Another text gets the next free name.
+TEST_F(HangUpTest, RepeatedHangUpsKeepOneCopyOfOneText) {
+  writeFile("SPELL.idx", "W, words\r\n");
+  writeFile("W", "cat\r\n");
+  EXPECT_EQ(hangUpAfter("{Enter}y\rX", SIGHUP), "wordsets: the text is kept in W.save");
+  EXPECT_EQ(hangUpAfter("{Enter}y\rX", SIGHUP), "wordsets: the text is kept in W.save");
+  EXPECT_EQ(hangUpAfter("{Enter}y\rX", SIGTERM), "wordsets: the text is kept in W.save");
+  EXPECT_FALSE(fileExists("W.1.save"));
+  EXPECT_EQ(hangUpAfter("{Enter}y\rY", SIGHUP), "wordsets: the text is kept in W.1.save");
+  EXPECT_EQ(readFile("W.save"), "Xat\r\n");
+  EXPECT_EQ(readFile("W.1.save"), "Yat\r\n");
+  EXPECT_EQ(readFile("W"), "cat\r\n");
 }
 
 }  // namespace
