@@ -17,13 +17,6 @@
 namespace wordsets::e2e {
 namespace {
 
-std::string readBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string without(std::string text, const std::string& part) {
   const size_t at = text.find(part);
   return at == std::string::npos ? text : text.erase(at, part.size());
@@ -36,20 +29,20 @@ const char* const kLevel2 = "LEVEL2, Level 2, blends and digraphs\r\n";
 TEST(CatalogCopiesE2e, ADeleteFromAStaleMenuKeepsTheOtherCopysLine) {
   DemoCopy demo;
   const std::string catalog = demo.path() + "/SPELL.idx";
-  const std::string before = readBytes(catalog);
+  const std::string before = readAll(catalog);
   PtySession a(demo.path(), {});
   PtySession b(demo.path(), {});
   // ADD NEW is two items above the menu's end.
   b.keys("{End}{Up}{Up}{Enter}NEWONE\rnew words\ry\rwren{F7}y\r");
-  ASSERT_EQ(readBytes(catalog), before + "NEWONE, new words\r\n");
+  ASSERT_EQ(readAll(catalog), before + "NEWONE, new words\r\n");
   // "Delete a" is one above the end; LEVEL2 is the delete menu's second item.
   a.keys("{End}{Up}{Enter}{Down}{Enter}");
   EXPECT_NE(a.row(13).find("LEVEL2 (y/N)"), std::string::npos) << a.row(13);
   a.keys("y\r");
   EXPECT_NE(a.row(12).find("Deleted SPELL File named LEVEL2"), std::string::npos) << a.row(12);
-  EXPECT_EQ(readBytes(catalog), without(before, kLevel2) + "NEWONE, new words\r\n");
+  EXPECT_EQ(readAll(catalog), without(before, kLevel2) + "NEWONE, new words\r\n");
   EXPECT_FALSE(std::filesystem::exists(demo.path() + "/LEVEL2"));
-  EXPECT_EQ(readBytes(demo.path() + "/NEWONE"), "wren\r\n");
+  EXPECT_EQ(readAll(demo.path() + "/NEWONE"), "wren\r\n");
   a.keys("\r");
   EXPECT_NE(a.rows(1, 25).find("NEWONE new words"), std::string::npos) << "A's next menu reads B's line";
   a.keys("{Esc}");
@@ -79,7 +72,7 @@ TEST(CatalogCopiesE2e, TheCatalogLockIsTakenAndWaitedFor) {
   for (const Case& c : cases) {
     DemoCopy demo;
     const std::string catalog = demo.path() + "/SPELL.idx";
-    const std::string before = readBytes(catalog);
+    const std::string before = readAll(catalog);
     PtySession s(demo.path(), {});
     const int lock = ::open((catalog + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(lock, 0) << c.name << ": the menu's read made the lock file";
@@ -88,11 +81,11 @@ TEST(CatalogCopiesE2e, TheCatalogLockIsTakenAndWaitedFor) {
     EXPECT_NE(s.row(12).find("Another copy of wordsets is using SPELL.idx;"), std::string::npos)
         << c.name << ": " << s.row(12);
     EXPECT_NE(s.row(13).find("waiting until it has finished . . ."), std::string::npos) << c.name;
-    EXPECT_EQ(readBytes(catalog), before) << c.name << ": nothing changed while the lock is held";
+    EXPECT_EQ(readAll(catalog), before) << c.name << ": nothing changed while the lock is held";
     ::close(lock);
     s.waitQuiet();
     EXPECT_NE(s.row(c.row).find(c.outcome), std::string::npos) << c.name << ": " << s.row(c.row);
-    EXPECT_EQ(readBytes(catalog), c.after(before)) << c.name;
+    EXPECT_EQ(readAll(catalog), c.after(before)) << c.name;
     EXPECT_EQ(std::filesystem::exists(catalog + ".lock"), true) << c.name << ": the lock file stays";
   }
 }

@@ -14,13 +14,6 @@
 namespace wordsets::e2e {
 namespace {
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(EditorE2e, EditAndSaveADemoFile) {
   DemoCopy demo;
   const std::string path = demo.path() + "/LEVEL1";

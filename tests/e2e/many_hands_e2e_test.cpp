@@ -10,13 +10,6 @@
 namespace wordsets::e2e {
 namespace {
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Both edit LEVEL1 and both save: the second is asked, and N (Enter) keeps
 // its text in LEVEL1.save while the first one's words stay in LEVEL1.
 TEST(ManyHandsE2e, TheSecondSaveOfOneFileIsAsked) {

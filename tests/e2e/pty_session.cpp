@@ -373,6 +373,13 @@ void PtySession::shellTakesOver(const std::string& text) {
   drain();
 }
 
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 DemoCopy::DemoCopy(const std::string& parent) {
   namespace fs = std::filesystem;
   fs::path dir =

@@ -88,6 +88,9 @@ class PtySession {
   bool altScreen_ = false;
 };
 
+// A file's bytes ("" when it cannot be read).
+std::string readAll(const std::string& path);
+
 // A copy of the demo sets in a fresh directory under `parent` (empty: the
 // temporary directory), removed at the end.
 class DemoCopy {
