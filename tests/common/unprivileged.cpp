@@ -29,6 +29,31 @@ bool nobodyCanEnter(const std::string& dir) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::optional<std::string> reportAsNobody(const std::vector<gid_t>& groups, const std::function<std::string()>& work) {
+  int out[2];
+  if (::pipe(out) != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0)
+      ::_exit(3);
+    const std::string report = work();
+    if (::write(out[1], report.data(), report.size()) < 0) ::_exit(4);
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string report;
+  char chunk[4096];
+  for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) report.append(chunk, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) return std::nullopt;
+  return report;
+}
+
 ReachableDir::ReachableDir() {
   if (::geteuid() != 0) {
     why_ = "needs root to become the user nobody";

@@ -6,7 +6,10 @@
 
 #include <sys/types.h>
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace wordsets::test {
 
@@ -16,6 +19,11 @@ constexpr gid_t kNogroup = 65534;
 // Whether the user nobody can enter the directory (every directory above it
 // included); asked of a child process that has become nobody.
 bool nobodyCanEnter(const std::string& dir);
+
+// Runs the work in a child process that has become nobody (with these extra
+// groups) and returns the report it gave; nothing when the child could not
+// become nobody.
+std::optional<std::string> reportAsNobody(const std::vector<gid_t>& groups, const std::function<std::string()>& work);
 
 // A fresh directory (mode 0755) that nobody can enter, removed at the end:
 // under TMPDIR if nobody can reach it, else /tmp, /var/tmp or /dev/shm.

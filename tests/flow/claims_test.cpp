@@ -7,7 +7,6 @@
 #include "app/claims.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -327,14 +326,7 @@ TEST_F(ClaimsTest, AReadOnlyDirectoryClaimsInTheStateDirectory) {
   fs::current_path(set);
   writeFile("W", "cat\r\n");
   ::chmod(set.c_str(), 0755);
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(out[0]);
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
-        ::setresuid(kNobody, kNobody, kNobody) != 0)
-      ::_exit(3);
+  const std::optional<std::string> seen = reportAsNobody({}, [&] {
     ::setenv("XDG_STATE_HOME", state.c_str(), 1);
     std::string report;
     const std::string key = stateKey(fullPathOf("W"));
@@ -356,18 +348,10 @@ TEST_F(ClaimsTest, AReadOnlyDirectoryClaimsInTheStateDirectory) {
     runInSteps([] { editFlow("W"); },
                {{"y\r", {}, kWaitingForKeys, [&] { report += screenRow(12) + "\n"; }}, {"\r", {}, kReturned}});
     report += exists(ours) ? "kept\n" : "removed\n";
-    if (::write(out[1], report.data(), report.size()) < 0) ::_exit(4);
-    ::_exit(0);
-  }
-  ::close(out[1]);
-  std::string report;
-  char chunk[4096];
-  for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) report.append(chunk, static_cast<size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become the user nobody";
-  std::istringstream lines(report);
+    return report;
+  });
+  if (!seen) GTEST_SKIP() << "cannot become the user nobody";
+  std::istringstream lines(*seen);
   std::string editor, claimed, afterAbandon, question, afterNo;
   std::getline(lines, editor);
   std::getline(lines, claimed);

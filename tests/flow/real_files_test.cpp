@@ -4,9 +4,7 @@
 // checks the bytes on disk and what the screen says. The permission cases run
 // as an unprivileged user in a child process: root would never see them fail.
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,29 +52,12 @@ class RealFilesTest : public EditorTest {
   // extra groups) in a child process and returns the screen it ended on.
   // Empty with `skip` set when no unprivileged user can be had.
   std::string asNobody(const std::string& script, const std::vector<gid_t>& groups, std::string& skip) {
-    int out[2];
-    if (::pipe(out) != 0) return skip = "no pipe", "";
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::close(out[0]);
-      if (::geteuid() == 0 && (::setgroups(groups.size(), groups.data()) != 0 ||
-                               ::setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
-                               ::setresuid(kNobody, kNobody, kNobody) != 0))
-        ::_exit(3);
+    const std::optional<std::string> shown = reportAsNobody(groups, [&] {
       pass(script);
-      const std::string shown = screenRows(1, 25);
-      if (::write(out[1], shown.data(), shown.size()) < 0) ::_exit(4);
-      ::_exit(0);
-    }
-    ::close(out[1]);
-    std::string shown;
-    char chunk[4096];
-    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) shown.append(chunk, static_cast<size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) skip = "cannot become the user nobody";
-    return shown;
+      return screenRows(1, 25);
+    });
+    if (!shown) skip = "cannot become the user nobody";
+    return shown.value_or("");
   }
 };
 
