@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/catalog.h"
 #include "app/flows.h"
+#include "app/journal.h"
 #include "app/locations.h"
 #include "app/recovery.h"
 #include "console/console.h"
@@ -74,9 +75,18 @@ int showCatalogMenu(int menuRow) {
   return answer.exit == MenuExit::Esc ? n : answer.choice;
 }
 
+// Text left by sessions that ended, for files the catalog does not list:
+// those are never opened from the menu, so it is kept now.
+void keepJournalsOfUnlisted() {
+  std::vector<std::string> listed;
+  for (int k = 1; k <= catalog.catalogCount; ++k) listed.push_back(diskName(catalog.catalogNames[k]));
+  keepUnlistedJournals(listed);
+  clearScreen();
+}
+
 }  // namespace
 
-PassEnd catalogPass(int menuRow) {
+PassEnd catalogPass(int menuRow, bool startOfRun) {
   useColours(Palette::Plain);
   clearScreen();
   bool wellFormed = false;
@@ -89,6 +99,7 @@ PassEnd catalogPass(int menuRow) {
   }
   clearScreen();
   if (!wellFormed) return {catalogErrorScreen("ERROR IN " + app.catalogMode + ".IDX FILE", detail)};
+  if (startOfRun) keepJournalsOfUnlisted();
   setLocation(loc::kCatalogMenu);
   const int choice = showCatalogMenu(menuRow);
   if (choice == catalog.catalogCount + 1) {
@@ -106,9 +117,9 @@ PassEnd catalogPass(int menuRow) {
 
 LoopEnd catalogLoop() {
   int menuRow = 0;  // the last choice: all that a pass hands the next, besides the files
-  for (;;) {
+  for (bool first = true;; first = false) {
     try {
-      const PassEnd pass = catalogPass(menuRow);
+      const PassEnd pass = catalogPass(menuRow, first);
       if (pass.exitStatus) return {LoopEnd::Exit, *pass.exitStatus};
       menuRow = pass.menuRow;
     } catch (const Failure& failure) {

@@ -20,7 +20,8 @@ struct PassEnd {
 };
 
 // One pass: read, show, run the chosen flow. The menu's highlight starts on
-// `menuRow` (outside the window: row 1).
-PassEnd catalogPass(int menuRow);
+// `menuRow` (outside the window: row 1). The run's first pass also keeps the
+// unsaved text that ended sessions left for files the catalog does not list.
+PassEnd catalogPass(int menuRow, bool startOfRun = false);
 
 }  // namespace wordsets

@@ -122,25 +122,10 @@ std::optional<FoundClaim> readClaim(const std::string& path, const std::string& 
 // The claims of `key` in `dir`, apart from `own`.
 std::vector<FoundClaim> claimsIn(const std::string& dir, const std::string& key, const std::string& own) {
   std::vector<FoundClaim> claims;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return claims;
-  const std::string prefix = "." + key + ".";
-  while (const struct dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.size() <= prefix.size() + kClaimSuffix.size() || !name.starts_with(prefix) ||
-        !name.ends_with(kClaimSuffix))
-      continue;
-    const std::string rest = name.substr(prefix.size(), name.size() - prefix.size() - kClaimSuffix.size());
-    const size_t dot = rest.rfind('.');
-    long long pid = 0;
-    if (dot == std::string::npos || dot == 0 || !parseNumber(rest.substr(dot + 1), pid) || !isPid(pid)) continue;
-    const std::string host = rest.substr(0, dot);
-    if (hostForName(host) != host) continue;  // another file's claim, whose name has a dot more
-    const std::string path = dir + "/" + name;
-    if (path == own) continue;
-    if (std::optional<FoundClaim> found = readClaim(path, host, pid)) claims.push_back(*found);
+  for (const Companion& c : companionsIn(dir, key, kClaimSuffix)) {
+    if (c.path == own) continue;
+    if (std::optional<FoundClaim> found = readClaim(c.path, c.host, c.pid)) claims.push_back(*found);
   }
-  ::closedir(d);
   return claims;
 }
 
@@ -234,8 +219,46 @@ std::optional<ClaimHolder> parseClaim(const std::string& text) {
   return h;
 }
 
+std::string companionFileName(const std::string& key, const std::string& host, long long pid,
+                              std::string_view suffix) {
+  return "." + key + "." + hostForName(host) + "." + std::to_string(pid) + std::string(suffix);
+}
+
 std::string claimFileName(const std::string& key, const std::string& host, long long pid) {
-  return "." + key + "." + hostForName(host) + "." + std::to_string(pid) + std::string(kClaimSuffix);
+  return companionFileName(key, host, pid, kClaimSuffix);
+}
+
+std::vector<Companion> companionsIn(const std::string& dir, const std::string& key, std::string_view suffix) {
+  std::vector<Companion> found;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return found;
+  const std::string prefix = "." + key + ".";
+  while (const struct dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+      continue;
+    const std::string rest = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const size_t dot = rest.rfind('.');
+    long long pid = 0;
+    if (dot == std::string::npos || dot == 0 || !parseNumber(rest.substr(dot + 1), pid) || !isPid(pid)) continue;
+    const std::string host = rest.substr(0, dot);
+    if (hostForName(host) != host) continue;  // another file's, whose name has a dot more
+    found.push_back({dir + "/" + name, host, pid});
+  }
+  ::closedir(d);
+  return found;
+}
+
+bool holderEnded(const ClaimHolder& holder, const std::string& diskName) {
+  const ClaimHolder self = thisProcess();
+  if (hostForName(holder.host) == hostForName(self.host)) return !holderRuns({{}, holder, true}, self);
+  const std::string name = claimFileName(diskName, holder.host, holder.pid);
+  const std::string stateDir = stateDirectory();
+  struct stat st {};
+  return ::lstat(name.c_str(), &st) != 0 &&
+         (stateDir.empty() ||
+          ::lstat((stateDir + "/" + claimFileName(stateKey(fullPathOf(diskName)), holder.host, holder.pid)).c_str(),
+                  &st) != 0);
 }
 
 ClaimHolder thisProcess() {

@@ -11,6 +11,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace wordsets {
 
@@ -33,6 +35,23 @@ std::optional<ClaimHolder> parseClaim(const std::string& text);
 // in the state directory) and a holder's host and pid. The host goes in
 // without dots, so the name reads back unambiguously after ".<key>.".
 std::string claimFileName(const std::string& key, const std::string& host, long long pid);
+
+// Files that belong to one copy of the program and one word file are named
+// alike: `.<key>.<host>.<pid><suffix>` (a claim, a journal of unsaved text).
+std::string companionFileName(const std::string& key, const std::string& host, long long pid,
+                              std::string_view suffix);
+struct Companion {
+  std::string path;  // dir + "/" + its name
+  std::string host;  // as the name gives it
+  long long pid = 0;
+};
+std::vector<Companion> companionsIn(const std::string& dir, const std::string& key, std::string_view suffix);
+
+// Whether the copy of the program that `holder` names has ended. On this
+// host its process is gone, or was of an earlier boot, or the pid names
+// another process now. Another host's cannot be seen from here: it counts as
+// ended only when it holds no claim on the word file (`diskName`).
+bool holderEnded(const ClaimHolder& holder, const std::string& diskName);
 
 // This process as a claim names it (since: now).
 ClaimHolder thisProcess();

@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/catalog.h"
 #include "app/claims.h"
+#include "app/journal.h"
 #include "app/locations.h"
 #include "app/word_file.h"
 #include "console/console.h"
@@ -115,6 +116,17 @@ std::optional<FileBase> acceptNewName(const std::string& name) {
   return FileBase{};
 }
 
+// A text recovered from the journal of a session that ended, edited in
+// place of W's (`opened`: what W holds) and saved against the base that
+// session knew, so that a change made since is asked about.
+void editRecovered(const std::string& name, RecoveredText recovered, const std::vector<Text>& opened = {}) {
+  FileBase base = recovered.base;
+  openText({name, recovered.encoding, recovered.lines});
+  const UnsavedText held;
+  const Journal journal(diskName(name), base, false, opened, &recovered);
+  editAndSave(" to Disk", [&base, description = descriptionOf(name)] { saveEditedFile(base, description); });
+}
+
 }  // namespace
 
 void editFlow(const std::string& name) {
@@ -130,6 +142,11 @@ void editFlow(const std::string& name) {
   try {
     file = loadWordFile(diskName(name));
   } catch (const Failure& failure) {
+    // A file gone from the disk may still have text to recover.
+    if (failure.code == kFileNotFound) {
+      if (std::optional<RecoveredText> recovered = offerJournals(diskName(name), name, {}))
+        return editRecovered(name, std::move(*recovered));
+    }
     message("ERROR READING FILE " + name, plainText(failure));
     return;
   }
@@ -139,8 +156,12 @@ void editFlow(const std::string& name) {
             "the file was not opened and nothing was changed.");
     return;
   }
+  if (std::optional<RecoveredText> recovered = offerJournals(diskName(name), name, file.lines))
+    return editRecovered(name, std::move(*recovered), file.lines);
+  const std::vector<Text> opened = file.lines;
   openText({name, file.encoding, std::move(file.lines)});  // a hang-up from here keeps what was loaded
   const UnsavedText held;
+  const Journal journal(diskName(name), file.base, false, opened);
   if (!report.whole()) {
     if (!askAboutLosses(report)) return;
   }
@@ -166,6 +187,7 @@ void addFlow() {
   clearScreen();
   if (!confirm("FILE=" + newName, "DESCRIPTION = " + newDescription + " OK?")) return;
   openText({newName, {app.plainEncoding, false, true}, {}});
+  const Journal journal(diskName(newName), *base, true, {});
   editAndSave("to Disk ", [&newDescription, &base] { saveNewFile(newDescription, *base); });
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/journal.h"
 #include "app/save_file.h"
 #include "console/console.h"
 #include "text/numbers.h"
@@ -34,6 +35,7 @@ LoopEnd handleUnrecoveredFailure(const Failure& failure) {
       std::string error;
       const std::string kept = keepEditorText(error);
       message.line2 = kept.empty() ? "Text NOT kept: " + error : "Text kept in " + kept;
+      if (!kept.empty()) forgetJournalOfKeptText();
     }
     showMessage(message);
     return {LoopEnd::Restart};

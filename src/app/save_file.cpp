@@ -1,9 +1,12 @@
 #include "app/save_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
 #include "app/catalog.h"
+#include "app/journal.h"
+#include "app/state_directory.h"
 #include "text/failure.h"
 #include "files/text_files.h"
 #include "editor/editor_state.h"
@@ -16,20 +19,25 @@ constexpr int kKeptNames = 1000;  // W.save, W.1.save ... W.999.save
 
 std::string keptBase() { return editor.fileName.empty() ? "wordsets" : diskName(editor.fileName); }
 
-std::string keptName(int n) {
-  return n == 0 ? keptBase() + ".save" : keptBase() + "." + std::to_string(n) + ".save";
+std::string keptName(const std::string& base, int n) {
+  return n == 0 ? base + ".save" : base + "." + std::to_string(n) + ".save";
 }
 
-// The bytes a file of the editor's lines gets (a save drops the empty ones);
-// nothing when a line cannot be written in the file's encoding.
-std::optional<std::string> editorBytes(bool dropEmpty) {
-  std::string out = editor.fileEncoding.byteOrderMark ? "\xEF\xBB\xBF" : "";
-  for (int k = 1; k <= editor.lineCount && k <= kMaxLines; ++k) {
-    if (dropEmpty && lineAt(k).empty()) continue;
-    if (!encode(lineAt(k), editor.fileEncoding.encoding, out)) return std::nullopt;
+// The bytes a file of `lines` gets in `encoding` (a save drops the empty
+// ones); nothing when a line cannot be written in it.
+std::optional<std::string> fileBytes(const std::vector<Text>& lines, FileEncoding encoding, bool dropEmpty) {
+  std::string out = encoding.byteOrderMark ? "\xEF\xBB\xBF" : "";
+  for (const Text& line : lines) {
+    if (dropEmpty && line.empty()) continue;
+    if (!encode(line, encoding.encoding, out)) return std::nullopt;
     out += "\r\n";
   }
   return out;
+}
+
+std::vector<Text> editorLines() {
+  const int n = std::min(editor.lineCount, kMaxLines);
+  return {editor.lines.begin() + 1, editor.lines.begin() + 1 + n};
 }
 
 // A file's bytes; nothing when it is missing or cannot be read.
@@ -43,14 +51,24 @@ std::optional<std::string> bytesOnDisk(const std::string& name) {
 
 bool same(const std::optional<std::string>& a, const std::optional<std::string>& b) { return a && b && *a == *b; }
 
-}  // namespace
-
-std::string keepEditorText() {
+// The kept copies of `base` in use hold these bytes: the one that does.
+std::optional<std::string> identicalKept(const std::string& base, const std::optional<std::string>& bytes) {
   for (int n = 0; n < kKeptNames; ++n) {
-    const std::string name = keptName(n);
+    const std::optional<std::string> kept = bytesOnDisk(keptName(base, n));
+    if (same(kept, bytes)) return keptName(base, n);
+    if (!kept && !std::filesystem::exists(keptName(base, n))) break;
+  }
+  return std::nullopt;
+}
+
+// A new <base>[.n].save; the failure of a directory that takes no new file
+// is thrown on, any other name conflict tries the next name.
+std::string writeKept(const std::string& base, FileEncoding encoding, const std::vector<Text>& lines) {
+  for (int n = 0; n < kKeptNames; ++n) {
+    const std::string name = keptName(base, n);
     try {
-      TextFileWriter file(name, editor.fileEncoding, WriteMode::CreateNew);
-      for (int k = 1; k <= editor.lineCount && k <= kMaxLines; ++k) file.writeLine(lineAt(k));
+      TextFileWriter file(name, encoding, WriteMode::CreateNew);
+      for (const Text& line : lines) file.writeLine(line);
       file.commit();
       return name;
     } catch (const Failure& failure) {
@@ -59,6 +77,26 @@ std::string keepEditorText() {
   }
   fail(kFileAlreadyExists, "no free name");
 }
+
+}  // namespace
+
+std::string keepLines(const std::string& base, FileEncoding encoding, const std::vector<Text>& lines) {
+  const std::optional<std::string> bytes = fileBytes(lines, encoding, false);
+  if (const std::optional<std::string> kept = identicalKept(base, bytes)) return *kept;
+  try {
+    return writeKept(base, encoding, lines);
+  } catch (const Failure& failure) {
+    const std::string dir = stateDirectory();
+    // Only a directory that takes no new file sends the copy elsewhere; a
+    // full or failing disk is reported.
+    if (failure.code != kPermissionDenied || dir.empty() || !makeStateDirectory(dir)) throw;
+    const std::string elsewhere = dir + "/" + stateKey(fullPathOf(base));
+    if (const std::optional<std::string> kept = identicalKept(elsewhere, bytes)) return *kept;
+    return writeKept(elsewhere, encoding, lines);
+  }
+}
+
+std::string keepEditorText() { return keepLines(keptBase(), editor.fileEncoding, editorLines()); }
 
 std::string keepEditorText(std::string& error) {
   try {
@@ -74,16 +112,16 @@ std::string keepTextAfterSignal() {
   // Nothing to keep when the word file already holds the text as a save would
   // write it, or a kept copy holds it already: repeated hang-ups of an
   // unchanged text leave no litter of identical copies.
-  if (!editor.fileName.empty() && same(bytesOnDisk(keptBase()), editorBytes(true))) return {};
-  const std::optional<std::string> text = editorBytes(false);
-  for (int n = 0; n < kKeptNames; ++n) {
-    const std::optional<std::string> kept = bytesOnDisk(keptName(n));
-    if (same(kept, text)) return "wordsets: the text is kept in " + keptName(n);
-    if (!kept && !std::filesystem::exists(keptName(n))) break;
+  if (!editor.fileName.empty() &&
+      same(bytesOnDisk(keptBase()), fileBytes(editorLines(), editor.fileEncoding, true))) {
+    forgetJournalOfKeptText();
+    return {};
   }
   std::string error;
   const std::string kept = keepEditorText(error);
-  return kept.empty() ? "wordsets: the text could not be kept: " + error : "wordsets: the text is kept in " + kept;
+  if (kept.empty()) return "wordsets: the text could not be kept: " + error + " (its journal stays)";
+  forgetJournalOfKeptText();
+  return "wordsets: the text is kept in " + kept;
 }
 
 }  // namespace wordsets

@@ -4,14 +4,26 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "text/text.h"
 
 namespace wordsets {
 
-// Writes lines 1..lineCount to a new file, created exclusively with mode
-// 0600 (<name>.1.save, <name>.2.save ... when the name is taken), complete or
-// not at all. Returns its name; "" with `error` set when it could not be written.
+// Keeps lines in a new file named after the file `base` (its name on disk):
+// <base>.save, else <base>.1.save ... <base>.999.save, created exclusively
+// with mode 0600, complete or not at all. A kept copy that holds the same
+// bytes already is named instead of made again. Where the directory cannot
+// take a new file, the copy goes to the state directory (state_directory.h),
+// named by the full path. Returns the kept file's path; fails as the write
+// did (58 when no name is free).
+std::string keepLines(const std::string& base, FileEncoding encoding, const std::vector<Text>& lines);
+
+// Keeps the editor's lines 1..lineCount so (keepLines; wordsets.save for a
+// text without a name). Returns the path; "" with `error` set when it could
+// not be written.
 std::string keepEditorText(std::string& error);
-// The same, failing as the write did (58 when no name is free).
+// The same, failing as the write did.
 std::string keepEditorText();
 
 // After SIGTERM, SIGHUP or an internal error: keeps the text when the editor

@@ -117,8 +117,10 @@ std::string lineNaming(const std::string& before, const std::string& name, const
 
 void keepTextAside(const std::string& name) {
   const std::string kept = keepEditorText();
-  // The kept file's name as the user knows W's, with the suffix it took.
-  const std::string shown = name + kept.substr(diskName(name).size());
+  // The kept file's name as the user knows W's, with the suffix it took
+  // (or its path in the state directory).
+  const std::string disk = diskName(name);
+  const std::string shown = kept.starts_with(disk) ? name + kept.substr(disk.size()) : kept;
   showMessage({lineNaming("Your text is kept in ", shown, ";"), lineNaming("", name, " is as the other program left it.")});
 }
 

@@ -27,6 +27,13 @@ constexpr int kFatalFiles = 4;
 char fatalFiles[kFatalFiles][4096];
 volatile std::sig_atomic_t fatalFileHeld[kFatalFiles] = {};
 
+// The idle work (see setIdleWork): what, how long after a key, and when it is due.
+struct IdleWork {
+  std::function<void()> work;
+  std::chrono::milliseconds delay{0};
+  Deadline due;
+} idle;
+
 void checkTermination() {
   if (terminationSignal != 0) throw Termination{terminationSignal};
 }
@@ -61,9 +68,26 @@ char32_t screenChar(int row, int column) { return theScreen.screenChar(row, colu
 
 std::string readKey() {
   checkTermination();
-  std::string k = theBackend->readKey(theScreen);
+  if (idle.due && theBackend->now() >= *idle.due) {
+    theBackend->present(theScreen);  // the last key shows before the work's disk waits
+    runIdleWorkNow();
+  }
+  std::string k = theBackend->readKey(theScreen, idle.due);
   checkTermination();
+  if (!k.empty() && idle.work && !idle.due) idle.due = theBackend->now() + idle.delay;
   return k;
+}
+
+void setIdleWork(std::function<void()> work, std::chrono::milliseconds delay) {
+  idle = {std::move(work), delay, std::nullopt};
+}
+
+void clearIdleWork() { idle = {}; }
+
+void runIdleWorkNow() {
+  if (!idle.due) return;
+  idle.due.reset();
+  idle.work();
 }
 
 std::string waitForKey() {

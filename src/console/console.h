@@ -2,6 +2,8 @@
 // program passes (files: text_files.h). They work on one Screen and one Backend.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,10 +40,20 @@ void printNumber(long long n);  // sign position, digits, one trailing blank
 int cursorRow();
 int cursorColumn();
 char32_t screenChar(int row, int column);  // the character shown
-std::string readKey();     // "" when no key came
+std::string readKey();     // "" when no key came (or the idle work ran)
 std::string waitForKey();  // polls readKey until a key comes
 std::string inputLine();   // echoes typed characters until Enter
 void playTune(std::string_view tune);
+
+// Work that may wait a little but must not be forgotten: the journal of
+// unsaved text. While work is set, each key read arms it (any key may change
+// the text), due `delay` after the first key since it last ran; later keys
+// do not push it back, nor does a tune. The key wait runs it when it is due,
+// after the screen shows the last key, and before the program stops for job
+// control. With nothing armed the wait has no timeout and no wake-up.
+void setIdleWork(std::function<void()> work, std::chrono::milliseconds delay);
+void clearIdleWork();
+void runIdleWorkNow();  // when armed: runs it now (before a stop, before the text is let go)
 
 // Signal handlers only set this; readKey turns it into a Termination.
 void requestTermination(int signal);

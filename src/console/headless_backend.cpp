@@ -1,8 +1,25 @@
 #include "console/headless_backend.h"
 
+#include <algorithm>
+
 #include "console/keys.h"
 
+#include <stdexcept>
+
 namespace wordsets {
+
+namespace {
+
+constexpr std::string_view kWaitOpen = "{Wait ";
+
+// The time of "{Wait 2.5s}".
+std::chrono::milliseconds waitTime(std::string_view spec) {
+  if (!spec.ends_with('s')) throw std::invalid_argument("a wait is given in seconds: " + std::string(spec));
+  const double seconds = std::stod(std::string(spec.substr(0, spec.size() - 1)));
+  return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
+}
+
+}  // namespace
 
 void HeadlessBackend::setKeys(std::string_view script) {
   keys_.clear();
@@ -10,7 +27,15 @@ void HeadlessBackend::setKeys(std::string_view script) {
 }
 
 void HeadlessBackend::addKeys(std::string_view script) {
-  auto keys = parseKeyScript(script);
+  std::vector<Entry> keys;
+  for (size_t wait; (wait = script.find(kWaitOpen)) != std::string_view::npos;) {
+    const size_t close = script.find('}', wait);
+    if (close == std::string_view::npos) throw std::invalid_argument("an unclosed wait in a key script");
+    for (auto& k : parseKeyScript(script.substr(0, wait))) keys.push_back({std::move(k)});
+    keys.push_back({{}, waitTime(script.substr(wait + kWaitOpen.size(), close - wait - kWaitOpen.size()))});
+    script.remove_prefix(close + 1);
+  }
+  for (auto& k : parseKeyScript(script)) keys.push_back({std::move(k)});
   std::lock_guard lock(mutex_);
   for (auto& k : keys) keys_.push_back(std::move(k));
   changed_.notify_all();
@@ -18,7 +43,8 @@ void HeadlessBackend::addKeys(std::string_view script) {
 
 void HeadlessBackend::setKeyTexts(std::vector<std::string> keyTexts) {
   std::lock_guard lock(mutex_);
-  keys_.assign(std::make_move_iterator(keyTexts.begin()), std::make_move_iterator(keyTexts.end()));
+  keys_.clear();
+  for (auto& k : keyTexts) keys_.push_back({std::move(k)});
 }
 
 size_t HeadlessBackend::keysLeft() const {
@@ -50,19 +76,35 @@ void HeadlessBackend::runEnded() {
   changed_.notify_all();
 }
 
-std::string HeadlessBackend::readKey(const Screen&) {
+// A wait of the script lets its time pass; a deadline within it ends the
+// read there, and the rest of the wait stays queued.
+std::string HeadlessBackend::readKey(const Screen&, Deadline until) {
   if (beforeEachKey) beforeEachKey();
   std::unique_lock lock(mutex_);
-  if (pausing_ && keys_.empty() && !finishing_) {
-    waiting_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return !keys_.empty() || finishing_; });
-    waiting_ = false;
+  for (;;) {
+    if (pausing_ && keys_.empty() && !finishing_) {
+      waiting_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return !keys_.empty() || finishing_; });
+      waiting_ = false;
+    }
+    if (keys_.empty()) throw ScriptEnded{};
+    Entry e = std::move(keys_.front());
+    keys_.pop_front();
+    if (!e.key.empty()) return e.key;
+    const Clock::time_point end = clock_ + e.wait;
+    if (until && *until < end) {
+      clock_ = std::max(clock_, *until);
+      keys_.push_front({{}, std::chrono::duration_cast<std::chrono::milliseconds>(end - clock_)});
+      return {};
+    }
+    clock_ = end;
   }
-  if (keys_.empty()) throw ScriptEnded{};
-  std::string k = std::move(keys_.front());
-  keys_.pop_front();
-  return k;
+}
+
+Clock::time_point HeadlessBackend::now() const {
+  std::lock_guard lock(mutex_);
+  return clock_;
 }
 
 void HeadlessBackend::playTune(const Screen& screen, const std::vector<Note>& notes) {

@@ -1,5 +1,7 @@
 // The backend for tests: keys from a script, tunes recorded with their
-// computed lengths and no real waiting. A script that runs out ends the run
+// computed lengths and no real waiting. Its clock moves only when the script
+// says so: "{Wait 2.5s}" lets that time pass (a wait with a deadline before
+// its end returns there), so that timing is tested without waiting. A script that runs out ends the run
 // with ScriptEnded, so no test can hang; or, when pausing, the run waits for
 // more keys (given from the test's thread) until it is finished.
 #pragma once
@@ -40,7 +42,8 @@ class HeadlessBackend : public Backend {
   void waitUntilPaused();
   void runEnded();  // the run's thread says it has ended
 
-  std::string readKey(const Screen& screen) override;
+  std::string readKey(const Screen& screen, Deadline until) override;
+  Clock::time_point now() const override;
   void playTune(const Screen& screen, const std::vector<Note>& notes) override;
   void present(const Screen&) override {}
 
@@ -48,7 +51,12 @@ class HeadlessBackend : public Backend {
   std::function<void()> beforeEachKey;  // the fuzzer checks its invariants here
 
  private:
-  std::deque<std::string> keys_;
+  struct Entry {
+    std::string key;                   // a key text, or
+    std::chrono::milliseconds wait{};  // with no key text, time that passes
+  };
+  std::deque<Entry> keys_;
+  Clock::time_point clock_{};
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   bool pausing_ = false;

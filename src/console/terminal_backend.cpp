@@ -10,8 +10,10 @@
 #undef lines
 #undef columns
 
+#include <algorithm>
 #include <cerrno>
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -360,9 +362,20 @@ void TerminalBackend::resume() {
   renderer_.invalidate();
 }
 
-std::string TerminalBackend::readKey(const Screen& screen) {
+// Milliseconds from now until `until` for poll: -1 (no timeout) without one,
+// rounded up so that the wait never ends before it.
+int TerminalBackend::msUntil(Deadline until) const {
+  if (!until) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 24LL * 3600 * 1000));
+}
+
+std::string TerminalBackend::readKey(const Screen& screen, Deadline until) {
   for (;;) {
-    if (suspendAsked) suspend();
+    if (suspendAsked) {
+      runIdleWorkNow();  // what is not yet put aside goes to disk before the stop
+      suspend();
+    }
     if (continued) {
       resume();
       return {};
@@ -376,10 +389,10 @@ std::string TerminalBackend::readKey(const Screen& screen) {
     if (pendingTermination()) return {};
     if (input_.empty()) {
       // Nothing waiting: show the screen, then sleep in the kernel until a
-      // key, a resize or a signal comes.
+      // key, a resize, a signal or the deadline comes.
       if (!fillInput(0)) {
         present(screen);
-        if (!fillInput(-1)) return {};
+        if (!fillInput(msUntil(until))) return {};
       }
       continue;
     }

@@ -19,7 +19,7 @@ class TerminalBackend : public Backend {
   static std::unique_ptr<TerminalBackend> open(std::string& reason);
   ~TerminalBackend() override;
 
-  std::string readKey(const Screen& screen) override;
+  std::string readKey(const Screen& screen, Deadline until) override;
   void playTune(const Screen& screen, const std::vector<Note>& notes) override;
   void present(const Screen& screen) override;
 
@@ -33,6 +33,7 @@ class TerminalBackend : public Backend {
   void readSize();
   bool tooSmall() const { return rows_ < kScreenRows || columns_ < kScreenColumns; }
   bool fillInput(int timeoutMs);
+  int msUntil(Deadline until) const;
   void suspend();
   void resume();
 

@@ -201,6 +201,10 @@ std::string nextKey() {
   print("    ");
   locate(editor.editRow, editor.editColumn, true);
   textColours();
+  struct Waiting {
+    Waiting() { editor.waitingInWindow = true; }
+    ~Waiting() { editor.waitingInWindow = false; }
+  } waiting;
   return waitForKey();
 }
 

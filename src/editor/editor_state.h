@@ -44,6 +44,7 @@ struct EditorState {
   int rightMargin = kWidestMargin;                // last editable column (Ctrl-L: 20..75)
   bool wrapJoin = false;                          // the next insert-mode wrap puts carried words before the next line
   bool textHeld = false;                          // from openText until letGoOfText: a hang-up keeps the text
+  bool waitingInWindow = false;                   // the key loop waits: the cursor's row is on the screen
   bool mergedThisRun = false;  // a merge ran since the editor started: a failure restarts the program
 };
 

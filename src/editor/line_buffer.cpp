@@ -76,6 +76,15 @@ void storeRow() {
   }
 }
 
+std::vector<Text> textNow() {
+  std::vector<Text> text(editor.lines.begin() + 1, editor.lines.begin() + 1 + editor.lineCount);
+  const int line = cursorLine();
+  if (!editor.lineDirty || !editor.waitingInWindow || line < 1 || line > kMaxLines) return text;
+  if (line > editor.lineCount) text.resize(static_cast<size_t>(line));
+  text[static_cast<size_t>(line) - 1] = trimRight(readScreenRow());
+  return text;
+}
+
 void commitLine() {
   if (!editor.lineDirty) return;
   editor.lineDirty = false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "text/text.h"
 
@@ -19,6 +20,11 @@ void storeRow();
 
 // Writes the row back if it changed; a changed row also ends a block highlight.
 void commitLine();
+
+// The text as it stands now: lines 1..lineCount, and the row being typed as
+// the screen shows it while the editor waits for a key in its window (at
+// other times a box may cover that row, and its line is the best known).
+std::vector<Text> textNow();
 
 // Column 80 of every window row: the arrow below the last line, else blank.
 void drawEndMarker();

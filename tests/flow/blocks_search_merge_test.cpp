@@ -256,7 +256,12 @@ TEST_F(MergeTest, ALaterFailureRestartsButKeepsTheText) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   keys(script + "\r");
   EXPECT_EQ(run([] { return catalogLoop(); }), kRestarted) << "the program starts afresh";
-  EXPECT_EQ(readFile("W.1.save"), "Xat\r\ndog\r\n") << "an existing save file is never replaced";
+  EXPECT_FALSE(fileExists("W.1.save")) << "a kept copy with the same text is named, not made again";
+  writeFile("W.save", "other\r\n");
+  keys(script + "\r");
+  EXPECT_EQ(run([] { return catalogLoop(); }), kRestarted);
+  EXPECT_EQ(readFile("W.save"), "other\r\n") << "an existing save file is never replaced";
+  EXPECT_EQ(readFile("W.1.save"), "Xat\r\ndog\r\n");
   EXPECT_EQ(readFile("W"), "cat\r\ndog\r\n");
 }
 

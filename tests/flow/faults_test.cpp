@@ -171,8 +171,13 @@ TEST_F(FaultsTest, KeepingTheTextCanFailToo) {
     injectFileFault(step.step, 1, step.err);
     pass(script);
     clearFileFault();
-    EXPECT_TRUE(rowHas(13, "Text NOT kept:")) << step.name << ": " << screenRow(13);
+    // A directory that refuses a new file sends the copy to the state
+    // directory; a full or failing disk is reported.
+    const bool refused = step.code == 70;
+    EXPECT_TRUE(rowHas(13, refused ? "Text kept in " + stateDir().substr(0, 20) : "Text NOT kept:"))
+        << step.name << ": " << screenRow(13);
     EXPECT_EQ(files(), (std::vector<std::string>{"SPELL.idx", "W"})) << step.name;
+    std::filesystem::remove_all(stateDir());
   }
 }
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/app_state.h"
+#include "app/journal.h"
 #include "app/start_up.h"
 #include "console/console.h"
 #include "text/cp437.h"
@@ -52,6 +53,10 @@ void FlowTest::SetUp() {
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_);
   std::filesystem::current_path(dir_);
+  // What the program keeps outside a set goes beside the test's directory,
+  // never into the home of whoever runs the tests.
+  std::filesystem::remove_all(stateDir());
+  ::setenv("XDG_STATE_HOME", stateDir().c_str(), 1);
   setBackend(&backend_);
   setCommandLine("");
   clearFileFault();
@@ -90,6 +95,8 @@ void FlowTest::TearDown() {
   clearFileFault();
   std::filesystem::current_path(oldDir_);
   std::filesystem::remove_all(dir_);
+  std::filesystem::remove_all(stateDir());
+  ::unsetenv("XDG_STATE_HOME");
 }
 
 void FlowTest::writeFile(const std::string& name, const std::string& bytes) {
@@ -113,9 +120,12 @@ int FlowTest::runForOutcome(const std::function<int()>& code) {
   try {
     return code();
   } catch (const ScriptEnded&) {
+    // The script stopped, not the program: the journal the unwind left
+    // belongs to no session that a later run should be offered.
+    forgetJournalOfKeptText();
     return kWaitingForKeys;
   } catch (const Failure& failure) {
-    ADD_FAILURE() << "failure " << failure.code << " at step " << failure.location << " reached the test";
+    ADD_FAILURE() << "failure " << failure.code << " at step " << failure.location << " reached the test: " << failure.reason;
     return kFailed;
   }
 }

@@ -105,6 +105,8 @@ class FlowTest : public ::testing::Test {
   std::atomic<int> outcome_ = kWaitingForKeys;
   std::filesystem::path dir_;
   std::filesystem::path oldDir_;
+  // $XDG_STATE_HOME for the test: beside its directory.
+  std::string stateDir() const { return dir_.string() + "-state"; }
 
  private:
   int runForOutcome(const std::function<int()>& code);

@@ -1,0 +1,384 @@
+#include "app/journal.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <exception>
+#include <sstream>
+#include <utility>
+
+#include "app/claims.h"
+#include "app/save_file.h"
+#include "app/state_directory.h"
+#include "app/word_file.h"
+#include "console/console.h"
+#include "dialogs/message_box.h"
+#include "editor/editor_state.h"
+#include "editor/line_buffer.h"
+#include "text/failure.h"
+
+namespace wordsets {
+
+namespace {
+
+const char* const kJournalHeader = "wordsets journal";
+constexpr std::string_view kJournalSuffix = ".journal";
+constexpr size_t kLargestJournal = 4 * 1024 * 1024;  // 1000 lines of 79 characters are far below it
+
+// The journal an unwind left for whoever keeps the text (one text is held at a time).
+std::string leftByUnwind;
+
+std::uint64_t hashOf(const std::string& bytes) {
+  std::uint64_t h = 14695981039346656037ULL;  // FNV-1a
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ULL;
+  return h;
+}
+
+// The journal's text: one UTF-8 line each, ended by a line feed.
+std::string bodyOf(const std::vector<Text>& lines) {
+  std::string body;
+  for (const Text& line : lines) body += toUtf8(line) + "\n";
+  return body;
+}
+
+// What a save would write of the lines: the empty ones are dropped.
+std::vector<Text> savedForm(std::vector<Text> lines) {
+  std::erase_if(lines, [](const Text& line) { return line.empty(); });
+  return lines;
+}
+
+std::string baseText(const FileBase& b) {
+  return std::to_string(b.exists) + " " + std::to_string(b.device) + " " + std::to_string(b.inode) + " " +
+         std::to_string(b.size) + " " + std::to_string(b.modifiedNs) + " " + std::to_string(b.hash);
+}
+
+bool parseBase(const std::string& text, FileBase& b) {
+  std::istringstream in(text);
+  int exists = 0;
+  unsigned long long device = 0, inode = 0, hash = 0;
+  if (!(in >> exists >> device >> inode >> b.size >> b.modifiedNs >> hash)) return false;
+  b.exists = exists != 0;
+  b.device = static_cast<dev_t>(device);
+  b.inode = static_cast<ino_t>(inode);
+  b.hash = hash;
+  return true;
+}
+
+std::string encodingText(FileEncoding e) {
+  return std::string(e.encoding == Encoding::Cp437 ? "cp437" : "utf8") + (e.byteOrderMark ? " bom" : "") +
+         (e.plainAscii ? " ascii" : "");
+}
+
+FileEncoding parseEncoding(const std::string& text) {
+  FileEncoding e;
+  e.encoding = text.starts_with("cp437") ? Encoding::Cp437 : Encoding::Utf8;
+  e.byteOrderMark = text.find(" bom") != std::string::npos;
+  e.plainAscii = text.find(" ascii") != std::string::npos;
+  return e;
+}
+
+// A journal as read back.
+struct JournalFile {
+  std::string path;
+  ClaimHolder holder;  // holder.since: when it was written
+  std::string fullPath;  // W's
+  bool newFile = false;
+  FileEncoding encoding;
+  FileBase base;
+  std::vector<Text> lines;
+};
+
+std::optional<JournalFile> parseJournal(const std::string& text) {
+  const size_t split = text.find("\n\n");
+  if (split == std::string::npos || !text.starts_with(std::string(kJournalHeader) + "\n") || !text.ends_with("end\n"))
+    return std::nullopt;
+  const std::string header = text.substr(0, split + 1);
+  const std::optional<ClaimHolder> holder =
+      parseClaim("wordsets claim\n" + header.substr(header.find('\n') + 1));
+  if (!holder) return std::nullopt;
+  JournalFile j;
+  j.holder = *holder;
+  long long count = -1;
+  std::istringstream in(header);
+  for (std::string line; std::getline(in, line);) {
+    const size_t space = line.find(' ');
+    const std::string key = line.substr(0, space), value = space == std::string::npos ? "" : line.substr(space + 1);
+    if (key == "new") j.newFile = value == "1";
+    if (key == "file") j.fullPath = value;
+    if (key == "encoding") j.encoding = parseEncoding(value);
+    if (key == "base" && !parseBase(value, j.base)) return std::nullopt;
+    if (key == "lines") count = std::atoll(value.c_str());
+  }
+  std::istringstream body(text.substr(split + 2, text.size() - split - 2 - 4));
+  for (std::string line; std::getline(body, line);) j.lines.push_back(fromUtf8(line));
+  if (count != static_cast<long long>(j.lines.size()) || j.lines.size() > static_cast<size_t>(kMaxLines))
+    return std::nullopt;
+  // Only lines the editor can hold and show: the file may have been made by anyone.
+  for (const Text& line : j.lines)
+    if (lineFit(line, j.encoding.encoding) != LineFit::Fits) return std::nullopt;
+  return j;
+}
+
+std::optional<JournalFile> readJournal(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::string text;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= kLargestJournal) {
+    text.resize(static_cast<size_t>(st.st_size));
+    if (::read(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) text.clear();
+  }
+  ::close(fd);
+  std::optional<JournalFile> j = parseJournal(text);
+  if (j) j->path = path;
+  return j;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void syncDirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// The file whole at every instant: a temporary file beside it, synced,
+// renamed over it, the directory synced. False when any step failed (the
+// old journal then stands).
+bool replaceWhole(const std::string& path, const std::string& bytes) {
+  const std::string temporary = path + ".new";
+  ::unlink(temporary.c_str());  // our own, left by a write that failed
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  syncDirectoryOf(path);
+  return true;
+}
+
+// Where this process's journal of W goes: beside W, else the state directory.
+std::vector<std::string> journalPlaces(const std::string& diskName, const ClaimHolder& self) {
+  std::vector<std::string> places{"./" + companionFileName(diskName, self.host, self.pid, kJournalSuffix)};
+  const std::string dir = stateDirectory();
+  if (!dir.empty())
+    places.push_back(dir + "/" + companionFileName(stateKey(fullPathOf(diskName)), self.host, self.pid, kJournalSuffix));
+  return places;
+}
+
+// The holder's lines of a claim, without the claim's own first line.
+std::string holderLines(const ClaimHolder& self, const std::string& fullPath) {
+  const std::string claim = claimText(self, fullPath);
+  return claim.substr(claim.find('\n') + 1);
+}
+
+std::string dateTime(long long seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  struct tm local {};
+  char text[20] = "????-??-?? ??:??";
+  if (::localtime_r(&t, &local)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
+// The journals of W that sessions which have ended left, oldest first.
+std::vector<JournalFile> endedJournals(const std::string& diskName) {
+  std::vector<Companion> found = companionsIn(".", diskName, kJournalSuffix);
+  const std::string dir = stateDirectory();
+  if (!dir.empty()) {
+    std::vector<Companion> more = companionsIn(dir, stateKey(fullPathOf(diskName)), kJournalSuffix);
+    found.insert(found.end(), more.begin(), more.end());
+  }
+  std::vector<JournalFile> ended;
+  for (const Companion& c : found) {
+    std::optional<JournalFile> j = readJournal(c.path);
+    if (j && j->holder.pid == c.pid && holderEnded(j->holder, diskName)) ended.push_back(std::move(*j));
+  }
+  std::sort(ended.begin(), ended.end(),
+            [](const JournalFile& a, const JournalFile& b) { return a.holder.since < b.holder.since; });
+  return ended;
+}
+
+// Every journal file in a directory (hidden, ending in .journal).
+std::vector<std::string> journalsIn(const std::string& dir) {
+  std::vector<std::string> paths;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return paths;
+  while (const struct dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.starts_with(".") && name.ends_with(kJournalSuffix)) paths.push_back(dir + "/" + name);
+  }
+  ::closedir(d);
+  return paths;
+}
+
+// The non-empty lines of a word file as loading gives them; none when it cannot be read.
+std::vector<Text> wordFileLines(const std::string& name) {
+  try {
+    return loadWordFile(name).lines;
+  } catch (const Failure&) {
+    return {};
+  }
+}
+
+// Keeps a journal's text as a .save of W and removes the journal; the kept path.
+std::string keepJournal(const std::string& diskName, const JournalFile& j) {
+  const std::string kept = keepLines(diskName, j.encoding, j.lines);
+  ::unlink(j.path.c_str());
+  return kept;
+}
+
+}  // namespace
+
+Journal::Journal(std::string diskName, const FileBase& base, bool newFile, const std::vector<Text>& opened,
+                 const RecoveredText* recovered)
+    : diskName_(std::move(diskName)),
+      base_(base),
+      newFile_(newFile),
+      openedHash_(hashOf(bodyOf(opened))),
+      asideHash_(openedHash_),
+      unwinding_(std::uncaught_exceptions()) {
+  setIdleWork([this] { putAside(); }, std::chrono::milliseconds(kJournalDelayMs));
+  if (recovered) {
+    // The recovered text differs from W: it is ours to put aside before the
+    // journal it came from may go.
+    asideHash_ = 0;
+    putAside();
+    if (!path_.empty() && path_ != recovered->journalPath) ::unlink(recovered->journalPath.c_str());
+  }
+}
+
+Journal::~Journal() {
+  clearIdleWork();
+  if (std::uncaught_exceptions() > unwinding_) {
+    try {
+      putAside();
+    } catch (...) {
+      // what was put aside before stays
+    }
+    leftByUnwind = path_;
+    return;
+  }
+  remove();
+}
+
+void Journal::putAside() {
+  const std::vector<Text> text = textNow();
+  const std::string body = bodyOf(text);
+  const std::uint64_t hash = hashOf(body);
+  if (hash == asideHash_) return;
+  if (hash == openedHash_) {  // back to what W holds: nothing to recover
+    remove();
+    asideHash_ = hash;
+    return;
+  }
+  const ClaimHolder self = thisProcess();
+  std::string journal = std::string(kJournalHeader) + "\n" + holderLines(self, fullPathOf(diskName_));
+  journal += "new " + std::to_string(newFile_) + "\nencoding " + encodingText(editor.fileEncoding) + "\nbase " +
+             baseText(base_) + "\nlines " + std::to_string(text.size()) + "\n\n" + body + "end\n";
+  if (write(journal)) asideHash_ = hash;
+}
+
+bool Journal::write(const std::string& bytes) {
+  if (!path_.empty() && replaceWhole(path_, bytes)) return true;
+  for (const std::string& place : journalPlaces(diskName_, thisProcess())) {
+    if (place == path_) continue;
+    if (place.find('/', 2) != std::string::npos) {  // the state directory: made when first needed
+      const std::string dir = place.substr(0, place.rfind('/'));
+      if (!makeStateDirectory(dir)) continue;
+    }
+    if (replaceWhole(place, bytes)) {
+      remove();
+      path_ = place;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Journal::remove() {
+  if (path_.empty()) return;
+  ::unlink(path_.c_str());
+  syncDirectoryOf(path_);
+  path_.clear();
+}
+
+void forgetJournalOfKeptText() {
+  if (leftByUnwind.empty()) return;
+  ::unlink(leftByUnwind.c_str());
+  leftByUnwind.clear();
+}
+
+std::optional<RecoveredText> offerJournals(const std::string& diskName, const std::string& shownName,
+                                           const std::vector<Text>& loaded) {
+  const std::vector<Text> onDisk = savedForm(loaded);
+  for (const JournalFile& j : endedJournals(diskName)) {
+    if (savedForm(j.lines) == onDisk) {  // W holds it: nothing to recover
+      ::unlink(j.path.c_str());
+      continue;
+    }
+    const bool changed = currentBase(diskName) != j.base;
+    const std::string line2 =
+        dateTime(j.holder.since) + (changed ? "; the file changed since. Recover it" : ". Recover it");
+    if (askYesNo({lineNaming("", shownName, " has unsaved text from a session that ended"), line2}) == YesNo::Yes)
+      return RecoveredText{j.lines, j.encoding, j.base, j.path};
+    try {
+      const std::string kept = keepJournal(diskName, j);
+      showMessage({lineNaming("Its text is kept in ", kept, ";"), lineNaming("", shownName, " opens as it is on disk.")});
+    } catch (const Failure& failure) {
+      showMessage({"Its text could not be kept: " + plainText(failure), "and stays to be offered again next time."});
+    }
+  }
+  return std::nullopt;
+}
+
+void keepUnlistedJournals(const std::vector<std::string>& listedDiskNames) {
+  const std::string here = fullPathOf("x");
+  const std::string hereDir = here.substr(0, here.size() - 1);  // this set's directory, with its '/'
+  std::vector<std::string> places{"."};
+  if (const std::string dir = stateDirectory(); !dir.empty()) places.push_back(dir);
+  std::vector<std::string> kept;
+  for (const std::string& place : places) {
+    for (const std::string& path : journalsIn(place)) {
+      const std::optional<JournalFile> j = readJournal(path);
+      if (!j || !j->fullPath.starts_with(hereDir)) continue;
+      const std::string name = j->fullPath.substr(hereDir.size());
+      if (name.find('/') != std::string::npos || !holderEnded(j->holder, name) ||
+          std::find(listedDiskNames.begin(), listedDiskNames.end(), name) != listedDiskNames.end())
+        continue;
+      try {
+        if (savedForm(j->lines) == savedForm(wordFileLines(name))) {  // the file holds it
+          ::unlink(path.c_str());
+          continue;
+        }
+        kept.push_back(keepJournal(name, *j));
+      } catch (const Failure&) {
+        // left where it is: the next start tries again
+      }
+    }
+  }
+  if (kept.empty()) return;
+  std::string names = kept.front();
+  for (size_t i = 1; i < kept.size(); ++i) names += ", " + kept[i];
+  showMessage({"Unsaved text of files not in the catalog is kept in", cutText(names, 66)});
+}
+
+}  // namespace wordsets

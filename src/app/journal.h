@@ -1,0 +1,88 @@
+// The journal of unsaved text: what the editor holds and the disk does not,
+// written beside the word file so that a kill -9, an out-of-memory kill or a
+// power cut loses at most the last two seconds of typing.
+//
+// Each copy of the program writes its own, `.<W>.<host>.<pid>.journal`
+// (mode 0600; in the state directory, named by W's full path, where the
+// word file's directory cannot take it). It is written as a temporary file,
+// synced, renamed over the last one and the directory synced, so it is
+// whole at every instant. It holds the text, the encoding W is written in,
+// and the base W was when the text was made from it (a recovered text is
+// saved against that base, so that what another program did meanwhile is
+// asked about). When the text is saved or let go, the journal goes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/text_files.h"
+#include "text/text.h"
+
+namespace wordsets {
+
+// How long a change may wait before it is put aside.
+constexpr int kJournalDelayMs = 2000;
+
+// A text taken over from the journal of a session that ended.
+struct RecoveredText {
+  std::vector<Text> lines;
+  FileEncoding encoding;
+  FileBase base;            // W as that session knew it: the save is checked against it
+  std::string journalPath;  // its journal, which ours replaces once written
+};
+
+// The journal of the text the editor holds (openText) from now until the
+// object ends. The key wait puts the text aside (setIdleWork) within
+// kJournalDelayMs of a key, and before a stop for job control; only a text
+// that differs from what was put aside last (or, at first, from `opened`)
+// is written. An end by return removes the journal (the text is on disk or
+// let go). An unwind puts the text aside one last time and leaves the
+// journal for whoever keeps the text (forgetJournalOfKeptText).
+class Journal {
+ public:
+  // `diskName`: W's name on disk; `base`: W as the text was made from it,
+  // followed as saves move it on; `newFile`: the add flow's text, whose file
+  // was never written. A recovered text is written at once, and only then
+  // is the journal it came from removed.
+  Journal(std::string diskName, const FileBase& base, bool newFile, const std::vector<Text>& opened,
+          const RecoveredText* recovered = nullptr);
+  ~Journal();
+  Journal(const Journal&) = delete;
+  Journal& operator=(const Journal&) = delete;
+
+  void putAside();  // writes the text now if it is not yet aside
+
+ private:
+  bool write(const std::string& body);
+  void remove();
+
+  std::string diskName_;
+  const FileBase& base_;
+  bool newFile_;
+  std::string path_;                  // our journal; empty while none is on disk
+  std::uint64_t openedHash_ = 0;      // the text as opened (what W holds)
+  std::uint64_t asideHash_ = 0;       // the text last put aside
+  int unwinding_;                     // exceptions in flight when it began
+};
+
+// After an unwind kept the editor's text (or found it in W already): its
+// journal has nothing more to recover and goes.
+void forgetJournalOfKeptText();
+
+// On opening W (its lines as loaded in `loaded`): the journals of sessions
+// that ended with text not saved. A journal whose text W holds already goes
+// without a word. Each other, oldest first, is asked about: "W has unsaved
+// text from a session that ended DATE TIME." (and whether W changed since) /
+// "Recover it". y: its text is returned to be edited in place of W's. N (or
+// Esc): the text is kept in a new W.save (or the kept copy that holds it
+// already), which is said, and its journal goes.
+std::optional<RecoveredText> offerJournals(const std::string& diskName, const std::string& shownName,
+                                           const std::vector<Text>& loaded);
+
+// At start-up, with the names the catalog lists (on disk): journals of ended
+// sessions for names not listed (a new file whose save never came, a file
+// whose line was deleted) are kept as NAME.save, said once in one message.
+void keepUnlistedJournals(const std::vector<std::string>& listedDiskNames);
+
+}  // namespace wordsets
