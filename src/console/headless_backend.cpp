@@ -79,9 +79,14 @@ void HeadlessBackend::runEnded() {
 // A wait of the script lets its time pass; a deadline within it ends the
 // read there, and the rest of the wait stays queued.
 std::string HeadlessBackend::readKey(const Screen&, Deadline until) {
-  if (beforeEachKey) beforeEachKey();
   std::unique_lock lock(mutex_);
+  waitedUntil = until;
   for (;;) {
+    if (beforeEachKey) {  // also before each of the script's waits
+      lock.unlock();
+      beforeEachKey();
+      lock.lock();
+    }
     if (pausing_ && keys_.empty() && !finishing_) {
       waiting_ = true;
       changed_.notify_all();
@@ -93,9 +98,9 @@ std::string HeadlessBackend::readKey(const Screen&, Deadline until) {
     keys_.pop_front();
     if (!e.key.empty()) return e.key;
     const Clock::time_point end = clock_ + e.wait;
-    if (until && *until < end) {
+    if (until && *until <= end) {
       clock_ = std::max(clock_, *until);
-      keys_.push_front({{}, std::chrono::duration_cast<std::chrono::milliseconds>(end - clock_)});
+      if (end > clock_) keys_.push_front({{}, std::chrono::duration_cast<std::chrono::milliseconds>(end - clock_)});
       return {};
     }
     clock_ = end;

@@ -49,6 +49,7 @@ class HeadlessBackend : public Backend {
 
   std::vector<PlayedTune> tunes;
   std::function<void()> beforeEachKey;  // the fuzzer checks its invariants here
+  Deadline waitedUntil;                 // the deadline of the last wait for a key
 
  private:
   struct Entry {

@@ -22,6 +22,12 @@ class HangUpTest : public EditorTest {
     backend_.beforeEachKey = nullptr;
     EditorTest::TearDown();
   }
+  static std::vector<std::string> journals() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      if (e.path().filename().string().ends_with(".journal")) names.push_back(e.path().filename().string());
+    return names;
+  }
   // Runs the keys from the catalog menu; when they are used up, the signal
   // arrives while the program waits for the next key. Returns what main
   // would print after restoring the terminal ("" when nothing was kept).
@@ -115,6 +121,20 @@ TEST_F(HangUpTest, RepeatedHangUpsKeepOneCopyOfOneText) {
   EXPECT_EQ(readFile("W.save"), "Xat\r\n");
   EXPECT_EQ(readFile("W.1.save"), "Yat\r\n");
   EXPECT_EQ(readFile("W"), "cat\r\n");
+  EXPECT_EQ(journals(), std::vector<std::string>{}) << "a kept text takes its journal along";
+}
+
+// A text that could not be kept stays in its journal, up to the last key,
+// to be offered when W is opened again.
+TEST_F(HangUpTest, ATextThatCannotBeKeptStaysInItsJournal) {
+  writeFile("SPELL.idx", "W, words\r\n");
+  writeFile("W", "cat\r\n");
+  injectFileFault(FileStep::Write, 1, ENOSPC);
+  EXPECT_EQ(hangUpAfter("{Enter}y\rQ", SIGHUP).rfind("wordsets: the text could not be kept", 0), 0u);
+  clearFileFault();
+  ASSERT_EQ(journals().size(), 1u);
+  EXPECT_NE(readFile(journals()[0]).find("\n\nQat\nend\n"), std::string::npos);
+  EXPECT_FALSE(fileExists("W.save"));
 }
 
 }  // namespace

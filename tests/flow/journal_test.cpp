@@ -1,0 +1,228 @@
+// The journal of unsaved text: put aside within 2 s of the first key not yet
+// aside (the test backend's clock moves only by the script's waits), gone
+// once the text is saved or let go, and offered when W is opened after a
+// session ended without saving. A session that ends as kill -9 ends it is a
+// child process that leaves at once when its keys are used up.
+#include "app/journal.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/catalog_loop.h"
+#include "app/claims.h"
+#include "app/flows.h"
+#include "console/console.h"
+#include "flow/editor_support.h"
+
+namespace wordsets::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class JournalTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    writeFile("SPELL.idx", "W, words\r\n");
+    writeFile("W", "cat\r\n");
+  }
+  void TearDown() override {
+    backend_.beforeEachKey = nullptr;
+    EditorTest::TearDown();
+  }
+  // The journal files in the set's directory.
+  static std::vector<std::string> journals() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator("."))
+      if (e.path().filename().string().ends_with(".journal")) names.push_back(e.path().filename().string());
+    return names;
+  }
+  // The text a journal holds: its lines after the header.
+  std::string journalText() const {
+    const std::vector<std::string> found = journals();
+    if (found.size() != 1) return "(" + std::to_string(found.size()) + " journals)";
+    const std::string all = readFile(found[0]);
+    const size_t start = all.find("\n\n") + 2;
+    return all.substr(start, all.size() - start - 4);
+  }
+  // Runs the keys from the catalog menu in a child that ends at once, as
+  // kill -9 would end it, when it waits for a key and none is left.
+  void crashAfter(const std::string& script) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      keys(script);
+      backend_.beforeEachKey = [this] {
+        if (backend_.keysLeft() == 0) ::_exit(0);
+      };
+      run([] { return catalogPass(0); });
+      ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended before its keys: " << script;
+  }
+  int pass(const std::string& script) {
+    keys(script);
+    return run([] { return catalogPass(0, true); });
+  }
+};
+
+// What a session that ended leaves, by when its last key came.
+TEST_F(JournalTest, TheTextIsAsideWithinTwoSecondsOfTheFirstKey) {
+  const struct Case {
+    const char* name;
+    std::string script;  // from the menu, up to the end of the session
+    std::string aside;   // the journal's text; "" for none
+  } cases[] = {
+      {"a key, then the end", "{Enter}y\rX", ""},
+      {"1.9 s after it", "{Enter}y\rX{Wait 1.9s}", ""},
+      {"2 s after it", "{Enter}y\rX{Wait 2s}", "Xat\n"},
+      {"later keys do not put it off", "{Enter}y\rX{Wait 1s}Y{Wait 1s}Z", "XYt\n"},
+      {"a new line is typed in full", "{Enter}y\r{End}{Enter}dog{Wait 2s}", "cat\ndog\n"},
+      {"keys that change nothing", "{Enter}y\r{Right}{Down}{Wait 5s}", ""},
+      {"back to what W holds", "{Enter}y\rX{Wait 2s}{Left}c{Wait 2s}", ""},
+      {"a merge", "{Enter}y\r{F5}M\r\r{Wait 2s}", "merged\ncat\n"},
+  };
+  writeFile("M", "merged\r\n");
+  for (const Case& c : cases) {
+    for (const std::string& j : journals()) fs::remove(j);
+    crashAfter(c.script);
+    if (c.aside.empty()) {
+      EXPECT_TRUE(journals().empty()) << c.name;
+      continue;
+    }
+    EXPECT_EQ(journalText(), c.aside) << c.name;
+    struct stat st {};
+    ASSERT_EQ(::stat(journals().at(0).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << c.name;
+  }
+  EXPECT_EQ(readFile("W"), "cat\r\n");
+}
+
+// A deadline exists only while a change waits to be put aside; saving or
+// letting go of the text removes the journal.
+TEST_F(JournalTest, OnlyAChangeNotYetAsideWakesTheProgram) {
+  for (const char* end : {"{F7}n\r\r", "{Esc}y\r", "{F7}y\r"}) {
+    runInSteps([] { return catalogPass(0); },
+               {
+                   {"{Enter}y\r", {}, kWaitingForKeys,
+                    [&] { EXPECT_FALSE(backend_.waitedUntil) << "nothing changed yet"; }},
+                   {"X", {}, kWaitingForKeys, [&] { EXPECT_TRUE(backend_.waitedUntil) << "a change waits"; }},
+                   {"{Wait 2s}", {}, kWaitingForKeys,
+                    [&] {
+                      EXPECT_FALSE(backend_.waitedUntil) << "put aside: the wait has no timeout";
+                      EXPECT_EQ(journalText(), "Xat\n");
+                    }},
+                   {end, {}, kReturned, [&] { EXPECT_TRUE(journals().empty()) << end; }},
+               });
+  }
+  EXPECT_EQ(readFile("W"), "Xat\r\n");
+}
+
+// Opening W after a session ended with text not saved.
+TEST_F(JournalTest, TheTextOfASessionThatEndedIsOffered) {
+  const struct Case {
+    const char* name;
+    std::string wordFileSince;  // W's bytes when it is opened again ("" as the session left it)
+    std::string script;         // from the menu
+    std::string shown;          // on the screen when the keys ran out ("" for no check)
+    std::string wordFile;       // W's bytes after
+    std::string kept;           // W.save's ("" for none)
+    bool journalStays;
+  } cases[] = {
+      {"the question", "", "{Enter}y\r", "W has unsaved text from a session that ended", "cat\r\n", "", true},
+      {"y, then saved", "", "{Enter}y\ry\r{F7}y\r", "", "Xat\r\n", "", false},
+      {"y, then another key", "", "{Enter}y\ry\r{End}s{F7}y\r", "", "Xats\r\n", "", false},
+      {"N keeps it", "", "{Enter}y\rn\r", "Its text is kept in W.save;", "cat\r\n", "Xat\r\n", false},
+      {"Esc keeps it too", "", "{Enter}y\r{Esc}\r", "", "cat\r\n", "Xat\r\n", false},
+      {"N, then W opens", "", "{Enter}y\rn\r\r", "cat", "cat\r\n", "Xat\r\n", false},
+      {"W holds it already: no question", "Xat\r\n", "{Enter}y\r", "Xat", "Xat\r\n", "", false},
+      {"W changed since", "dog\r\n", "{Enter}y\r", "; the file changed since. Recover it", "dog\r\n", "", true},
+      {"W changed since: the save asks", "dog\r\n", "{Enter}y\ry\r{F7}y\r",
+       "W was changed by another program since you opened it.", "dog\r\n", "", false},
+      {"W deleted since", "-", "{Enter}y\ry\r{F7}y\r", "W was deleted by another program since you opened it.",
+       "-", "", false},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : fs::directory_iterator("."))
+      if (e.path().filename() != "SPELL.idx") fs::remove(e.path());
+    writeFile("W", "cat\r\n");
+    crashAfter("{Enter}y\rX{Wait 2s}");
+    if (c.wordFileSince == "-")
+      fs::remove("W");
+    else if (!c.wordFileSince.empty())
+      writeFile("W", c.wordFileSince);
+    pass(c.script);
+    if (!c.shown.empty()) EXPECT_NE(screenRows(1, 25).find(c.shown), std::string::npos) << c.name << "\n" << screenRows(1, 25);
+    EXPECT_EQ(fileExists("W") ? readFile("W") : "-", c.wordFile) << c.name;
+    EXPECT_EQ(fileExists("W.save") ? readFile("W.save") : "", c.kept) << c.name;
+    EXPECT_EQ(journals().size(), c.journalStays ? 1u : 0u) << c.name;
+  }
+}
+
+// A journal whose session still runs is that session's, not ours to offer.
+TEST_F(JournalTest, ALiveSessionsJournalIsNotOffered) {
+  crashAfter("{Enter}y\rX{Wait 2s}");
+  ASSERT_EQ(journals().size(), 1u);
+  // The same journal as the test's parent, which runs, would have written it.
+  std::string text = readFile(journals()[0]);
+  std::ifstream stat("/proc/" + std::to_string(::getppid()) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::istringstream fields(line.substr(line.rfind(')') + 1));
+  std::string start;
+  for (int n = 3; n <= 22; ++n) fields >> start;
+  std::istringstream in(text);
+  std::string out;
+  std::string host;
+  for (std::string l; std::getline(in, l);) {
+    if (l.starts_with("pid ")) l = "pid " + std::to_string(::getppid());
+    if (l.starts_with("start ")) l = "start " + start;
+    if (l.starts_with("host ")) host = l.substr(5);
+    out += l + "\n";
+  }
+  fs::remove(journals()[0]);
+  writeFile(companionFileName("W", host, ::getppid(), ".journal"), out);
+  pass("{Enter}y\r");
+  EXPECT_TRUE(rowHas(2, "cat")) << screenRows(1, 25);
+  EXPECT_EQ(journals().size(), 1u);
+}
+
+// A new file whose save never came: the next start keeps its text once.
+TEST_F(JournalTest, TheAddFlowsTextIsKeptAtTheNextStart) {
+  crashAfter("{Down}{Enter}NEW\rnew words\ry\rfresh{Wait 2s}");
+  ASSERT_EQ(journals().size(), 1u);
+  EXPECT_EQ(journalText(), "fresh\n");
+  EXPECT_FALSE(fileExists("NEW"));
+  pass("");
+  EXPECT_TRUE(rowHas(12, "Unsaved text of files not in the catalog is kept in")) << screenRows(1, 25);
+  EXPECT_TRUE(rowHas(13, "NEW.save")) << screenRows(1, 25);
+  EXPECT_EQ(readFile("NEW.save"), "fresh\r\n");
+  EXPECT_TRUE(journals().empty());
+  pass("");
+  EXPECT_FALSE(rowHas(12, "Unsaved text")) << "said once";
+  EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\n");
+}
+
+// A journal that is not whole, or holds what the editor could not show, is
+// nobody's text: left alone, never offered.
+TEST_F(JournalTest, ABrokenJournalIsNotOffered) {
+  crashAfter("{Enter}y\rX{Wait 2s}");
+  const std::string name = journals().at(0);
+  const std::string whole = readFile(name);
+  for (const std::string& broken : {whole.substr(0, whole.size() - 4), whole.substr(0, whole.find("\n\n")),
+                                    whole.substr(0, whole.size() - 8) + "\x1b]0;x\x07\nend\n"}) {
+    writeFile(name, broken);
+    pass("{Enter}y\r");
+    EXPECT_TRUE(rowHas(2, "cat")) << screenRows(1, 25);
+    EXPECT_EQ(readFile(name), broken);
+  }
+}
+
+}  // namespace
+}  // namespace wordsets::test
