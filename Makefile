@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_RUNS ?= 3000
 SANITIZERS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
-.PHONY: help run test bench bench-peers sanitize fuzz fuzz-check install package fuzz-build build configure deps fuzz-deps clean
+.PHONY: help run test bench bench-peers torture sanitize fuzz fuzz-check install package fuzz-build build configure deps fuzz-deps clean
 
 help: ## list the targets
 	@grep -E '^[a-z-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 12
@@ -33,6 +33,9 @@ bench: build ## build and run the benchmarks (in-process and the real binary); p
 bench-peers: build ## the same pseudo-terminal workload on wordsets and the editors installed (nano, mg, ne, vim)
 	@cmake --build $(BUILD) --target wordsets_peers_bench -j $(JOBS) > /dev/null
 	@$(BUILD)/bench/wordsets_peers_bench
+
+torture: build ## kill the real program with SIGKILL at TORTURE_KILLS (1000) seeded random moments of typing and saving; SEED=n replays a run
+	@WORDSETS_CRASH_KILLS=$(or $(TORTURE_KILLS),1000) WORDSETS_CRASH_SEED=$(SEED) $(BUILD)/tests/wordsets_e2e_tests --gtest_filter='CrashE2e.*' --gtest_brief=1
 
 sanitize: deps ## run every test under AddressSanitizer and UndefinedBehaviorSanitizer
 	@[ -f $(SANITIZE_BUILD)/CMakeCache.txt ] && grep -q "^WORDSETS_WERROR:BOOL=$(WERROR)$$" $(SANITIZE_BUILD)/CMakeCache.txt || \

@@ -253,6 +253,8 @@ Journal::Journal(std::string diskName, const FileBase& base, bool newFile, const
     : diskName_(std::move(diskName)),
       base_(base),
       newFile_(newFile),
+      self_(thisProcess()),
+      fullPath_(fullPathOf(diskName_)),
       openedHash_(hashOf(bodyOf(opened))),
       asideHash_(openedHash_),
       unwinding_(std::uncaught_exceptions()) {
@@ -290,8 +292,8 @@ void Journal::putAside() {
     asideHash_ = hash;
     return;
   }
-  const ClaimHolder self = thisProcess();
-  std::string journal = std::string(kJournalHeader) + "\n" + holderLines(self, fullPathOf(diskName_));
+  self_.since = std::time(nullptr);  // when the text was put aside: the session's last known moment
+  std::string journal = std::string(kJournalHeader) + "\n" + holderLines(self_, fullPath_);
   journal += "new " + std::to_string(newFile_) + "\nencoding " + encodingText(editor.fileEncoding) + "\nbase " +
              baseText(base_) + "\nlines " + std::to_string(text.size()) + "\n\n" + body + "end\n";
   if (write(journal)) asideHash_ = hash;
@@ -299,7 +301,7 @@ void Journal::putAside() {
 
 bool Journal::write(const std::string& bytes) {
   if (!path_.empty() && replaceWhole(path_, bytes)) return true;
-  for (const std::string& place : journalPlaces(diskName_, thisProcess())) {
+  for (const std::string& place : journalPlaces(diskName_, self_)) {
     if (place == path_) continue;
     if (place.find('/', 2) != std::string::npos) {  // the state directory: made when first needed
       const std::string dir = place.substr(0, place.rfind('/'));

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/claims.h"
 #include "files/text_files.h"
 #include "text/text.h"
 
@@ -60,6 +61,8 @@ class Journal {
   std::string diskName_;
   const FileBase& base_;
   bool newFile_;
+  ClaimHolder self_;       // this process, as the journal names its writer
+  std::string fullPath_;   // W's, recorded in the journal
   std::string path_;                  // our journal; empty while none is on disk
   std::uint64_t openedHash_ = 0;      // the text as opened (what W holds)
   std::uint64_t asideHash_ = 0;       // the text last put aside

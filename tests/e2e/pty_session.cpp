@@ -224,6 +224,11 @@ void PtySession::startInput() {
 
 void PtySession::keys(const std::string& script, Wait until) {
   startInput();
+  sendNow(script);
+  waitQuiet(until);
+}
+
+void PtySession::sendNow(const std::string& script) {
   for (size_t i = 0; i < script.size(); ++i) {
     if (script[i] != '{') {
       // One UTF-8 character.
@@ -262,7 +267,6 @@ void PtySession::keys(const std::string& script, Wait until) {
       throw std::invalid_argument("unknown key {" + name + "}");
     }
   }
-  waitQuiet(until);
 }
 
 void PtySession::sendBytes(const std::string& bytes) {

@@ -37,6 +37,9 @@ class PtySession {
 
   // Sends the keys of a script, then waits until the program is quiet again.
   void keys(const std::string& script, Wait until = Wait::ForKey);
+  // Sends the keys of a script and goes on at once (a crash test kills the
+  // program at moments of its choosing).
+  void sendNow(const std::string& script);
   // Sends raw bytes as the terminal would, then waits.
   void sendBytes(const std::string& bytes);
   // Waits until the program has read all input and sleeps waiting for more
