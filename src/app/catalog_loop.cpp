@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/catalog.h"
 #include "app/flows.h"
+#include "app/leftovers.h"
 #include "app/locations.h"
 #include "app/recovery.h"
 #include "console/console.h"
@@ -81,6 +82,7 @@ PassEnd catalogPass(int menuRow) {
   clearScreen();
   bool wellFormed = false;
   std::string detail;
+  offerInterruptedCatalogSave();
   try {
     wellFormed = readCatalog(detail);
   } catch (const Failure&) {

@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/catalog.h"
 #include "app/claims.h"
+#include "app/leftovers.h"
 #include "app/locations.h"
 #include "app/word_file.h"
 #include "console/console.h"
@@ -126,6 +127,7 @@ void editFlow(const std::string& name) {
   // Held from before loading until the flow ends, whichever way it ends.
   const std::optional<Claim> claim = claimWordFile(diskName(name), name);
   if (!claim) return;
+  if (!offerInterruptedSave(diskName(name), name)) return;
   LoadedFile file;
   try {
     file = loadWordFile(diskName(name));

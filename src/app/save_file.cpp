@@ -1,9 +1,11 @@
 #include "app/save_file.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "app/catalog.h"
+#include "app/leftovers.h"
 #include "text/failure.h"
 #include "files/text_files.h"
 #include "editor/editor_state.h"
@@ -16,8 +18,25 @@ constexpr int kKeptNames = 1000;  // W.save, W.1.save ... W.999.save
 
 std::string keptBase() { return editor.fileName.empty() ? "wordsets" : diskName(editor.fileName); }
 
-std::string keptName(int n) {
-  return n == 0 ? keptBase() + ".save" : keptBase() + "." + std::to_string(n) + ".save";
+std::string keptName(const std::string& base, int n) {
+  return n == 0 ? base + ".save" : base + "." + std::to_string(n) + ".save";
+}
+
+// A new kept file of `base` at the first free name, its text from `write`.
+std::string keepNew(const std::string& base, const std::function<void(TextFileWriter&)>& write,
+                    FileEncoding encoding) {
+  for (int n = 0; n < kKeptNames; ++n) {
+    const std::string name = keptName(base, n);
+    try {
+      TextFileWriter file(name, encoding, WriteMode::CreateNew, writeTrail(name));
+      write(file);
+      file.commit();
+      return name;
+    } catch (const Failure& failure) {
+      if (failure.code != kFileAlreadyExists) throw;
+    }
+  }
+  fail(kFileAlreadyExists, "no free name");
 }
 
 // The bytes a file of the editor's lines gets (a save drops the empty ones);
@@ -46,18 +65,16 @@ bool same(const std::optional<std::string>& a, const std::optional<std::string>&
 }  // namespace
 
 std::string keepEditorText() {
-  for (int n = 0; n < kKeptNames; ++n) {
-    const std::string name = keptName(n);
-    try {
-      TextFileWriter file(name, editor.fileEncoding, WriteMode::CreateNew);
-      for (int k = 1; k <= editor.lineCount && k <= kMaxLines; ++k) file.writeLine(lineAt(k));
-      file.commit();
-      return name;
-    } catch (const Failure& failure) {
-      if (failure.code != kFileAlreadyExists) throw;
-    }
-  }
-  fail(kFileAlreadyExists, "no free name");
+  return keepNew(
+      keptBase(),
+      [](TextFileWriter& file) {
+        for (int k = 1; k <= editor.lineCount && k <= kMaxLines; ++k) file.writeLine(lineAt(k));
+      },
+      editor.fileEncoding);
+}
+
+std::string keepBytes(const std::string& base, const std::string& bytes) {
+  return keepNew(base, [&bytes](TextFileWriter& file) { file.writeBytes(bytes); }, FileEncoding{});
 }
 
 std::string keepEditorText(std::string& error) {
@@ -77,9 +94,10 @@ std::string keepTextAfterSignal() {
   if (!editor.fileName.empty() && same(bytesOnDisk(keptBase()), editorBytes(true))) return {};
   const std::optional<std::string> text = editorBytes(false);
   for (int n = 0; n < kKeptNames; ++n) {
-    const std::optional<std::string> kept = bytesOnDisk(keptName(n));
-    if (same(kept, text)) return "wordsets: the text is kept in " + keptName(n);
-    if (!kept && !std::filesystem::exists(keptName(n))) break;
+    const std::string name = keptName(keptBase(), n);
+    const std::optional<std::string> kept = bytesOnDisk(name);
+    if (same(kept, text)) return "wordsets: the text is kept in " + name;
+    if (!kept && !std::filesystem::exists(name)) break;
   }
   std::string error;
   const std::string kept = keepEditorText(error);

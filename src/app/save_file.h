@@ -14,6 +14,11 @@ std::string keepEditorText(std::string& error);
 // The same, failing as the write did (58 when no name is free).
 std::string keepEditorText();
 
+// Keeps bytes as they are in a new <base>.save (<base>.1.save ... when the
+// name is taken), made as the editor's text is; returns its name, or fails as
+// the write did.
+std::string keepBytes(const std::string& base, const std::string& bytes);
+
 // After SIGTERM, SIGHUP or an internal error: keeps the text when the editor
 // holds one and says where (one line for the terminal once it is restored);
 // "" otherwise, and "" too when the word file holds the text as a save would
