@@ -94,13 +94,16 @@ std::string pathLine(const std::string& path) {
   return "..." + path.substr(start.size()) + ".";
 }
 
-// Keeps a leftover's bytes as a new kept file of the word file (W.save),
-// else beside the leftover itself, and removes the leftover. Where it is
-// kept, as the user knows the word file's name; the leftover's own path when
-// nothing could be made.
+// Keeps a leftover's bytes as a new kept file of the word file: W.save, else
+// (a directory we may not write) in the state directory, named by W's full
+// path; then removes the leftover. Where it is kept, W's part as the user
+// knows its name; the leftover's own path when nothing could be made.
 std::string keepLeftover(const Leftover& leftover, const std::string& bytes, const std::string& diskName,
                          const std::string& shownName) {
-  for (const std::string& base : {diskName, leftover.path}) {
+  const std::string state = stateDirectory();
+  std::vector<std::string> bases{diskName};
+  if (!state.empty() && makeStateDirectory(state)) bases.push_back(state + "/" + stateKey(writtenFile(diskName)));
+  for (const std::string& base : bases) {
     try {
       const std::string kept = keepBytes(base, bytes);
       ::unlink(leftover.path.c_str());

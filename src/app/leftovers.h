@@ -27,10 +27,11 @@ WriteTrail writeTrail(const std::string& diskName);
 // - a copy made before a write in place: that write was interrupted and the
 //   file may be incomplete. Asks "A save of W was interrupted on DATE;" /
 //   "W may be incomplete. Put back the copy made before it"; y writes the
-//   copy back in place, anything else keeps it as a new W.save (where that
-//   cannot be made, where it is) and says where. Newest first.
+//   copy back in place, anything else keeps it as a new W.save (in a
+//   directory we may not write, in the state directory, named by W's full
+//   path; where nothing can be made, where it is) and says where. Newest first.
 // - a temporary file of a save by rename: removed when its text is safe
-//   elsewhere (W holds it), else kept as a new W.save, saying so.
+//   elsewhere (W holds it), else kept as a new W.save as above, saying so.
 // False, after saying why, when a copy could not be put back: the file is
 // not to be opened as it stands.
 bool offerInterruptedSave(const std::string& diskName, const std::string& shownName);
