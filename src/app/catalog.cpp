@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/app_state.h"
+#include "app/leftovers.h"
 #include "app/locations.h"
 #include "console/console.h"
 #include "dialogs/message_box.h"
@@ -119,9 +120,10 @@ std::string withLineAdded(const CatalogFile& file, const std::string& line) {
 }
 
 void writeCatalogBytes(const std::string& bytes) {
-  TextFileWriter writer(catalogFileName(), FileEncoding{});
+  TextFileWriter writer(catalogFileName(), FileEncoding{}, WriteMode::Replace, writeTrail(catalogFileName()));
   writer.writeBytes(bytes);
   writer.commit();
+  removeStaleCopies(catalogFileName());
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }

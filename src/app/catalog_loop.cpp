@@ -6,6 +6,7 @@
 #include "app/catalog.h"
 #include "app/flows.h"
 #include "app/journal.h"
+#include "app/leftovers.h"
 #include "app/locations.h"
 #include "app/recovery.h"
 #include "console/console.h"
@@ -91,6 +92,7 @@ PassEnd catalogPass(int menuRow, bool startOfRun) {
   clearScreen();
   bool wellFormed = false;
   std::string detail;
+  offerInterruptedCatalogSave();
   try {
     wellFormed = readCatalog(detail);
   } catch (const Failure&) {

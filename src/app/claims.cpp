@@ -129,20 +129,6 @@ std::vector<FoundClaim> claimsIn(const std::string& dir, const std::string& key,
   return claims;
 }
 
-// Whether the process a claim names still runs. Another host's cannot be
-// seen from here: it counts as running. Of a claim that could not be read
-// only the pid is known: a pid that runs may be its maker, unless it is
-// this process, whose claim it is not.
-bool holderRuns(const FoundClaim& claim, const ClaimHolder& self) {
-  const ClaimHolder& h = claim.holder;
-  if (hostForName(h.host) != hostForName(self.host)) return true;
-  if (claim.whole && !h.bootId.empty() && !self.bootId.empty() && h.bootId != self.bootId) return false;
-  if (::kill(static_cast<pid_t>(h.pid), 0) != 0 && errno == ESRCH) return false;
-  if (!claim.whole) return h.pid != self.pid;
-  const std::optional<long long> start = processStartTime(h.pid);
-  return !start || *start == h.startTime;  // a start time we may not read: it may be the holder
-}
-
 // The claim of a process that is gone. Its file goes, where we may remove it.
 // (This is the place to keep it instead while it marks text to recover.)
 void takeOver(const FoundClaim& stale) { ::unlink(stale.path.c_str()); }
@@ -251,7 +237,7 @@ std::vector<Companion> companionsIn(const std::string& dir, const std::string& k
 
 bool holderEnded(const ClaimHolder& holder, const std::string& diskName) {
   const ClaimHolder self = thisProcess();
-  if (hostForName(holder.host) == hostForName(self.host)) return !holderRuns({{}, holder, true}, self);
+  if (hostForName(holder.host) == hostForName(self.host)) return !holderRuns(holder, true, self);
   const std::string name = claimFileName(diskName, holder.host, holder.pid);
   const std::string stateDir = stateDirectory();
   struct stat st {};
@@ -272,6 +258,31 @@ ClaimHolder thisProcess() {
   self.startTime = processStartTime(self.pid).value_or(0);
   self.since = std::time(nullptr);
   return self;
+}
+
+bool holderRuns(const ClaimHolder& h, bool whole, const ClaimHolder& self) {
+  if (hostForName(h.host) != hostForName(self.host)) return true;
+  if (whole && !h.bootId.empty() && !self.bootId.empty() && h.bootId != self.bootId) return false;
+  if (::kill(static_cast<pid_t>(h.pid), 0) != 0 && errno == ESRCH) return false;
+  if (!whole) return h.pid != self.pid;
+  const std::optional<long long> start = processStartTime(h.pid);
+  return !start || *start == h.startTime;  // a start time we may not read: it may be the holder
+}
+
+std::string processMark(const ClaimHolder& h) {
+  return hostForName(h.host) + "." + std::to_string(h.pid) + "." + std::to_string(h.startTime);
+}
+
+std::optional<ClaimHolder> parseProcessMark(const std::string& mark) {
+  const size_t first = mark.find('.');
+  const size_t second = first == std::string::npos ? first : mark.find('.', first + 1);
+  if (second == std::string::npos || first == 0 || mark.find('.', second + 1) != std::string::npos) return std::nullopt;
+  ClaimHolder h;
+  h.host = mark.substr(0, first);
+  if (hostForName(h.host) != h.host || !parseNumber(mark.substr(first + 1, second - first - 1), h.pid) ||
+      !isPid(h.pid) || !parseNumber(mark.substr(second + 1), h.startTime))
+    return std::nullopt;
+  return h;
 }
 
 Claim::Claim(std::string path) : path_(std::move(path)) {
@@ -309,7 +320,7 @@ std::optional<Claim> claimWordFile(const std::string& diskName, const std::strin
             [](const FoundClaim& a, const FoundClaim& b) { return a.holder.since < b.holder.since; });
   const FoundClaim* live = nullptr;
   for (const FoundClaim& other : others) {
-    if (!holderRuns(other, self))
+    if (!holderRuns(other.holder, other.whole, self))
       takeOver(other);
     else if (!live)
       live = &other;

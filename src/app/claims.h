@@ -56,6 +56,21 @@ bool holderEnded(const ClaimHolder& holder, const std::string& diskName);
 // This process as a claim names it (since: now).
 ClaimHolder thisProcess();
 
+// Whether the process a holder names may still run, seen from `self`.
+// Another host's cannot be seen from here: it may. On this host it is gone
+// when its pid is free, or, for a holder `whole` (its boot id, where known,
+// and its start time read), when it was of another boot or the pid now
+// belongs to a process that started at another time. Of a holder not whole
+// only the pid is known: a pid that runs may be it, unless it is `self`.
+bool holderRuns(const ClaimHolder& holder, bool whole, const ClaimHolder& self);
+
+// A process as the files a write leaves name it (text_files.h's marks):
+// "<host>.<pid>.<start time>", the host as in a claim's name; and back, as a
+// holder of that host, pid and start time (no boot id): nullopt for a mark
+// of any other form, such as another file's leftover whose name has a dot more.
+std::string processMark(const ClaimHolder& holder);
+std::optional<ClaimHolder> parseProcessMark(const std::string& mark);
+
 // This process's claim on a word file; removing it loses nothing, so the
 // destructor removes it on every way out, an unwind included.
 class Claim {

@@ -10,6 +10,7 @@
 #include "app/catalog.h"
 #include "app/claims.h"
 #include "app/journal.h"
+#include "app/leftovers.h"
 #include "app/locations.h"
 #include "app/word_file.h"
 #include "console/console.h"
@@ -138,6 +139,7 @@ void editFlow(const std::string& name) {
   // Held from before loading until the flow ends, whichever way it ends.
   const std::optional<Claim> claim = claimWordFile(diskName(name), name);
   if (!claim) return;
+  if (!offerInterruptedSave(diskName(name), name)) return;
   LoadedFile file;
   try {
     file = loadWordFile(diskName(name));

@@ -199,16 +199,21 @@ std::string dateTime(long long seconds) {
   return text;
 }
 
-// The journals of W that sessions which have ended left, oldest first.
-std::vector<JournalFile> endedJournals(const std::string& diskName) {
+// The journals of W in both places, whoever wrote them.
+std::vector<Companion> journalsOf(const std::string& diskName) {
   std::vector<Companion> found = companionsIn(".", diskName, kJournalSuffix);
   const std::string dir = stateDirectory();
   if (!dir.empty()) {
     std::vector<Companion> more = companionsIn(dir, stateKey(fullPathOf(diskName)), kJournalSuffix);
     found.insert(found.end(), more.begin(), more.end());
   }
+  return found;
+}
+
+// The journals of W that sessions which have ended left, oldest first.
+std::vector<JournalFile> endedJournals(const std::string& diskName) {
   std::vector<JournalFile> ended;
-  for (const Companion& c : found) {
+  for (const Companion& c : journalsOf(diskName)) {
     std::optional<JournalFile> j = readJournal(c.path);
     if (j && j->holder.pid == c.pid && holderEnded(j->holder, diskName)) ended.push_back(std::move(*j));
   }
@@ -350,6 +355,21 @@ std::optional<RecoveredText> offerJournals(const std::string& diskName, const st
     }
   }
   return std::nullopt;
+}
+
+bool journalHolds(const std::string& diskName, const std::string& savedBytes) {
+  for (const Companion& c : journalsOf(diskName)) {
+    const std::optional<JournalFile> j = readJournal(c.path);
+    if (!j) continue;
+    std::string bytes = j->encoding.byteOrderMark ? "\xEF\xBB\xBF" : "";
+    bool fits = true;
+    for (const Text& line : savedForm(j->lines)) {
+      fits = fits && encode(line, j->encoding.encoding, bytes);
+      bytes += "\r\n";
+    }
+    if (fits && bytes == savedBytes) return true;
+  }
+  return false;
 }
 
 void keepUnlistedJournals(const std::vector<std::string>& listedDiskNames) {

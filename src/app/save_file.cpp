@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "app/catalog.h"
 #include "app/journal.h"
+#include "app/leftovers.h"
 #include "app/state_directory.h"
 #include "text/failure.h"
 #include "files/text_files.h"
@@ -61,14 +63,16 @@ std::optional<std::string> identicalKept(const std::string& base, const std::opt
   return std::nullopt;
 }
 
-// A new <base>[.n].save; the failure of a directory that takes no new file
-// is thrown on, any other name conflict tries the next name.
-std::string writeKept(const std::string& base, FileEncoding encoding, const std::vector<Text>& lines) {
+// A new <base>[.n].save, its text from `write`; the failure of a directory
+// that takes no new file is thrown on, any other name conflict tries the
+// next name.
+std::string writeKept(const std::string& base, FileEncoding encoding,
+                      const std::function<void(TextFileWriter&)>& write) {
   for (int n = 0; n < kKeptNames; ++n) {
     const std::string name = keptName(base, n);
     try {
-      TextFileWriter file(name, encoding, WriteMode::CreateNew);
-      for (const Text& line : lines) file.writeLine(line);
+      TextFileWriter file(name, encoding, WriteMode::CreateNew, writeTrail(name));
+      write(file);
       file.commit();
       return name;
     } catch (const Failure& failure) {
@@ -78,13 +82,13 @@ std::string writeKept(const std::string& base, FileEncoding encoding, const std:
   fail(kFileAlreadyExists, "no free name");
 }
 
-}  // namespace
-
-std::string keepLines(const std::string& base, FileEncoding encoding, const std::vector<Text>& lines) {
-  const std::optional<std::string> bytes = fileBytes(lines, encoding, false);
+// `bytes` kept beside `base`, or where the directory refuses a new file, in
+// the state directory; an identical kept copy is named instead.
+std::string keepAt(const std::string& base, const std::optional<std::string>& bytes, FileEncoding encoding,
+                   const std::function<void(TextFileWriter&)>& write) {
   if (const std::optional<std::string> kept = identicalKept(base, bytes)) return *kept;
   try {
-    return writeKept(base, encoding, lines);
+    return writeKept(base, encoding, write);
   } catch (const Failure& failure) {
     const std::string dir = stateDirectory();
     // Only a directory that takes no new file sends the copy elsewhere; a
@@ -92,8 +96,20 @@ std::string keepLines(const std::string& base, FileEncoding encoding, const std:
     if (failure.code != kPermissionDenied || dir.empty() || !makeStateDirectory(dir)) throw;
     const std::string elsewhere = dir + "/" + stateKey(fullPathOf(base));
     if (const std::optional<std::string> kept = identicalKept(elsewhere, bytes)) return *kept;
-    return writeKept(elsewhere, encoding, lines);
+    return writeKept(elsewhere, encoding, write);
   }
+}
+
+}  // namespace
+
+std::string keepLines(const std::string& base, FileEncoding encoding, const std::vector<Text>& lines) {
+  return keepAt(base, fileBytes(lines, encoding, false), encoding, [&lines](TextFileWriter& file) {
+    for (const Text& line : lines) file.writeLine(line);
+  });
+}
+
+std::string keepBytes(const std::string& base, const std::string& bytes) {
+  return keepAt(base, bytes, FileEncoding{}, [&bytes](TextFileWriter& file) { file.writeBytes(bytes); });
 }
 
 std::string keepEditorText() { return keepLines(keptBase(), editor.fileEncoding, editorLines()); }

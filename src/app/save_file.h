@@ -18,6 +18,8 @@ namespace wordsets {
 // named by the full path. Returns the kept file's path; fails as the write
 // did (58 when no name is free).
 std::string keepLines(const std::string& base, FileEncoding encoding, const std::vector<Text>& lines);
+// The same for bytes as they are (a leftover's text).
+std::string keepBytes(const std::string& base, const std::string& bytes);
 
 // Keeps the editor's lines 1..lineCount so (keepLines; wordsets.save for a
 // text without a name). Returns the path; "" with `error` set when it could

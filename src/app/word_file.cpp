@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/catalog.h"
+#include "app/leftovers.h"
 #include "app/locations.h"
 #include "app/save_file.h"
 #include "console/console.h"
@@ -151,9 +152,12 @@ SaveEnd saveWordFile(const std::string& name, SaveForm form, FileBase& base) {
   const std::string disk = diskName(name);
   if (form == SaveForm::TrimBlanks) trimTrailingBlanks();
   for (;;) {
-    TextFileWriter file(disk, editor.fileEncoding);
+    TextFileWriter file(disk, editor.fileEncoding, WriteMode::Replace, writeTrail(disk));
     writeLines(file);
-    if (file.commit(base)) return SaveEnd::Written;
+    if (file.commit(base)) {
+      removeStaleCopies(disk);
+      return SaveEnd::Written;
+    }
     const FileBase now = currentBase(disk);
     // The file the add flow was told it would replace is gone: nothing is at risk.
     const bool asked = form != SaveForm::TrimBlanks || now.exists;

@@ -1,10 +1,12 @@
 #include "files/text_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +24,7 @@ struct OutputFile {
   std::string target{};  // the file written: a symbolic link's final target
   std::string temp{};    // the new text beside it; empty when written in place
   WriteMode mode = WriteMode::Replace;
+  WriteTrail trail{};    // how what an interrupted write leaves is named
   int fd = -1;
   std::string buffer{};  // written out in large pieces (whole, in place)
   bool broken = false;   // a write failed: never commit
@@ -173,26 +176,52 @@ bool takeIdentity(int fd, const struct stat& old) {
   return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// A full copy of the file, synced, in the first of the directories that takes
-// it; its name, or "" when none did.
-std::string copyOf(const std::string& file, const std::vector<std::string>& dirs) {
+// The name a write leaves behind: `prefix`, the writer's mark, and the six
+// characters mkostemp fills in.
+std::string leftoverPattern(const std::string& prefix, const std::string& mark) {
+  return prefix + (mark.empty() ? "" : "." + mark) + ".XXXXXX";
+}
+
+// Where the copy of `file` may go, in turn: beside it, then the trail's places.
+std::vector<std::string> copyPrefixes(const std::string& file, const WriteTrail& trail) {
+  std::vector<std::string> prefixes{beside(directoryOf(file), baseOf(file) + ".old")};
+  for (const std::string& place : trail.copyPlaces) prefixes.push_back(place + ".old");
+  return prefixes;
+}
+
+// The bytes written over an open file from its start, the rest cut off, synced.
+void overwrite(int fd, std::string_view bytes) {
+  if (::lseek(fd, 0, SEEK_SET) != 0) failErrno(errno);
+  writeAll(fd, bytes);
+  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) failErrno(errno);
+  checkFault(FileStep::Sync);
+  if (::fsync(fd) != 0) failErrno(errno);
+}
+
+// A full copy of the file, synced, at the first of the places that takes it;
+// its name, or "" when none did. It may be read as the file may: whoever
+// may put it back can.
+std::string copyOf(const std::string& file, const WriteTrail& trail) {
   const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) failErrno(errno);
   std::string bytes;
+  struct stat st {};
   try {
+    if (::fstat(in, &st) != 0) failErrno(errno);
     bytes = readAllBytes(in, 0, std::string::npos);
   } catch (const Failure&) {
     ::close(in);
     throw;
   }
   ::close(in);
-  for (const std::string& dir : dirs) {
-    std::string copy = beside(dir, baseOf(file) + ".old.XXXXXX");
+  for (const std::string& prefix : copyPrefixes(file, trail)) {
+    std::string copy = leftoverPattern(prefix, trail.mark);
     const int fd = ::mkostemp(copy.data(), O_CLOEXEC);
     if (fd < 0) continue;
     bool written = false;
     try {
       checkFault(FileStep::Copy);
+      ::fchmod(fd, st.st_mode & 0666);
       writeAll(fd, bytes);
       written = ::fsync(fd) == 0;
     } catch (const Failure&) {
@@ -208,8 +237,7 @@ std::string copyOf(const std::string& file, const std::vector<std::string>& dirs
 // text is made first; if writing then fails, the copy stays and the failure
 // says where it is.
 void commitInPlace(OutputFile& f, FileBase* base) {
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string copy = copyOf(f.target, {directoryOf(f.target), tmp && *tmp ? tmp : "/tmp"});
+  const std::string copy = copyOf(f.target, f.trail);
   if (copy.empty()) fail(kDiskFull, "no room for a copy of the old file");
   f.fd = ::open(f.target.c_str(), O_WRONLY | O_CLOEXEC);
   if (f.fd < 0) {
@@ -218,11 +246,9 @@ void commitInPlace(OutputFile& f, FileBase* base) {
     failErrno(err);
   }
   try {
-    const off_t size = static_cast<off_t>(f.buffer.size());
-    writeBuffer(f);
-    if (::ftruncate(f.fd, size) != 0) failErrno(errno);
-    checkFault(FileStep::Sync);
-    if (::fsync(f.fd) != 0) failErrno(errno);
+    f.hash = hashBytes(f.hash, f.buffer);
+    overwrite(f.fd, f.buffer);
+    f.buffer.clear();
     if (base) *base = writtenBase(f);
     const int fd = f.fd;
     f.fd = -1;
@@ -323,16 +349,16 @@ bool commitOutput(OutputFile& f, FileBase* base) {
 }
 
 // Where and how a file that exists is to be replaced (see the header).
-OutputFile replacing(const std::string& target, const struct stat& old) {
+OutputFile replacing(const std::string& target, const struct stat& old, const WriteTrail& trail) {
   if (S_ISDIR(old.st_mode)) fail(kPathFileAccessError, kIsDirectory);
   if (!S_ISREG(old.st_mode)) fail(kPathFileAccessError, kNotRegular);
   if (::access(target.c_str(), W_OK) != 0) {
     if (errno == EACCES || errno == EPERM) fail(kPermissionDenied, "the file is read-only");
     failErrno(errno);
   }
-  OutputFile f{.target = target, .inPlace = true};
+  OutputFile f{.target = target, .trail = trail, .inPlace = true};
   if (old.st_nlink > 1) return f;  // a rename would split the hard links
-  std::string temp = beside(directoryOf(target), "." + baseOf(target) + ".XXXXXX");
+  std::string temp = leftoverPattern(beside(directoryOf(target), "." + baseOf(target)), trail.mark);
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     if (errno == EACCES || errno == EPERM) return f;  // a directory we may not write
@@ -349,12 +375,12 @@ OutputFile replacing(const std::string& target, const struct stat& old) {
   return f;
 }
 
-OutputFile creating(const std::string& target, WriteMode mode) {
-  std::string temp = beside(directoryOf(target), "." + baseOf(target) + ".XXXXXX");
+OutputFile creating(const std::string& target, WriteMode mode, const WriteTrail& trail) {
+  std::string temp = leftoverPattern(beside(directoryOf(target), "." + baseOf(target)), trail.mark);
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) failErrno(errno);
   if (mode == WriteMode::Replace) ::fchmod(fd, newFileMode());
-  return OutputFile{.target = target, .temp = temp, .mode = mode, .fd = fd};
+  return OutputFile{.target = target, .temp = temp, .mode = mode, .trail = trail, .fd = fd};
 }
 
 // The text so far goes out in large pieces. A file written in place is held
@@ -433,16 +459,17 @@ Text TextFileReader::readLine() {
   return decode(line, encoding_.encoding);
 }
 
-TextFileWriter::TextFileWriter(const std::string& name, FileEncoding encoding, WriteMode mode) {
+TextFileWriter::TextFileWriter(const std::string& name, FileEncoding encoding, WriteMode mode,
+                               const WriteTrail& trail) {
   checkFault(FileStep::Open);
   if (name.empty()) fail(kBadFileName);
   if (mode == WriteMode::CreateNew) {
-    file_ = std::make_unique<OutputFile>(creating(name, mode));
+    file_ = std::make_unique<OutputFile>(creating(name, mode, trail));
   } else {
     const std::string target = resolveLinks(name);
     struct stat old {};
-    file_ = std::make_unique<OutputFile>(::stat(target.c_str(), &old) == 0 ? replacing(target, old)
-                                                                           : creating(target, mode));
+    file_ = std::make_unique<OutputFile>(::stat(target.c_str(), &old) == 0 ? replacing(target, old, trail)
+                                                                           : creating(target, mode, trail));
   }
   file_->name = name;
   file_->encoding = encoding.encoding;
@@ -502,6 +529,74 @@ FileBase currentBase(const std::string& name) {
   }
   ::close(fd);
   return baseFrom(st, hash);
+}
+
+namespace {
+
+// The leftovers in prefix's directory whose names are `<prefix>.<mark>.XXXXXX`.
+void collectLeftovers(const std::string& prefix, Leftover::Kind kind, std::vector<Leftover>& found) {
+  const std::string dir = directoryOf(prefix);
+  const std::string start = baseOf(prefix) + ".";
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  while (const struct dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() < start.size() + 8 || !name.starts_with(start)) continue;  // a mark, a dot, six characters
+    const std::string_view unique = std::string_view(name).substr(name.size() - 6);
+    if (name[name.size() - 7] != '.' ||
+        !std::all_of(unique.begin(), unique.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+      continue;
+    const std::string path = beside(dir, name);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    found.push_back({kind, path, name.substr(start.size(), name.size() - 7 - start.size()),
+                     static_cast<long long>(st.st_mtime)});
+  }
+  ::closedir(d);
+}
+
+}  // namespace
+
+std::vector<Leftover> findLeftovers(const std::string& name, const std::vector<std::string>& copyPlaces) {
+  std::string target;
+  try {
+    target = resolveLinks(name);
+  } catch (const Failure&) {
+    return {};  // a link to nothing: no file was written there
+  }
+  std::vector<Leftover> found;
+  collectLeftovers(beside(directoryOf(target), "." + baseOf(target)), Leftover::Temporary, found);
+  for (const std::string& prefix : copyPrefixes(target, {{}, copyPlaces}))
+    collectLeftovers(prefix, Leftover::Copy, found);
+  return found;
+}
+
+void putBackCopy(const std::string& name, const std::string& copy) {
+  const std::string target = resolveLinks(name);
+  const int in = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) failErrno(errno);
+  std::string bytes;
+  try {
+    bytes = readAllBytes(in, 0, std::string::npos);
+  } catch (const Failure&) {
+    ::close(in);
+    throw;
+  }
+  ::close(in);
+  // Without waiting: a FIFO put in the file's place would block.
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) failErrno(errno);
+  try {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) failErrno(errno);
+    if (!S_ISREG(st.st_mode)) fail(kPathFileAccessError, kNotRegular);
+    overwrite(fd, bytes);
+  } catch (const Failure&) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0) failErrno(errno);
+  ::unlink(copy.c_str());
 }
 
 void deleteFile(const std::string& name) {

@@ -35,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/text.h"
 
@@ -112,6 +113,38 @@ class TextFileReader {
   InputLosses losses_;
 };
 
+// What an interrupted write (a crash, kill -9, a power cut) leaves behind is
+// named so that a later run can tell whose it was and which file it belongs
+// to: the temporary file `.<name>.<mark>.XXXXXX` beside the file, and the
+// full copy made before a write in place, `<name>.old.<mark>.XXXXXX` beside
+// it, or where the file's directory cannot take it `<place>.old.<mark>.XXXXXX`
+// at the first of the other places that does (each a path that names the
+// file by its full path, as the state directory's names do). <name> is the
+// file written: a symbolic link's target.
+struct WriteTrail {
+  std::string mark;                     // the writer (host, pid, start time); "" names no one
+  std::vector<std::string> copyPlaces;  // where else a copy may go, in turn
+};
+
+// Something an earlier write of a file left: a temporary file (a write by
+// rename that never got to its rename) or a copy (a write in place that
+// never got to its end, or failed).
+struct Leftover {
+  enum Kind { Temporary, Copy } kind;
+  std::string path;
+  std::string mark;     // its writer, as its name gives it
+  long long made = 0;   // when it was last written, in seconds since the epoch
+};
+
+// The leftovers of writes of the file `name` (a symbolic link followed) that
+// its directory and `copyPlaces` hold, found by their names alone.
+std::vector<Leftover> findLeftovers(const std::string& name, const std::vector<std::string>& copyPlaces);
+
+// Writes the copy's bytes over the file itself, in place (so that its owner,
+// group, mode and hard links stay, as the write that made the copy kept
+// them), syncs it, then removes the copy. On a failure the copy stays.
+void putBackCopy(const std::string& name, const std::string& copy);
+
 // Replace: the new file takes the old one's place (and permissions).
 // CreateNew: the file must not exist yet; it is created with mode 0600 and
 // the commit fails with 58 ("File already exists") when the name was taken.
@@ -122,8 +155,10 @@ struct OutputFile;  // the new text on its way to disk (text_files.cpp)
 // A new text for a file, installed only by commit() (see above).
 class TextFileWriter {
  public:
-  // Starts the new text in `encoding` (a byte-order mark first when it has one).
-  TextFileWriter(const std::string& name, FileEncoding encoding, WriteMode mode = WriteMode::Replace);
+  // Starts the new text in `encoding` (a byte-order mark first when it has
+  // one); what an interrupted write leaves is named after `trail`.
+  TextFileWriter(const std::string& name, FileEncoding encoding, WriteMode mode = WriteMode::Replace,
+                 const WriteTrail& trail = {});
   ~TextFileWriter();  // without a commit: the new text is dropped
 
   // The text and CR LF; a character the encoding cannot hold fails (64).

@@ -1,5 +1,6 @@
 // Text files: the reading rules and atomic rewrites, installed only by a commit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -308,6 +309,92 @@ TEST_F(Files, AByteOrderMarkGoesFirst) {
   file.writeLine(U"\u0142");
   file.commit();
   EXPECT_EQ(contents(), "\xef\xbb\xbf\xc5\x82\r\n");
+}
+
+// What a write leaves is found by its name alone: the file's own name, a
+// mark, six characters; anything else beside the file is not a leftover.
+TEST_F(Files, LeftoversAreFoundByTheirNames) {
+  const std::string place = (dir_ / "%2Fset%2Fwords.txt").string();
+  struct Case {
+    const char* name;
+    std::string file;  // made in the directory
+    bool found;
+    Leftover::Kind kind = Leftover::Temporary;
+    std::string mark = "h.12.345";
+  } cases[] = {
+      {"a temporary file", ".words.txt.h.12.345.aB3xY9", true},
+      {"a copy beside the file", "words.txt.old.h.12.345.aB3xY9", true, Leftover::Copy},
+      {"a copy at another place", "%2Fset%2Fwords.txt.old.h.12.345.aB3xY9", true, Leftover::Copy},
+      {"another file's, its mark as named", ".words.txt.x.h.12.345.aB3xY9", true, Leftover::Temporary, "x.h.12.345"},
+      {"an unmarked temporary file", ".words.txt.aB3xY9", false},
+      {"five characters", ".words.txt.h.12.345.aB3xY", false},
+      {"not letters and digits", ".words.txt.h.12.345.aB3-Y9", false},
+      {"a claim", ".words.txt.h.12.claim", false},
+      {"a kept text", "words.txt.save", false},
+      {"another file's copy", "words.old.h.12.345.aB3xY9", false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    write("text\r\n");
+    std::ofstream(dir_ / c.file) << "old\r\n";
+    const std::vector<Leftover> found = findLeftovers(path_, {place});
+    ASSERT_EQ(found.size(), c.found ? 1u : 0u) << c.name;
+    if (!c.found) continue;
+    EXPECT_EQ(found[0].kind, c.kind) << c.name;
+    EXPECT_EQ(found[0].path, (dir_ / c.file).string()) << c.name;
+    EXPECT_EQ(found[0].mark, c.mark) << c.name;
+  }
+  // A directory of a leftover's name is none.
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_ / ".words.txt.h.12.345.aB3xY9");
+  write("text\r\n");
+  EXPECT_TRUE(findLeftovers(path_, {}).empty());
+}
+
+// A write in place that fails leaves its copy under the writer's mark, where
+// the next run finds it and can put it back over the same file: its inode,
+// its hard links and its mode stay.
+TEST_F(Files, ACopyLeftByAWriteInPlaceIsFoundAndPutBack) {
+  write("old\r\n");
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                          std::filesystem::perms::group_read);
+  const std::string link = (dir_ / "link").string();
+  std::filesystem::create_hard_link(path_, link);
+  injectFileFault(FileStep::Sync, 1, EIO);
+  try {
+    TextFileWriter file(path_, {}, WriteMode::Replace, {"h.12.345", {}});
+    file.writeLine(U"new, longer");
+    file.commit();
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure&) {
+  }
+  clearFileFault();
+  EXPECT_EQ(contents(), "new, longer\r\n") << "what the failed write left";
+  const std::vector<Leftover> found = findLeftovers(path_, {});
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].kind, Leftover::Copy);
+  EXPECT_EQ(found[0].mark, "h.12.345");
+  EXPECT_EQ(contentsOf(found[0].path), "old\r\n");
+  EXPECT_EQ(std::filesystem::status(found[0].path).permissions(), std::filesystem::status(path_).permissions())
+      << "whoever may read the file may read its copy";
+  const auto inode = [](const std::string& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_ino;
+  };
+  const ino_t before = inode(path_);
+  putBackCopy(path_, found[0].path);
+  EXPECT_EQ(contents(), "old\r\n");
+  EXPECT_EQ(contentsOf(link), "old\r\n");
+  EXPECT_EQ(inode(path_), before);
+  EXPECT_FALSE(std::filesystem::exists(found[0].path)) << "the copy goes once it is back";
+  // A copy that cannot be put back stays.
+  write("mixed\r\n");
+  std::ofstream(dir_ / "words.txt.old.h.1.2.aaaaaa") << "old\r\n";
+  injectFileFault(FileStep::Write, 1, ENOSPC);
+  EXPECT_THROW(putBackCopy(path_, (dir_ / "words.txt.old.h.1.2.aaaaaa").string()), Failure);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "words.txt.old.h.1.2.aaaaaa"));
 }
 
 TEST_F(Files, DeleteFile) {

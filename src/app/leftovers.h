@@ -1,0 +1,49 @@
+// What interrupted writes of a word file or the catalog left behind (a
+// crash, kill -9, a power cut in the middle of a save), found and offered
+// when the file is opened (the catalog: when a pass reads it), and how this
+// process names what its own writes may leave.
+//
+// Every write names its temporary file and the copy it makes before a write
+// in place with this process's mark (claims.h: host, pid, start time), so
+// that a leftover of a process that is gone (its write was interrupted) is
+// told apart from one of a copy of the program writing right now, which is
+// never touched. A copy outside the file's directory is named by the file's
+// full path (its symbolic links followed).
+#pragma once
+
+#include <string>
+
+#include "files/text_files.h"
+
+namespace wordsets {
+
+// How this process's writes of the file `diskName` name what they may
+// leave: its mark, and where a copy goes when the file's directory cannot
+// take it: the state directory, then $TMPDIR (else /tmp).
+WriteTrail writeTrail(const std::string& diskName);
+
+// Before the file `diskName` is opened for editing (`shownName`: its name as
+// the user knows it), what writers that are gone left of it:
+// - a copy made before a write in place: that write was interrupted and the
+//   file may be incomplete. Asks "A save of W was interrupted on DATE;" /
+//   "W may be incomplete. Put back the copy made before it"; y writes the
+//   copy back in place, anything else keeps it as a new W.save (in a
+//   directory we may not write, in the state directory, named by W's full
+//   path; where nothing can be made, where it is) and says where. Newest first.
+// - a temporary file of a save by rename: removed when its text is safe
+//   elsewhere (W holds it), else kept as a new W.save as above, saying so.
+// False, after saying why, when a copy could not be put back: the file is
+// not to be opened as it stands.
+bool offerInterruptedSave(const std::string& diskName, const std::string& shownName);
+
+// The same for the catalog, before a pass reads it. A copy is put back under
+// the catalog's lock, so that no other copy of the program reads it half
+// written; the question is asked without the lock.
+void offerInterruptedCatalogSave();
+
+// After a write of the file ended whole: a copy an interrupted or failed
+// write left could only undo it, so the copies of writers that are gone, and
+// this process's own, go.
+void removeStaleCopies(const std::string& diskName);
+
+}  // namespace wordsets

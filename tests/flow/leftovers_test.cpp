@@ -1,0 +1,298 @@
+// What interrupted saves leave: opening a word file (and each catalog pass)
+// finds the copies made before a write in place and the temporary files of
+// saves by rename whose writers are gone, asks before putting a copy back,
+// keeps what no file holds as a .save, and never touches what a live writer
+// (or one on another host) may still be writing. The leftovers are made as
+// a crash leaves them: named with their writer's host, pid and start time.
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/claims.h"
+#include "app/flows.h"
+#include "app/state_directory.h"
+#include "common/unprivileged.h"
+#include "files/text_files.h"
+#include "flow/editor_support.h"
+
+namespace wordsets::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr long long kMade = 1765600000;  // when the leftovers were written
+const char* const kUnique = "aB3xY9";     // what mkostemp filled in
+
+long long startTimeOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+  std::string field;
+  for (int n = 3; n <= 22; ++n) fields >> field;
+  return std::stoll(field);
+}
+
+// A pid that no process has: a child that has ended and been reaped.
+pid_t endedPid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A writer's mark: this host unless another is named.
+std::string markOf(long long pid, long long startTime, const std::string& host = {}) {
+  ClaimHolder h = thisProcess();
+  h.pid = pid;
+  h.startTime = startTime;
+  if (!host.empty()) h.host = host;
+  return processMark(h);
+}
+std::string deadMark() { return markOf(endedPid(), 1); }
+std::string liveMark() { return markOf(::getppid(), startTimeOf(::getppid())); }
+
+std::string dateTime(long long seconds) {
+  const std::time_t t = seconds;
+  struct tm local {};
+  ::localtime_r(&t, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
+bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+class LeftoversTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    // The places a copy goes besides the file's directory, inside the test's.
+    for (const char* var : {"XDG_STATE_HOME", "TMPDIR"}) {
+      const char* old = std::getenv(var);
+      saved_.emplace_back(var, old ? std::optional<std::string>(old) : std::nullopt);
+    }
+    fs::create_directories(dir_ / "elsewhere/state/wordsets");
+    fs::create_directories(dir_ / "elsewhere/tmp");
+    ::setenv("XDG_STATE_HOME", (dir_ / "elsewhere/state").c_str(), 1);
+    ::setenv("TMPDIR", (dir_ / "elsewhere/tmp").c_str(), 1);
+  }
+  void TearDown() override {
+    for (const auto& [var, value] : saved_) value ? ::setenv(var.c_str(), value->c_str(), 1) : ::unsetenv(var.c_str());
+    EditorTest::TearDown();
+  }
+  // A leftover as a crash leaves it, written at kMade.
+  void leave(const std::string& path, const std::string& bytes) {
+    writeFile(path, bytes);
+    const struct timeval times[2] = {{kMade, 0}, {kMade, 0}};
+    ::utimes(path.c_str(), times);
+  }
+  static std::string copyBeside(const std::string& file, const std::string& mark) {
+    return file + ".old." + mark + "." + kUnique;
+  }
+  static std::string temporary(const std::string& file, const std::string& mark) {
+    return "." + file + "." + mark + "." + kUnique;
+  }
+  // A copy at another place, named by the file's full path.
+  static std::string copyAt(const std::string& place, const std::string& file, const std::string& mark) {
+    return place + "/" + stateKey(fullPathOf(file)) + ".old." + mark + "." + kUnique;
+  }
+  static std::string question(const std::string& name) {
+    return "A save of " + name + " was interrupted on " + dateTime(kMade) + ";";
+  }
+  static std::string questionLine2(const std::string& name) {
+    return name + " may be incomplete. Put back the copy made before it (y/N)";
+  }
+
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Each kind of leftover a word file may have, and what opening it does.
+TEST_F(LeftoversTest, OpeningAWordFileOffersWhatAGoneWriterLeft) {
+  enum Outcome { Asked, Untouched, Removed, KeptAsSave };
+  struct Case {
+    const char* name;
+    std::function<std::string()> make;  // leaves the leftover; returns its path
+    std::string bytes;                  // the leftover's
+    Outcome outcome;
+  } cases[] = {
+      {"a copy beside the file, its writer gone", [] { return copyBeside("W", deadMark()); }, "old\r\n", Asked},
+      {"a copy in the state directory", [] { return copyAt("elsewhere/state/wordsets", "W", deadMark()); },
+       "old\r\n", Asked},
+      {"a copy in TMPDIR", [] { return copyAt("elsewhere/tmp", "W", deadMark()); }, "old\r\n", Asked},
+      {"a copy of a reused pid (alive, another start time)",
+       [] { return copyBeside("W", markOf(::getppid(), startTimeOf(::getppid()) + 1)); }, "old\r\n", Asked},
+      {"a copy of a live writer", [] { return copyBeside("W", liveMark()); }, "old\r\n", Untouched},
+      {"a copy of this very process (a failed write)",
+       [] { return copyBeside("W", processMark(thisProcess())); }, "old\r\n", Untouched},
+      {"a copy of another host", [] { return copyBeside("W", markOf(endedPid(), 1, "far")); }, "old\r\n",
+       Untouched},
+      {"another file's copy", [] { return copyBeside("W.x", deadMark()); }, "old\r\n", Untouched},
+      {"a temporary file holding W's text", [] { return temporary("W", deadMark()); }, "mixed\r\n", Removed},
+      {"a temporary file holding another text", [] { return temporary("W", deadMark()); }, "new\r\n",
+       KeptAsSave},
+      {"a temporary file of a live writer", [] { return temporary("W", liveMark()); }, "new\r\n", Untouched},
+  };
+  for (const Case& c : cases) {
+    for (const char* answer : {"y\r", "n\r", "\r"}) {
+      if (c.outcome != Asked && *answer != 'y') continue;
+      const std::string where = std::string(c.name) + " / " + (*answer == '\r' ? "Enter" : answer);
+      SCOPED_TRACE(where);
+      for (const auto& e : fs::directory_iterator("."))
+        if (e.path().filename() != "elsewhere") fs::remove_all(e.path());
+      for (const char* place : {"elsewhere/state/wordsets", "elsewhere/tmp"})
+        for (const auto& e : fs::directory_iterator(place)) fs::remove_all(e.path());
+      writeFile("W", "mixed\r\n");
+      fs::create_hard_link("W", "LINK");
+      struct stat before {};
+      ::stat("W", &before);
+      const std::string leftover = c.make();
+      leave(leftover, c.bytes);
+      std::vector<Step> steps;
+      const bool yes = *answer == 'y';
+      if (c.outcome == Asked) {
+        steps.push_back({"y\r", {{12, question("W")}, {13, questionLine2("W")}}});
+        if (!yes) steps.push_back({answer, {{12, "The copy made before the save of W is kept in"}, {13, "W.save."}}});
+      } else if (c.outcome == KeptAsSave) {
+        steps.push_back({"y\r", {{12, "The text of an interrupted save of W is kept in"}, {13, "W.save."}}});
+      }
+      steps.push_back({steps.empty() ? "y\r" : yes && c.outcome == Asked ? "y\r" : "\r",
+                       {{1, "<W>"}},
+                       kWaitingForKeys,
+                       [&] {
+                         const bool putBack = c.outcome == Asked && yes;
+                         EXPECT_EQ(readFile("W"), putBack ? "old\r\n" : "mixed\r\n");
+                         EXPECT_EQ(readFile("LINK"), readFile("W")) << "one file, its links kept";
+                         struct stat st {};
+                         ::stat("W", &st);
+                         EXPECT_EQ(st.st_ino, before.st_ino);
+                         EXPECT_EQ(exists(leftover), c.outcome == Untouched);
+                         const bool kept = (c.outcome == Asked && !yes) || c.outcome == KeptAsSave;
+                         EXPECT_EQ(fileExists("W.save") ? readFile("W.save") : "", kept ? c.bytes : "");
+                       }});
+      steps.push_back({"{Esc}y\r", {}, kReturned});
+      runInSteps([] { editFlow("W"); }, steps);
+      if (c.outcome == Untouched) {
+        EXPECT_EQ(readFile(leftover), c.bytes);
+      }
+    }
+  }
+}
+
+// Two copies of interrupted writes are offered one after the other, the
+// newest first; a long name is cut so that both lines keep their words.
+TEST_F(LeftoversTest, EachCopyIsAskedAboutNewestFirstWithLongNamesCut) {
+  const std::string name(30, 'N');
+  writeFile(name, "mixed\r\n");
+  leave(copyBeside(name, deadMark()), "older\r\n");
+  const std::string newer = copyBeside(name, deadMark());
+  writeFile(newer, "newer\r\n");
+  const struct timeval later[2] = {{kMade + 3600, 0}, {kMade + 3600, 0}};
+  ::utimes(newer.c_str(), later);
+  const std::string line1 = "A save of " + std::string(19, 'N') + " was interrupted on " + dateTime(kMade + 3600) + ";";
+  ASSERT_EQ(line1.size(), 66u);
+  runInSteps([&name] { editFlow(name); },
+             {{"y\r", {{12, line1}, {13, std::string(10, 'N') + " may be incomplete. Put back the copy made before it (y/N)"}}},
+              {"y\r", {{12, "A save of " + std::string(19, 'N') + " was interrupted on " + dateTime(kMade) + ";"}}},
+              {"\r", {{12, "The copy made before the save of " + std::string(22, 'N') + " is kept in"}}},
+              {"\r", {{1, std::string(20, 'N') + ">"}}, kWaitingForKeys},
+              {"{Esc}y\r", {}, kReturned}});
+  EXPECT_EQ(readFile(name), "newer\r\n") << "y put the newer back";
+  EXPECT_EQ(readFile(name + ".save"), "older\r\n") << "N kept the older";
+}
+
+// A copy that cannot be put back stays, and the file is not opened.
+TEST_F(LeftoversTest, ACopyThatCannotBePutBackStaysAndTheFileIsNotOpened) {
+  writeFile("W", "mixed\r\n");
+  const std::string copy = copyBeside("W", deadMark());
+  leave(copy, "old\r\n");
+  injectFileFault(FileStep::Write, 1, ENOSPC);
+  runInSteps([] { editFlow("W"); },
+             {{"y\r", {{12, question("W")}}},
+              {"y\r", {{12, "The copy could not be put back in W:"}, {13, "No space left on device"}}},
+              {"\r", {}, kReturned}});
+  EXPECT_EQ(readFile(copy), "old\r\n");
+  EXPECT_FALSE(fileExists("W.save"));
+}
+
+// The catalog's leftovers are offered before a pass reads it: the copy put
+// back on y (the menu then shows its lines), a temporary file's text kept.
+TEST_F(LeftoversTest, TheCatalogsLeftoversAreOfferedBeforeTheMenu) {
+  writeFile("SPELL.idx", "W, words\r\nV, mo");
+  leave(copyBeside("SPELL.idx", deadMark()), "W, words\r\nV, more words\r\n");
+  leave(temporary("SPELL.idx", deadMark()), "W, words\r\nV, more words\r\nNEW, new\r\n");
+  const std::string live = temporary("SPELL.idx", liveMark());
+  leave(live, "another copy's\r\n");
+  runInSteps([] { return catalogPass(0); },
+             {{"", {{12, question("SPELL.idx")}, {13, questionLine2("SPELL.idx")}}},
+              {"y\r", {{12, "The text of an interrupted save of SPELL.idx is kept in"}, {13, "SPELL.idx.save."}}},
+              {"\r", {}, kWaitingForKeys,
+               [] { EXPECT_NE(screenRows(1, 25).find("V more words"), std::string::npos) << screenRows(1, 25); }},
+              {"{Esc}", {}, 0}});
+  EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\nV, more words\r\n");
+  EXPECT_EQ(readFile("SPELL.idx.save"), "W, words\r\nV, more words\r\nNEW, new\r\n");
+  EXPECT_EQ(readFile(live), "another copy's\r\n") << "a live writer's is never touched";
+}
+
+// A save that ends whole leaves no copy that could undo it: neither this
+// process's own from a write in place that failed before, nor one that a
+// writer that is gone left meanwhile.
+TEST_F(LeftoversTest, AWholeSaveRemovesStaleCopies) {
+  writeFile("SPELL.idx", "W, words\r\n");
+  writeFile("W", "cat\r\n");
+  fs::create_hard_link("W", "LINK");  // written in place, behind a copy
+  injectFileFault(FileStep::Sync, 1, EIO);
+  runInSteps([] { return catalogPass(0); },
+             {{"{Enter}y\rX", {{1, "<W>"}}, kWaitingForKeys, [this] { leave(copyBeside("W", deadMark()), "cat\r\n"); }},
+              {"{F7}y\r", {{12, "Error Detected Ref: 57: 403"}, {13, "the old text is kept in W.old."}}},
+              {"\r{F7}y\r", {}, kReturned}});
+  for (const auto& e : fs::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().find(".old."), std::string::npos) << e.path();
+  EXPECT_EQ(readFile("LINK"), "Xat\r\n");
+}
+
+// A directory the user may not write: a save goes in place, behind a copy in
+// the state directory named by W's full path. The writer (nobody, in a child
+// process) fails its write and ends; the next run finds the copy and puts it
+// back.
+TEST_F(LeftoversTest, ACopyInTheStateDirectoryIsFoundByTheNextRun) {
+  const ReachableDir scratch;
+  if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
+  const std::string set = scratch.path() + "/set";
+  const std::string state = scratch.path() + "/state";
+  fs::create_directory(set);
+  fs::create_directory(state);
+  ::chown(state.c_str(), kNobody, kNogroup);
+  fs::current_path(set);
+  writeFile("W", "cat\r\n");
+  ::chmod("W", 0666);
+  ::chmod(set.c_str(), 0755);
+  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+  const std::optional<std::string> left = reportAsNobody({}, [this] {
+    injectFileFault(FileStep::Sync, 1, EIO);
+    runInSteps([] { editFlow("W"); }, {{"y\rX{F7}y\r", {}, kWaitingForKeys}, {"\r{Esc}y\r", {}, kReturned}});
+    std::string names;
+    for (const auto& e : fs::directory_iterator(std::string(std::getenv("XDG_STATE_HOME")) + "/wordsets"))
+      names += e.path().filename().string() + "\n";
+    return names;
+  });
+  if (!left) GTEST_SKIP() << "cannot become the user nobody";
+  EXPECT_EQ(left->rfind(stateKey(fullPathOf("W")) + ".old.", 0), 0u) << *left;
+  EXPECT_EQ(readFile("W"), "Xat\r\n") << "what the failed write left";
+  runInSteps([] { editFlow("W"); },
+             {{"y\r", {{12, "A save of W was interrupted on "}}}, {"y\r", {{1, "<W>"}}}, {"{Esc}y\r", {}, kReturned}});
+  EXPECT_EQ(readFile("W"), "cat\r\n");
+  EXPECT_TRUE(fs::is_empty(state + "/wordsets")) << "the copy went once it was back";
+}
+
+}  // namespace
+}  // namespace wordsets::test
