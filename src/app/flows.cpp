@@ -128,18 +128,21 @@ void editFlow(const std::string& name) {
   if (!claim) return;
   LoadedFile file;
   try {
-    file = loadWordFile(diskName(name));
+    file = loadWordFile(diskName(name), app.readAs);
+    if (file.stray.line > 0 && askAboutStrayBytes(file.stray))
+      file = loadWordFile(diskName(name), ReadAs::Utf8OrLatin1);
   } catch (const Failure& failure) {
     message("ERROR READING FILE " + name, plainText(failure));
     return;
   }
+  if (file.stray.line > 0) return;  // a mixed file the user would not have read as Latin-1: untouched
   const LoadReport& report = file.report;
-  if (report.firstWideLine > 0) {
-    message("Line" + numberText(report.firstWideLine) + " holds a character wider than a cell;",
-            "the file was not opened and nothing was changed.");
+  if (report.firstUnshownLine > 0) {
+    message("Line" + numberText(report.firstUnshownLine) + " holds " + characterInWords(report.unshownCharacter) + ";",
+            "this editor cannot show it.");
     return;
   }
-  openText({name, file.encoding, std::move(file.lines)});  // a hang-up from here keeps what was loaded
+  openText({name, file.encoding, std::move(file.lines), app.readAs});  // a hang-up from here keeps what was loaded
   const UnsavedText held;
   if (!report.whole()) {
     if (!askAboutLosses(report)) return;
@@ -165,7 +168,7 @@ void addFlow() {
   const std::string newDescription = trimRight(description.value_or(""));
   clearScreen();
   if (!confirm("FILE=" + newName, "DESCRIPTION = " + newDescription + " OK?")) return;
-  openText({newName, {app.plainEncoding, false, true}, {}});
+  openText({newName, {app.plainEncoding, false, true}, {}, app.readAs});
   editAndSave("to Disk ", [&newDescription, &base] { saveNewFile(newDescription, *base); });
 }
 
