@@ -56,19 +56,15 @@ constexpr std::array<char32_t, 32> kWindows1252 = {
 }  // namespace
 
 Text fromUtf8OrLatin1(std::string_view bytes) {
-  Text out;
-  out.reserve(bytes.size());
+  Text out(bytes.size(), U'\0');  // never more characters than bytes
+  size_t n = 0;
   for (size_t i = 0; i < bytes.size();) {
     const unsigned char b = static_cast<unsigned char>(bytes[i]);
     const auto [c, length] = b < 0x80 ? std::pair<char32_t, size_t>{b, 1} : nextUtf8(bytes, i);
-    if (length > 0) {
-      out.push_back(c);
-      i += length;
-      continue;
-    }
-    out.push_back(b < 0xA0 ? kWindows1252[b - 0x80] : b);
-    ++i;
+    out[n++] = length > 0 ? c : b < 0xA0 ? kWindows1252[b - 0x80] : b;
+    i += length > 0 ? length : 1;
   }
+  out.resize(n);
   return out;
 }
 
