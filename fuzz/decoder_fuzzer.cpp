@@ -40,8 +40,9 @@ void checkResult(const KeyDecoder::Result& r, std::string_view bytes, bool final
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static const KeyDecoder utf8(sequences(), true), bytewise(sequences(), false);
-  const KeyDecoder& decoder = data[0] & 1 ? utf8 : bytewise;
+  // UTF-8 (the C locale too), a set of one byte a character, and one of up to three.
+  static const KeyDecoder decoders[] = {{sequences(), "UTF-8"}, {sequences(), "ISO-8859-1"}, {sequences(), "EUC-JP"}};
+  const KeyDecoder& decoder = decoders[data[0] % 3];
   std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   while (!bytes.empty()) {
     KeyDecoder::Result r = decoder.decode(bytes, false);

@@ -1,5 +1,6 @@
 // wordsets: keeps sets of word files for spelling and typing drills.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
       return 0;
     }
     arguments += (i > 1 ? " " : "") + std::string(argv[i]);
+  }
+  if (const auto choice = wordsets::readAsChoice(arguments, std::getenv("WORDSETS_READ_AS")); !choice.error.empty()) {
+    std::fprintf(stderr, "wordsets: %s\n", choice.error.c_str());
+    return 2;
   }
   wordsets::setCommandLine(arguments);
   std::string reason;

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "files/text_files.h"
 #include "text/text.h"
 
 namespace wordsets {
@@ -12,6 +13,7 @@ namespace wordsets {
 struct AppState {
   std::string catalogMode;                  // "TYPE" or "SPELL": names the catalog file
   Encoding plainEncoding = Encoding::Utf8;  // new and plain-ASCII files (--cp437 / WORDSETS_ENCODING=cp437)
+  ReadAs readAs = ReadAs::Guess;            // files without a byte-order mark (--read-as / WORDSETS_READ_AS)
 };
 
 // The menu holds 100 items; three are fixed, so a catalog has at most 97 entries.

@@ -79,7 +79,7 @@ CatalogLock::CatalogLock(LockMode mode)
     : lock_(catalogLockName(), catalogFileName(), mode, [this] { waitingForCatalog(waited_); }) {}
 
 CatalogFile readCatalogFile() {
-  TextFileReader reader(catalogFileName());
+  TextFileReader reader(catalogFileName(), app.readAs);
   CatalogFile file{reader.bytes(), reader.encoding().byteOrderMark ? 3u : 0u, reader.textEnd(), reader.encoding(), {}};
   while (!reader.atEnd()) {
     const CatalogLine line = parseCatalogLine(toUtf8(reader.readLine()));

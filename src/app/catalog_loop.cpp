@@ -95,8 +95,10 @@ PassEnd catalogPass(int menuRow, bool startOfRun) {
   offerInterruptedCatalogSave();
   try {
     wellFormed = readCatalog(detail);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
     clearScreen();  // a message shown while another copy held the catalog goes
+    if (failure.code == kBadFileMode)  // not UTF-8, as --read-as utf8 wants: the reason names the line
+      return {catalogErrorScreen("ERROR IN " + app.catalogMode + ".IDX FILE", plainText(failure))};
     return {catalogErrorScreen(app.catalogMode + ".IDX FILE NOT FOUND")};
   }
   clearScreen();

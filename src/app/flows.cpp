@@ -122,7 +122,7 @@ std::optional<FileBase> acceptNewName(const std::string& name) {
 // session knew, so that a change made since is asked about.
 void editRecovered(const std::string& name, RecoveredText recovered, const std::vector<Text>& opened = {}) {
   FileBase base = recovered.base;
-  openText({name, recovered.encoding, recovered.lines});
+  openText({name, recovered.encoding, recovered.lines, app.readAs});
   const UnsavedText held;
   const Journal journal(diskName(name), base, false, opened, &recovered);
   editAndSave(" to Disk", [&base, description = descriptionOf(name)] { saveEditedFile(base, description); });
@@ -142,7 +142,7 @@ void editFlow(const std::string& name) {
   if (!offerInterruptedSave(diskName(name), name)) return;
   LoadedFile file;
   try {
-    file = loadWordFile(diskName(name));
+    file = loadWordFile(diskName(name), app.readAs);
   } catch (const Failure& failure) {
     // A file gone from the disk may still have text to recover.
     if (failure.code == kFileNotFound) {
@@ -152,16 +152,26 @@ void editFlow(const std::string& name) {
     message("ERROR READING FILE " + name, plainText(failure));
     return;
   }
-  const LoadReport& report = file.report;
-  if (report.firstWideLine > 0) {
-    message("Line" + numberText(report.firstWideLine) + " holds a character wider than a cell;",
-            "the file was not opened and nothing was changed.");
-    return;
-  }
+  // Unsaved text of a session that ended comes before what W holds.
   if (std::optional<RecoveredText> recovered = offerJournals(diskName(name), name, file.lines))
     return editRecovered(name, std::move(*recovered), file.lines);
+  if (file.stray.line > 0) {
+    if (!askAboutStrayBytes(file.stray)) return;  // a mixed file the user would not read as Latin-1: untouched
+    try {
+      file = loadWordFile(diskName(name), ReadAs::Utf8OrLatin1);
+    } catch (const Failure& failure) {
+      message("ERROR READING FILE " + name, plainText(failure));
+      return;
+    }
+  }
+  const LoadReport& report = file.report;
+  if (report.firstUnshownLine > 0) {
+    message("Line" + numberText(report.firstUnshownLine) + " holds " + characterInWords(report.unshownCharacter) + ";",
+            "this editor cannot show it.");
+    return;
+  }
   const std::vector<Text> opened = file.lines;
-  openText({name, file.encoding, std::move(file.lines)});  // a hang-up from here keeps what was loaded
+  openText({name, file.encoding, std::move(file.lines), app.readAs});  // a hang-up from here keeps what was loaded
   const UnsavedText held;
   const Journal journal(diskName(name), file.base, false, opened);
   if (!report.whole()) {
@@ -188,7 +198,7 @@ void addFlow() {
   const std::string newDescription = trimRight(description.value_or(""));
   clearScreen();
   if (!confirm("FILE=" + newName, "DESCRIPTION = " + newDescription + " OK?")) return;
-  openText({newName, {app.plainEncoding, false, true}, {}});
+  openText({newName, {app.plainEncoding, false, true}, {}, app.readAs});
   const Journal journal(diskName(newName), *base, true, {});
   editAndSave("to Disk ", [&newDescription, &base] { saveNewFile(newDescription, *base); });
 }

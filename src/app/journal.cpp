@@ -13,6 +13,7 @@
 #include <sstream>
 #include <utility>
 
+#include "app/app_state.h"
 #include "app/claims.h"
 #include "app/save_file.h"
 #include "app/state_directory.h"
@@ -238,7 +239,7 @@ std::vector<std::string> journalsIn(const std::string& dir) {
 // The non-empty lines of a word file as loading gives them; none when it cannot be read.
 std::vector<Text> wordFileLines(const std::string& name) {
   try {
-    return loadWordFile(name).lines;
+    return loadWordFile(name, app.readAs).lines;
   } catch (const Failure&) {
     return {};
   }

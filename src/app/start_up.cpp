@@ -1,6 +1,8 @@
 #include "app/start_up.h"
 
 #include <cstdlib>
+#include <optional>
+#include <sstream>
 
 #include "app/app_state.h"
 #include "app/catalog_loop.h"
@@ -19,6 +21,36 @@ std::string catalogModeFor(const std::string& commandLine) {
   return commandLine.find("TYPE") != std::string::npos ? "TYPE" : "SPELL";
 }
 
+namespace {
+
+// The choice a value names ("cp437", "utf8", in any case); nothing for another.
+std::optional<ReadAs> readAsValue(const std::string& value) {
+  const std::string v = upperCase(value);
+  if (v == "CP437") return ReadAs::Cp437;
+  if (v == "UTF8" || v == "UTF-8") return ReadAs::Utf8;
+  return std::nullopt;
+}
+
+ReadAsChoice namedChoice(const std::string& source, const std::string& value) {
+  if (const std::optional<ReadAs> readAs = readAsValue(value)) return {*readAs, {}};
+  return {ReadAs::Guess, source + " takes cp437 or utf8" + (value.empty() ? "" : ", not '" + value + "'")};
+}
+
+}  // namespace
+
+ReadAsChoice readAsChoice(const std::string& commandLine, const char* environment) {
+  std::istringstream words(commandLine);
+  for (std::string word; words >> word;) {
+    if (upperCase(word).starts_with("--READ-AS=")) return namedChoice("--read-as", word.substr(10));
+    if (upperCase(word) != "--READ-AS") continue;
+    std::string value;
+    words >> value;
+    return namedChoice("--read-as", value);
+  }
+  if (environment && *environment) return namedChoice("WORDSETS_READ_AS", environment);
+  return {};
+}
+
 void resetAllState() {
   app = AppState{};
   catalog = CatalogState{};
@@ -34,6 +66,7 @@ void prepareTables() {
   const bool cp437 = commandLine().find("--CP437") != std::string::npos ||
                      (encoding && upperCase(encoding) == "CP437");
   app.plainEncoding = cp437 ? Encoding::Cp437 : Encoding::Utf8;
+  app.readAs = readAsChoice(commandLine(), std::getenv("WORDSETS_READ_AS")).readAs;  // main refused a wrong one
 }
 
 int startUp() {

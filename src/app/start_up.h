@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "files/text_files.h"
+
 namespace wordsets {
 
 // Runs the program on the current backend and command line; returns the exit status.
@@ -11,6 +13,16 @@ int startUp();
 
 // The mode word for a command line: "TYPE" if it contains TYPE, else "SPELL".
 std::string catalogModeFor(const std::string& commandLine);
+
+// How files without a byte-order mark are read: --read-as cp437|utf8 (or
+// --read-as=...) on the command line, else the environment's
+// WORDSETS_READ_AS, else guessed. A value that is neither is an error, which
+// main reports before the terminal is taken.
+struct ReadAsChoice {
+  ReadAs readAs = ReadAs::Guess;
+  std::string error;  // what is wrong; empty when nothing is
+};
+ReadAsChoice readAsChoice(const std::string& commandLine, const char* environment);
 
 // Every piece of state back to its start-up value.
 void resetAllState();

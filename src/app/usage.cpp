@@ -3,7 +3,7 @@
 namespace wordsets {
 
 std::string usageText() {
-  return R"(Usage: wordsets [--cp437] [MODE]
+  return R"(Usage: wordsets [--cp437] [--read-as cp437|utf8] [MODE]
        wordsets --help | --version
 
 Keeps a set of word files, the word lists that spelling and typing drills read.
@@ -12,11 +12,18 @@ MODE     any word containing TYPE (in any case) opens the TYPE set; anything
          else, or nothing, opens the SPELL set.
 --cp437  write new and plain-ASCII files in code page 437 (for sets a DOS program
          still reads) instead of UTF-8; WORDSETS_ENCODING=cp437 does the same.
+--read-as cp437|utf8
+         read files without a byte-order mark as code page 437 (old lists whose
+         bytes happen to form UTF-8), or as UTF-8, refusing a file that is not;
+         WORDSETS_READ_AS does the same, and the command line wins.
 
 Each file keeps its encoding: valid UTF-8 (a byte-order mark is kept) is read
-and written as UTF-8, other files byte for byte as code page 437. Typing a
-character the file cannot hold, or one that is not one cell wide, beeps. In a
-locale that is not UTF-8, what the terminal cannot show is drawn as '?'.
+and written as UTF-8, other files byte for byte as code page 437. A UTF-8 file
+with a few bytes that are not UTF-8 is asked about: read them as Latin-1 and
+save it as UTF-8, or leave it untouched. Typing a character the file cannot
+hold, or one that is not one cell wide, beeps. Typed bytes are read in the
+locale's character set (UTF-8 in the C locale). In a locale that is not UTF-8,
+what the terminal cannot show is drawn as '?'.
 
 The set is described by its catalog file in the current directory, SPELL.idx or
 TYPE.idx: one line per word file, "name, description". The word files are plain
@@ -74,13 +81,13 @@ every question after it until the save), the text is kept in <name>.save
 back and stops; fg repaints the screen.
 
 Exit status: 0 when ended from the menu; 1 after a failure no flow handles;
-2 when the terminal cannot be used; 70 after an internal error (the text is
+2 when the terminal cannot be used or an option's value is wrong; 70 after an internal error (the text is
 kept first); 128 + signal number when ended by a signal.
 
 Environment: TERM (the terminal type: boxes are drawn in UTF-8, else with its
 line-drawing set, else in ASCII), NO_COLOR (monochrome display),
 ESCDELAY (milliseconds Esc waits for a key sequence; 25 by default),
-WORDSETS_ENCODING (cp437: see --cp437).
+WORDSETS_ENCODING (cp437: see --cp437), WORDSETS_READ_AS (see --read-as).
 )";
 }
 

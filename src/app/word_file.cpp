@@ -19,30 +19,35 @@
 
 namespace wordsets {
 
-LoadedFile loadWordFile(const std::string& name) {
+LoadedFile loadWordFile(const std::string& name, ReadAs readAs) {
   setLocation(loc::kEditOpen);
-  TextFileReader reader(name);
+  TextFileReader reader(name, readAs);
   setLocation(loc::kEditRead);
   LoadedFile file;
   LoadReport& report = file.report;
   const FileEncoding read = reader.encoding();
-  int count = 0;
+  int fileLine = 0;
   while (!reader.atEnd()) {
     Text line = reader.readLine();
+    ++fileLine;
     if (line.empty()) continue;
-    if (count == kMaxLines) {
+    if (static_cast<int>(file.lines.size()) == kMaxLines) {
       ++report.linesBeyond;
       continue;
     }
-    ++count;
     const LineFit fit = lineFit(line, read.encoding);
-    if (fit == LineFit::NotOneCell && report.firstWideLine == 0) report.firstWideLine = count;
-    if (fit == LineFit::TooLong && report.longLines++ == 0) report.firstLongLine = count;
-    if (fit == LineFit::Control && report.controlLines++ == 0) report.firstControlLine = count;
+    if (fit == LineFit::NotOneCell && report.firstUnshownLine == 0) {
+      report.firstUnshownLine = fileLine;
+      report.unshownCharacter = firstNotOneCell(line, read.encoding);
+    }
+    if (fit == LineFit::TooLong && report.longLines++ == 0) report.firstLongLine = fileLine;
+    if (fit == LineFit::Control && report.controlLines++ == 0) report.firstControlLine = fileLine;
     file.lines.push_back(fit == LineFit::Fits ? std::move(line) : fittedLine(std::move(line)));
+    report.lastKeptLine = fileLine;
   }
   file.encoding = keptEncoding(read);
   file.base = reader.base();
+  file.stray = reader.strayByte();
   report.nulCount = reader.losses().nulCount;
   report.textAfterEnd = reader.losses().textAfterEnd;
   return file;
@@ -63,7 +68,8 @@ std::vector<std::pair<std::string, std::string>> lossPhrases(const LoadReport& r
                            std::to_string(r.firstControlLine) + ")",
                        "tabs in " + lines(r.controlLines)});
   if (r.linesBeyond > 0)
-    phrases.push_back({lines(r.linesBeyond) + " after line 1000", lines(r.linesBeyond) + " after 1000"});
+    phrases.push_back({lines(r.linesBeyond) + " after line " + std::to_string(r.lastKeptLine),
+                       lines(r.linesBeyond) + " after " + std::to_string(r.lastKeptLine)});
   if (r.textAfterEnd) phrases.push_back({"the text after a code-26 end mark", "text after code 26"});
   if (r.nulCount > 0) phrases.push_back({"NUL characters", "NULs"});
   return phrases;
@@ -108,6 +114,10 @@ bool askAboutLosses(const LoadReport& report) {
       return askYesNo(question) == YesNo::Yes;
   }
   return askYesNo({"Saving would lose text that the editor cannot hold.", "Edit anyway?"}) == YesNo::Yes;
+}
+
+bool askAboutStrayBytes(StrayByte stray) {
+  return askYesNo({strayByteText(stray), "Read such bytes as Latin-1"}) == YesNo::Yes;
 }
 
 std::string lineNaming(const std::string& before, const std::string& name, const std::string& after) {
@@ -179,6 +189,7 @@ bool editUntilSavedOrLeft(const std::string& saveLine2, const std::function<void
       return false;
     }
     showMessageNoWait({"Saving edited file. . ."});
+    runIdleWorkNow();  // the text goes to its journal first: a save cut short leaves it there
     try {
       save();
       return true;

@@ -12,16 +12,19 @@
 namespace wordsets {
 
 // What the editor cannot hold of a word file, and saving it would therefore
-// lose: the user is asked before the editor opens.
+// lose: the user is asked before the editor opens. Lines are named as lines
+// of the file, blank lines counted (the numbers any other editor shows).
 struct LoadReport {
   int linesBeyond = 0;         // non-empty lines after the 1000 kept: counted, never stored
+  int lastKeptLine = 0;        // the line of the file that the 1000th kept line is
   int longLines = 0;           // lines longer than 79 characters: cut to 79
   int firstLongLine = 0;       // the first of them
   int controlLines = 0;        // lines with tabs or other codes the window acts on: blanked
   int firstControlLine = 0;    // the first of them
   long long nulCount = 0;      // NUL characters, dropped in reading
   bool textAfterEnd = false;   // text after a code-26 end mark, never read
-  int firstWideLine = 0;       // the first line with a character not one cell wide: never opened
+  int firstUnshownLine = 0;    // the first line with a character not one cell wide: never opened
+  char32_t unshownCharacter = 0;  // the first such character in it
   bool whole() const { return linesBeyond == 0 && longLines == 0 && controlLines == 0 && nulCount == 0 && !textAfterEnd; }
 };
 
@@ -31,11 +34,18 @@ struct LoadedFile {
   FileEncoding encoding;    // the file's, kept when the text is written back
   LoadReport report;        // what the editor cannot hold of the file
   FileBase base;            // the file as read: a save checks it is still that file
+  StrayByte stray;          // a mixed file, read as code page 437: ask before it is opened
 };
 
-// Loads the non-empty lines of the word file (its name on disk) and makes
-// every line one the editor can hold and show (see LoadReport).
-LoadedFile loadWordFile(const std::string& name);
+// Loads the non-empty lines of the word file (its name on disk), read as
+// `readAs` says, and makes every line one the editor can hold and show (see
+// LoadReport).
+LoadedFile loadWordFile(const std::string& name, ReadAs readAs);
+
+// Asks whether the stray bytes of a mixed file are to be read as Latin-1
+// (the usual cause: one word typed in another editor), and the file then
+// saved as UTF-8; true for yes. No leaves the file as it is.
+bool askAboutStrayBytes(StrayByte stray);
 
 // Asks "Saving would lose ... Edit anyway?", naming every kind of loss of
 // the report; true for yes.

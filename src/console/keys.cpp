@@ -2,8 +2,12 @@
 
 #include "text/text.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cerrno>
 #include <stdexcept>
 #include <utility>
 
@@ -170,10 +174,30 @@ EscapeDecode decodeEscapeSequence(std::string_view bytes) {
   return {EscapeDecode::Partial, {}, 0};
 }
 
-KeyDecoder::KeyDecoder(std::vector<Sequence> sequences, bool utf8) : sequences_(std::move(sequences)), utf8_(utf8) {
+std::string typedCharset(std::string_view localeName) {
+  const size_t dot = localeName.find('.');
+  if (dot == std::string_view::npos) {
+    const size_t at = localeName.find('@');
+    const std::string_view language = localeName.substr(0, at);
+    if (language.empty() || language == "C" || language == "POSIX") return "UTF-8";
+    return at != std::string_view::npos && localeName.substr(at) == "@euro" ? "ISO-8859-15" : "ISO-8859-1";
+  }
+  const std::string_view codeset = localeName.substr(dot + 1, localeName.find('@', dot) - dot - 1);
+  std::string folded;
+  for (char c : codeset)
+    if (c != '-' && c != '_') folded.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  return folded == "utf8" || codeset.empty() ? "UTF-8" : std::string(codeset);
+}
+
+KeyDecoder::KeyDecoder(std::vector<Sequence> sequences, const std::string& charset)
+    : sequences_(std::move(sequences)) {
   // Longest first, so that a sequence wins over its own prefix.
   std::stable_sort(sequences_.begin(), sequences_.end(),
                    [](const Sequence& a, const Sequence& b) { return a.bytes.size() > b.bytes.size(); });
+  if (charset == "UTF-8") return;
+  iconv_t converter = iconv_open("UTF-32LE", charset.c_str());
+  if (converter != reinterpret_cast<iconv_t>(-1))
+    converter_ = std::shared_ptr<void>(converter, [](void* c) { iconv_close(static_cast<iconv_t>(c)); });
 }
 
 KeyDecoder::Result KeyDecoder::decode(std::string_view bytes, bool final) const {
@@ -201,25 +225,65 @@ KeyDecoder::Result KeyDecoder::decode(std::string_view bytes, bool final) const 
   if (first == 0x7f || first == 0x08) return {Result::Key, key::Backspace, 1};
   if (first == 0) return {Result::Nothing, {}, 1};  // NUL would read as the start of an extended key
   if (first < 0x80) return {Result::Key, std::string(1, static_cast<char>(first)), 1};
-  char32_t glyph = first;
-  size_t length = 1;
-  if (utf8_) {
-    length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-    if (length == 1) return {Result::Nothing, {}, 1};  // a stray continuation byte
-    if (bytes.size() < length)
-      return final ? Result{Result::Nothing, {}, bytes.size()} : Result{Result::Partial, {}, 0};
-    glyph = first & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) {
-      const unsigned char c = static_cast<unsigned char>(bytes[i]);
-      if ((c & 0xC0) != 0x80) return {Result::Nothing, {}, i};
-      glyph = (glyph << 6) | (c & 0x3F);
-    }
-  }
-  // A typed character's key text is the character in UTF-8.
-  if (glyph < 0xA0 || glyph > 0x10FFFF || (glyph >= 0xD800 && glyph <= 0xDFFF)) return {Result::Nothing, {}, length};
+  return converter_ ? decodeConverted(bytes, final) : decodeUtf8(bytes, final);
+}
+
+namespace {
+
+// A typed character's key text is the character in UTF-8; a C1 control code
+// is no key.
+KeyDecoder::Result typedCharacter(char32_t c, size_t length) {
+  if (c < 0xA0) return {KeyDecoder::Result::Nothing, {}, length};
   std::string text;
-  appendUtf8(text, glyph);
-  return {Result::Key, text, length};
+  appendUtf8(text, c);
+  return {KeyDecoder::Result::Key, text, length};
+}
+
+// Whether the bytes begin a UTF-8 sequence that more bytes could complete:
+// one of the two extreme continuation bytes completes every valid start.
+bool startsUtf8(std::string_view bytes, size_t length) {
+  for (char filler : {'\x80', '\xBF'}) {
+    std::string whole(bytes);
+    whole.resize(length, filler);
+    if (utf8SequenceLength(whole, 0) == length) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+KeyDecoder::Result KeyDecoder::decodeUtf8(std::string_view bytes, bool final) const {
+  const unsigned char first = static_cast<unsigned char>(bytes[0]);
+  const size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+  if (length > 1 && bytes.size() < length && startsUtf8(bytes, length)) {
+    if (!final) return {Result::Partial, {}, 0};  // the rest is on its way
+    return {Result::Refused, {}, bytes.size()};   // it never came
+  }
+  // A byte that starts no character is refused alone: what follows it is read on its own.
+  if (length == 1 || utf8SequenceLength(bytes, 0) != length) return {Result::Refused, {}, 1};
+  return typedCharacter(singleCharacter(bytes.substr(0, length)), length);
+}
+
+// Through the C library's converter, one character at a time.
+KeyDecoder::Result KeyDecoder::decodeConverted(std::string_view bytes, bool final) const {
+  const iconv_t converter = static_cast<iconv_t>(converter_.get());
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);  // a shift state from last time goes
+  std::string input(bytes.substr(0, 8));  // more than the longest character of any set
+  char* in = input.data();
+  size_t inLeft = input.size();
+  unsigned char out[4];
+  char* outAt = reinterpret_cast<char*>(out);
+  size_t outLeft = sizeof out;
+  const bool failed = iconv(converter, &in, &inLeft, &outAt, &outLeft) == static_cast<size_t>(-1);
+  const int err = errno;
+  const size_t used = static_cast<size_t>(in - input.data());
+  if (outLeft == 0 && used > 0) {
+    char32_t c = 0;
+    for (int i = 3; i >= 0; --i) c = c << 8 | out[i];
+    return typedCharacter(c, used);
+  }
+  if (failed && err == EINVAL && !final) return {Result::Partial, {}, 0};  // cut short: the rest may come
+  return {Result::Refused, {}, failed && err == EINVAL ? input.size() : 1};
 }
 
 char32_t keyCharacter(const std::string& keyText) {

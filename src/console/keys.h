@@ -2,6 +2,7 @@
 // an extended key two characters, NUL and the PC scan-code character.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,30 +60,46 @@ EscapeDecode decodeEscapeSequence(std::string_view bytes);
 // in UTF-8); 0 for an extended key.
 char32_t keyCharacter(const std::string& keyText);
 
+// The character set a terminal types in, read from the locale's name (as
+// the C library chooses it: LC_ALL, else LC_CTYPE, else LANG): the codeset
+// the name gives ("ISO-8859-1" from "de_DE.ISO-8859-1"), ISO-8859-1 for a
+// name without one ("de_DE"; ISO-8859-15 for "de_DE@euro"), as the C
+// library's own locales have it, and "UTF-8" for a UTF-8 locale and for the C
+// and POSIX locales (or none): their terminals most often send UTF-8 anyway,
+// and a character typed there must not be saved as its bytes taken one by one.
+std::string typedCharset(std::string_view localeName);
+
 // Bytes from the terminal to key texts: the terminal's own key sequences
-// (from its terminfo entry) first, then ECMA-48 forms, then UTF-8 (or, in
-// another locale, single bytes as Latin-1) as the character's UTF-8 text. Pure; the caller waits for more bytes when
-// told the input may be an unfinished sequence.
+// (from its terminfo entry) first, then ECMA-48 forms, then characters in the
+// typed character set as the character's UTF-8 text. Pure; the caller waits
+// for more bytes when told the input may be an unfinished sequence.
 class KeyDecoder {
  public:
   struct Sequence {
     std::string bytes;
     std::string keyText;
   };
-  KeyDecoder(std::vector<Sequence> sequences, bool utf8);
+  // `charset`: see typedCharset. One the C library cannot convert from is
+  // taken as UTF-8.
+  KeyDecoder(std::vector<Sequence> sequences, const std::string& charset);
 
   struct Result {
-    enum Kind { Key, Partial, Nothing } kind;
+    // Refused: bytes above 127 that are no character of the set (a Latin-1
+    // byte from a terminal taken to send UTF-8): the caller beeps.
+    enum Kind { Key, Partial, Nothing, Refused } kind;
     std::string keyText;  // for Key
-    size_t consumed;      // bytes used (Key and Nothing)
+    size_t consumed;      // bytes used (Key, Nothing and Refused)
   };
   // `final`: no more bytes will come soon (the Esc delay has passed), so an
   // unfinished sequence is decided now: a lone Esc is the Esc key.
   Result decode(std::string_view bytes, bool final) const;
 
  private:
+  Result decodeUtf8(std::string_view bytes, bool final) const;
+  Result decodeConverted(std::string_view bytes, bool final) const;
+
   std::vector<Sequence> sequences_;
-  bool utf8_;
+  std::shared_ptr<void> converter_;  // the C library's converter from the typed set; null for UTF-8
 };
 
 }  // namespace wordsets

@@ -173,20 +173,24 @@ std::string tooSmallMessage(int rows, int columns) {
   return out;
 }
 
-// Only the locale's character set matters here: is it UTF-8? It is read
-// from the environment as the C library would choose the locale (LC_ALL,
-// then LC_CTYPE, then LANG), without loading the locale's tables, which
-// cost start-up time and memory for nothing else this program uses.
-bool utf8Locale() {
+// Only the locale's character set matters here. It is read from the
+// environment as the C library would choose the locale (LC_ALL, then
+// LC_CTYPE, then LANG), without loading the locale's tables, which cost
+// start-up time and memory for nothing else this program uses.
+std::string localeName() {
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(name);
-    if (!value || !*value) continue;
-    std::string v;
-    for (const char* p = value; *p; ++p)
-      if (*p != '-') v.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
-    return v.find(".utf8") != std::string::npos;
+    if (value && *value) return value;
   }
-  return false;
+  return {};
+}
+
+// Whether the terminal shows UTF-8 (the C locale's terminal may not).
+bool utf8Locale() {
+  std::string v;
+  for (char c : localeName())
+    if (c != '-') v.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  return v.find(".utf8") != std::string::npos;
 }
 
 void sleepFor(double seconds) {
@@ -232,7 +236,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& reason) {
   traits.exitLineDrawing = cap("rmacs");
   if (!traits.enterLineDrawing.empty()) traits.lineDrawing = lineDrawing(cap("acsc"));
 
-  std::unique_ptr<TerminalBackend> b(new TerminalBackend(traits, KeyDecoder(terminalKeys(), traits.utf8)));
+  std::unique_ptr<TerminalBackend> b(new TerminalBackend(traits, KeyDecoder(terminalKeys(), typedCharset(localeName()))));
   if (const char* delay = std::getenv("ESCDELAY")) b->escapeDelayMs_ = std::max(0, std::atoi(delay));
 
   haveSavedTermios = tcgetattr(STDIN_FILENO, &savedTermios) == 0;
@@ -406,6 +410,7 @@ std::string TerminalBackend::readKey(const Screen& screen, Deadline until) {
     }
     if (r.kind == KeyDecoder::Result::Partial) r = {KeyDecoder::Result::Nothing, {}, input_.size()};
     input_.erase(0, r.consumed);
+    if (r.kind == KeyDecoder::Result::Refused) write("\a");  // a byte that is no character typed
     if (r.kind == KeyDecoder::Result::Key && !tooSmall()) return r.keyText;  // keys act blindly while too small
   }
 }

@@ -25,6 +25,7 @@ void openText(EditorText text) {
   editor.lineCount = static_cast<int>(text.lines.size());
   editor.fileName = std::move(text.fileName);
   editor.fileEncoding = text.encoding;
+  editor.mergeReadAs = text.mergeReadAs;
   editor.textHeld = true;
 }
 

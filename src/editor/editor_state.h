@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/text_files.h"
 #include "text/text.h"
 
 namespace wordsets {
@@ -46,6 +47,7 @@ struct EditorState {
   bool textHeld = false;                          // from openText until letGoOfText: a hang-up keeps the text
   bool waitingInWindow = false;                   // the key loop waits: the cursor's row is on the screen
   bool mergedThisRun = false;  // a merge ran since the editor started: a failure restarts the program
+  ReadAs mergeReadAs = ReadAs::Guess;  // how F5 reads a file without a byte-order mark (--read-as)
 };
 
 constexpr int kCopyBufferSize = 100;
@@ -72,6 +74,7 @@ struct EditorText {
   std::string fileName;     // the word file's name (UTF-8), shown in the status row
   FileEncoding encoding;    // how the file is written back; what typing may put in it
   std::vector<Text> lines;  // at most kMaxLines, each one the window shows as it stands (lineFit)
+  ReadAs mergeReadAs = ReadAs::Guess;  // how F5 reads a file without a byte-order mark (--read-as)
 };
 
 // The app's one way in: the text becomes lines 1..n of the buffer, the rest

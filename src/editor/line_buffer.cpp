@@ -39,15 +39,17 @@ int columnAfterLine(int n) {
 }
 
 LineFit lineFit(TextView line, Encoding encoding) {
+  if (firstNotOneCell(line, encoding) != 0) return LineFit::NotOneCell;
   LineFit fit = line.size() > static_cast<size_t>(kLineColumns) ? LineFit::TooLong : LineFit::Fits;
-  for (char32_t c : line) {
-    if (isControl(c, encoding)) {
-      if (fit == LineFit::Fits) fit = LineFit::Control;
-    } else if (c >= 0x80 && !takesOneCell(c) && !(encoding == Encoding::Cp437 && c < 0x100)) {
-      return LineFit::NotOneCell;
-    }
-  }
+  for (char32_t c : line)
+    if (isControl(c, encoding) && fit == LineFit::Fits) fit = LineFit::Control;
   return fit;
+}
+
+char32_t firstNotOneCell(TextView line, Encoding encoding) {
+  for (char32_t c : line)
+    if (c >= 0x80 && !takesOneCell(c) && !(encoding == Encoding::Cp437 && c < 0x100)) return c;
+  return 0;
 }
 
 Text fittedLine(Text line) {

@@ -52,6 +52,9 @@ void setLine(int n, Text text);
 // every character one cell wide (no wide, combining or zero-width ones).
 enum class LineFit { Fits, TooLong, Control, NotOneCell };
 LineFit lineFit(TextView line, Encoding encoding);
+// The first character of the line that is not one cell wide (a code page
+// 437 byte always is); 0 when there is none.
+char32_t firstNotOneCell(TextView line, Encoding encoding);
 
 // The line made to fit: cut to 79 characters, each control code a blank
 // (a line with characters not one cell wide is never opened).

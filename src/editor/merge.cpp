@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/screen.h"
+#include "text/cp437.h"
 #include "text/failure.h"
 #include "text/numbers.h"
 #include "files/text_files.h"
@@ -21,15 +23,21 @@ namespace {
 constexpr int kLocationMergeOpen = 601;
 constexpr int kLocationMergeRead = 602;
 
-// Reads the whole file (it is at most 16 MiB), keeping its empty lines.
-std::vector<Text> readMergeFile(const std::string& name, Encoding& encoding) {
-  setLocation(kLocationMergeOpen);
-  TextFileReader file(name);
-  setLocation(kLocationMergeRead);
-  encoding = file.encoding().encoding;
+// The file's lines (it is at most 16 MiB), its empty ones too, so that the
+// lines a message names are the file's.
+struct MergeFile {
   std::vector<Text> lines;
-  while (!file.atEnd()) lines.push_back(file.readLine());
-  return lines;
+  Encoding encoding = Encoding::Utf8;
+  StrayByte stray;  // a mixed file: refused, as the editor cannot ask how to read it
+};
+
+MergeFile readMergeFile(const std::string& name) {
+  setLocation(kLocationMergeOpen);
+  TextFileReader file(name, editor.mergeReadAs);
+  setLocation(kLocationMergeRead);
+  MergeFile merged{{}, file.encoding().encoding, file.strayByte()};
+  while (!file.atEnd()) merged.lines.push_back(file.readLine());
+  return merged;
 }
 
 // The first line the window could not hold as it stands, or that brings a
@@ -43,7 +51,7 @@ std::string firstUnfitLine(const std::vector<Text>& lines, Encoding from) {
       case LineFit::Fits: break;
       case LineFit::TooLong: return where + " is longer than 79 characters;";
       case LineFit::Control: return where + " holds a tab or control code;";
-      case LineFit::NotOneCell: return where + " holds a character wider than a cell;";
+      case LineFit::NotOneCell: return where + " holds " + characterInWords(firstNotOneCell(lines[i], from)) + ";";
     }
     for (char32_t c : lines[i])
       if (!canEncode(c, into)) return where + " holds " + toUtf8(Text(1, c)) + ", which this file cannot hold;";
@@ -51,13 +59,26 @@ std::string firstUnfitLine(const std::vector<Text>& lines, Encoding from) {
   return {};
 }
 
+// A code page 437 file's codes 1-31 that the screen does not act on, and
+// 127, show as their glyphs (3 as a heart, 127 as a house). A UTF-8 text
+// takes those glyphs, so that the save writes what the screen showed and
+// not a control code, which the next load would blank.
+void takeGlyphs(std::vector<Text>& lines) {
+  for (Text& line : lines)
+    for (char32_t& c : line)
+      if ((c < 0x20 || c == 0x7F) && !actsAsControl(c)) c = cp437Glyph(static_cast<unsigned char>(c));
+}
+
 void merge(const std::string& name) {
-  Encoding encoding = Encoding::Utf8;
-  std::vector<Text> lines = readMergeFile(name, encoding);
-  if (const std::string unfit = firstUnfitLine(lines, encoding); !unfit.empty()) {
+  MergeFile file = readMergeFile(name);
+  std::vector<Text>& lines = file.lines;
+  const std::string unfit =
+      file.stray.line > 0 ? strayByteText(file.stray) : firstUnfitLine(lines, file.encoding);
+  if (!unfit.empty()) {
     showMessage({unfit, "nothing was merged from " + name});
     return;
   }
+  if (file.encoding == Encoding::Cp437 && editor.fileEncoding.encoding == Encoding::Utf8) takeGlyphs(lines);
   const int n = static_cast<int>(lines.size());
   const int first = cursorLine();
   const int last = first + n - 1;

@@ -70,6 +70,38 @@ const char* const kNotRegular = "not a plain file (a device, FIFO or socket)";
 const char* const kIsDirectory = "it is a directory";
 const char* const kTooLarge = "larger than 16 MiB: not a word list";
 
+// The line of the file that the byte at `offset` stands in, counted as
+// readLine counts them (CR, CR LF or a lone LF ends a line).
+int lineOfOffset(std::string_view bytes, size_t offset) {
+  int line = 1;
+  for (size_t i = 0; i < offset; ++i)
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
+  return line;
+}
+
+// Where the first byte that is no part of a valid UTF-8 sequence stands, and
+// whether any valid sequence of two or more bytes comes before or after it.
+struct Utf8Scan {
+  size_t firstInvalid = std::string_view::npos;
+  bool multiByte = false;
+};
+Utf8Scan scanUtf8(std::string_view text) {
+  Utf8Scan scan;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t n = utf8SequenceLength(text, i);
+    if (n == 0 && scan.firstInvalid == std::string_view::npos) scan.firstInvalid = i;
+    if (n > 1) scan.multiByte = true;
+    if (scan.multiByte && scan.firstInvalid != std::string_view::npos) break;
+    i += n == 0 ? 1 : n;
+  }
+  return scan;
+}
+
 // After the end mark: is anything there but line ends and more end marks?
 bool textFollows(std::string_view rest) {
   for (char b : rest)
@@ -397,7 +429,7 @@ void writeOutLarge(OutputFile& f) {
 
 }  // namespace
 
-TextFileReader::TextFileReader(const std::string& name) {
+TextFileReader::TextFileReader(const std::string& name, ReadAs readAs) {
   if (name.empty()) fail(kBadFileName);
   // Without waiting: opening a FIFO would block until a writer came.
   const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -436,13 +468,35 @@ TextFileReader::TextFileReader(const std::string& name) {
     encoding_.byteOrderMark = true;
     pos_ = 3;
   }
-  // Valid UTF-8 (plain ASCII too) is UTF-8; anything else is code page 437.
   const std::string_view text = all.substr(pos_, end_ - pos_);
   encoding_.plainAscii = !encoding_.byteOrderMark && std::all_of(text.begin(), text.end(), [](char b) {
     return static_cast<unsigned char>(b) < 0x80;
   });
-  if (!isValidUtf8(text)) encoding_ = {Encoding::Cp437, false, false};
+  chooseEncoding(text, readAs);
   if (encoding_.encoding == Encoding::Cp437) pos_ = 0;
+}
+
+// The encoding of the text after any byte-order mark (see ReadAs).
+void TextFileReader::chooseEncoding(std::string_view text, ReadAs readAs) {
+  const bool chosen = !encoding_.byteOrderMark;  // a byte-order mark outweighs the choice
+  if (chosen && readAs == ReadAs::Cp437) {
+    encoding_.encoding = Encoding::Cp437;
+    return;
+  }
+  const Utf8Scan scan = scanUtf8(text);
+  if (scan.firstInvalid == std::string_view::npos) return;  // UTF-8
+  const size_t at = pos_ + scan.firstInvalid;
+  const StrayByte stray{lineOfOffset(std::string_view(data_).substr(0, end_), at), static_cast<unsigned char>(data_[at])};
+  if (readAs == ReadAs::Utf8) fail(kBadFileMode, strayByteText(stray));
+  if (readAs == ReadAs::Utf8OrLatin1) return;  // UTF-8, the stray bytes read as Latin-1
+  if (scan.multiByte || encoding_.byteOrderMark) stray_ = stray;
+  encoding_ = {Encoding::Cp437, false, false};
+}
+
+std::string strayByteText(StrayByte stray) {
+  static const char kHex[] = "0123456789ABCDEF";
+  return "Line " + std::to_string(stray.line) + " is not UTF-8 (byte " + kHex[stray.byte >> 4] +
+         kHex[stray.byte & 15] + ").";
 }
 
 Text TextFileReader::readLine() {
@@ -456,7 +510,9 @@ Text TextFileReader::readLine() {
   pos_ = end;
   if (pos_ < data.size() && data[pos_++] == '\r' && pos_ < data.size() && data[pos_] == '\n') ++pos_;
   last_.next = pos_;
-  return decode(line, encoding_.encoding);
+  // Valid UTF-8 reads the same either way; only a file read as UTF-8 by
+  // the user's leave has stray bytes.
+  return encoding_.encoding == Encoding::Utf8 ? fromUtf8OrLatin1(line) : fromCp437(line);
 }
 
 TextFileWriter::TextFileWriter(const std::string& name, FileEncoding encoding, WriteMode mode,

@@ -5,7 +5,8 @@
 // (files made by Unix tools); NUL bytes are dropped; code 26 ends the file;
 // the last line needs no line end; lines have no length limit. Each file keeps
 // its encoding: valid UTF-8 is read as UTF-8, anything else as code page 437
-// byte for byte.
+// byte for byte, unless the user chose otherwise (ReadAs) or the file is
+// UTF-8 but for a few bytes (StrayByte).
 //
 // Only regular files are read (a FIFO or a device would block or never end),
 // and none larger than kMaxInputBytes.
@@ -71,13 +72,37 @@ struct FileBase {
 // base that does not exist; other failures to look fail as the system does.
 FileBase currentBase(const std::string& name);
 
+// How a file without a byte-order mark is read (--read-as). Guess: valid
+// UTF-8 as UTF-8, anything else as code page 437, a mixed file too but with
+// its stray byte told (the caller asks). Cp437: byte for byte as code page
+// 437 (an old list whose bytes happen to form valid UTF-8: "x\xE1\x81\x82y"
+// is xßüéy). Utf8: as UTF-8, and a file that is not is refused, naming its
+// line (never U+FFFD, which an unchanged save would write). Utf8OrLatin1: a
+// mixed file as UTF-8, its stray bytes as Latin-1 (fromUtf8OrLatin1), once
+// the user agreed. A file with a byte-order mark is not read as code page
+// 437 unless it is not UTF-8 (then it is mixed).
+enum class ReadAs { Guess, Cp437, Utf8, Utf8OrLatin1 };
+
+// The first byte that is not UTF-8 in a file that otherwise is (it holds a
+// valid sequence of two or more bytes, or a byte-order mark): a UTF-8 list
+// with one Latin-1 ï, byte EF. Reading it as code page 437 would show every
+// other accent as box characters, and add code page 437 bytes to it.
+struct StrayByte {
+  int line = 0;            // the line of the file, 1-based, blank lines counted; 0: none
+  unsigned char byte = 0;
+};
+
+// "Line 2 is not UTF-8 (byte EF)."
+std::string strayByteText(StrayByte stray);
+
 // A file read whole when it is opened (it is at most 16 MiB), so that its
 // encoding and losses are known before its first line is handed out.
 class TextFileReader {
  public:
   // Fails as the system does for the name (53 for a missing file), with 75
-  // for a directory, a device, a FIFO or a file over 16 MiB.
-  explicit TextFileReader(const std::string& name);
+  // for a directory, a device, a FIFO or a file over 16 MiB, and with 54 for
+  // a file read as UTF-8 that is not (the reason is its strayByteText).
+  explicit TextFileReader(const std::string& name, ReadAs readAs = ReadAs::Guess);
 
   bool atEnd() const { return pos_ >= end_; }
   // The next line in the file's own encoding, decoded; past the end it fails (62).
@@ -85,6 +110,9 @@ class TextFileReader {
   // What the file was found to be: valid UTF-8 (plain ASCII too, with or
   // without a byte-order mark, which is never read as text) or code page 437.
   FileEncoding encoding() const { return encoding_; }
+  // Read with ReadAs::Guess, a mixed file is code page 437 as any other
+  // file that is not UTF-8, and this says where its first stray byte is.
+  StrayByte strayByte() const { return stray_; }
   InputLosses losses() const { return losses_; }
   // The file as it was read: every byte, the end mark and what follows it included.
   const FileBase& base() const { return base_; }
@@ -104,12 +132,15 @@ class TextFileReader {
   LineSpan lastLine() const { return last_; }
 
  private:
+  void chooseEncoding(std::string_view text, ReadAs readAs);
+
   FileBase base_;     // what the file was when read
   std::string data_;  // every byte of the file
   size_t end_ = 0;    // the code-26 end mark, or the end
   size_t pos_ = 0;    // the next byte to read
   LineSpan last_;     // the line last read
   FileEncoding encoding_;
+  StrayByte stray_;   // line 0 unless a mixed file was read as code page 437
   InputLosses losses_;
 };
 

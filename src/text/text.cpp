@@ -2,6 +2,9 @@
 
 #include <utf8proc.h>
 
+#include <array>
+#include <cstdio>
+
 #include "text/cp437.h"
 
 namespace wordsets {
@@ -39,6 +42,32 @@ Text fromUtf8(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+// Windows-1252's characters for 80-9F; the five codes it leaves out stay
+// what Latin-1 makes them.
+constexpr std::array<char32_t, 32> kWindows1252 = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+};
+
+}  // namespace
+
+Text fromUtf8OrLatin1(std::string_view bytes) {
+  Text out(bytes.size(), U'\0');  // never more characters than bytes
+  size_t n = 0;
+  for (size_t i = 0; i < bytes.size();) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    const auto [c, length] = b < 0x80 ? std::pair<char32_t, size_t>{b, 1} : nextUtf8(bytes, i);
+    out[n++] = length > 0 ? c : b < 0xA0 ? kWindows1252[b - 0x80] : b;
+    i += length > 0 ? length : 1;
+  }
+  out.resize(n);
+  return out;
+}
+
 std::string toUtf8(TextView text) {
   std::string out;
   out.reserve(text.size());
@@ -52,13 +81,15 @@ char32_t singleCharacter(std::string_view utf8) {
   return n == utf8.size() ? c : 0;
 }
 
+size_t utf8SequenceLength(std::string_view bytes, size_t i) { return nextUtf8(bytes, i).second; }
+
 bool isValidUtf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     if (static_cast<unsigned char>(bytes[i]) < 0x80) {
       ++i;
       continue;
     }
-    const size_t n = nextUtf8(bytes, i).second;
+    const size_t n = utf8SequenceLength(bytes, i);
     if (n == 0) return false;
     i += n;
   }
@@ -135,6 +166,67 @@ bool takesOneCell(char32_t c) {
       category == UTF8PROC_CATEGORY_ZL || category == UTF8PROC_CATEGORY_ZP)
     return false;
   return utf8proc_charwidth(static_cast<utf8proc_int32_t>(c)) == 1;
+}
+
+namespace {
+
+struct NamedCharacter {
+  char32_t first, last;
+  const char* name;
+};
+
+// The characters people meet in word lists copied from web pages and word
+// processors, which take no cell of their own; a name says what to look for.
+constexpr NamedCharacter kNamedCharacters[] = {
+    {0x00AD, 0x00AD, "a soft hyphen"},
+    {0x034F, 0x034F, "a combining grapheme joiner"},
+    {0x061C, 0x061C, "a direction mark"},
+    {0x180E, 0x180E, "a vowel separator"},
+    {0x200B, 0x200B, "a zero-width space"},
+    {0x200C, 0x200C, "a zero-width non-joiner"},
+    {0x200D, 0x200D, "a zero-width joiner"},
+    {0x200E, 0x200F, "a direction mark"},
+    {0x2028, 0x2028, "a line separator"},
+    {0x2029, 0x2029, "a paragraph separator"},
+    {0x202A, 0x202E, "a direction control"},
+    {0x2060, 0x2060, "a word joiner"},
+    {0x2066, 0x2069, "a direction control"},
+    {0xFDD0, 0xFDEF, "a non-character"},
+    {0xFE00, 0xFE0F, "a variation selector"},
+    {0xFEFF, 0xFEFF, "a byte-order mark"},
+    {0xE0100, 0xE01EF, "a variation selector"},
+};
+
+// The blocks of combining marks that put accents on letters.
+bool isCombiningAccent(char32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+         (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+const char* characterKind(char32_t c) {
+  for (const NamedCharacter& n : kNamedCharacters)
+    if (c >= n.first && c <= n.last) return n.name;
+  if ((c & 0xFFFE) == 0xFFFE) return "a non-character";
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return "a control code";
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return "a broken character";
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME: return isCombiningAccent(c) ? "a combining accent" : "a combining mark";
+    case UTF8PROC_CATEGORY_CF: return "an invisible format character";
+    case UTF8PROC_CATEGORY_CN: return "an unassigned character";
+    default: break;
+  }
+  return utf8proc_charwidth(static_cast<utf8proc_int32_t>(c)) > 1 ? "a character wider than a cell"
+                                                                    : "a character of no width";
+}
+
+}  // namespace
+
+std::string characterInWords(char32_t c) {
+  char code[16];
+  std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(c));
+  return characterKind(c) + std::string(code);
 }
 
 char32_t upperCaseOf(char32_t c) {

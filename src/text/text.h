@@ -27,8 +27,15 @@ Text ascii(std::string_view text);
 
 // UTF-8 in and out. An invalid sequence becomes U+FFFD.
 Text fromUtf8(std::string_view bytes);
+// UTF-8 in which each byte that is no part of a valid sequence is read as
+// Latin-1 (a UTF-8 list with one Latin-1 letter typed into it); 80-9F, which
+// in Latin-1 are control codes nobody types, as Windows-1252's characters
+// (curly quotes, dashes, the euro sign), as every browser reads them.
+Text fromUtf8OrLatin1(std::string_view bytes);
 std::string toUtf8(TextView text);
 bool isValidUtf8(std::string_view bytes);
+// The length of the valid UTF-8 sequence that starts at bytes[i]; 0 when none does.
+size_t utf8SequenceLength(std::string_view bytes, size_t i);
 // The character when the bytes are exactly one in UTF-8; 0 otherwise.
 char32_t singleCharacter(std::string_view utf8);
 
@@ -51,6 +58,10 @@ bool canEncode(char32_t c, Encoding encoding);
 // A character that takes exactly one cell (not wide, not combining, not of
 // zero width, not a control code); the only kind a cell holds.
 bool takesOneCell(char32_t c);
+
+// For a message: what a character that does not take one cell is, in words
+// and with its code ("a soft hyphen (U+00AD)", "a combining accent (U+0301)").
+std::string characterInWords(char32_t c);
 
 // Texts by 1-based screen columns, as the editor counts them: what stands
 // before column c, what stands from column c on (empty past the end), and n

@@ -87,7 +87,7 @@ std::optional<std::vector<std::string>> journalLines(const std::string& path) {
 }
 
 struct Tally {
-  int kills = 0, wordFileAsBefore = 0, wordFileSaved = 0, journals = 0, recovered = 0, leftovers = 0;
+  int kills = 0, wordFileAsBefore = 0, wordFileSaved = 0, journals = 0, recovered = 0, leftovers = 0, keptFromSave = 0, putBack = 0;
   long long keysAfterJournal = 0, mostKeysAfterJournal = 0;
 };
 
@@ -101,6 +101,9 @@ class CrashRun {
     fs::create_directories(dir);
     std::ofstream(dir / "SPELL.idx", std::ios::binary) << "W, words\r\n";
     std::ofstream(dir / "W", std::ios::binary) << fileBytes(kFirstLines);
+    // A second link makes every save write W in place, behind a copy of it.
+    inPlace_ = between(0, 2) == 0;
+    if (inPlace_) fs::create_hard_link(dir / "W", dir / "W.link");
     typeAndKill(dir.string());
     check(dir.string());
     fs::remove_all(dir);
@@ -154,13 +157,10 @@ class CrashRun {
     std::string sends;
     for (const std::string& t : saved_) sends += " \"" + shown(t) + "\"";
     const std::string seen = "after typing \"" + shown(typed_) + "\", saves sent at" + sends;
-    // W: as before, or as one of the saves sent wrote it, whole.
-    const std::string word = readAll(dir + "/W");
-    const auto save = std::find_if(saved_.begin(), saved_.end(), [&](const std::string& t) {
-      return textAfter(t) == splitLines(word, "\r\n") && word.ends_with("\r\n");
-    });
-    ASSERT_NE(save, saved_.end()) << "W is no whole text: " << shown(word) << "\n" << seen;
-    (save == saved_.begin() ? tally_.wordFileAsBefore : tally_.wordFileSaved)++;
+    // W: as before, or as one of the saves sent wrote it, whole (written in
+    // place, once the copy made before the write is put back).
+    std::string word = readAll(dir + "/W");
+    if (!inPlace_) ASSERT_TRUE(savedState(word)) << "W is no whole text: " << shown(word) << "\n" << seen;
 
     std::vector<std::string> journals;
     for (const auto& e : fs::directory_iterator(dir)) {
@@ -182,16 +182,41 @@ class CrashRun {
       tally_.keysAfterJournal += after;
       tally_.mostKeysAfterJournal = std::max(tally_.mostKeysAfterJournal, after);
     }
-    reopen(dir, word, aside, seen);
+    reopen(dir, aside, seen);
+    word = readAll(dir + "/W");
+    const std::optional<size_t> save = savedState(word);
+    ASSERT_TRUE(save) << "W is no whole text: " << shown(word) << "\n" << seen;
+    (*save == 0 ? tally_.wordFileAsBefore : tally_.wordFileSaved)++;
+    if (inPlace_) EXPECT_EQ(readAll(dir + "/W.link"), word) << "the link and W are one file\n" << seen;
+  }
+
+  // Which save (0: none) left W as it is; nothing for a text no save wrote.
+  std::optional<size_t> savedState(const std::string& word) const {
+    for (size_t i = 0; i < saved_.size(); ++i)
+      if (textAfter(saved_[i]) == splitLines(word, "\r\n") && word.ends_with("\r\n")) return i;
+    return std::nullopt;
   }
 
   // Opening W again: the journal's text is offered when W does not hold it,
   // and y shows it in the editor.
-  void reopen(const std::string& dir, const std::string& word, const std::optional<std::vector<std::string>>& aside,
-              const std::string& seen) {
+  void reopen(const std::string& dir, const std::optional<std::vector<std::string>>& aside, const std::string& seen) {
     PtySession session(dir, {});
     session.keys("{Enter}y{Enter}");
-    std::vector<std::string> expected = splitLines(word, "\r\n");
+    if (session.row(12).find("A save of W was interrupted on") != std::string::npos) {
+      ASSERT_TRUE(inPlace_) << "only a save in place makes a copy first\n" << seen;
+      session.keys("y{Enter}");
+      ++tally_.putBack;
+    }
+    if (session.row(12).find("The text of an interrupted save of W is kept in") != std::string::npos) {
+      // The save's temporary file, whose text neither W nor a journal held.
+      const std::string kept = readAll(dir + "/W.save");
+      ASSERT_TRUE(std::any_of(saved_.begin() + 1, saved_.end(),
+                              [&](const std::string& t) { return textAfter(t) == splitLines(kept, "\r\n"); }))
+          << "W.save holds no text that a save was writing: " << shown(kept) << "\n" << seen;
+      ++tally_.keptFromSave;
+      session.keys("{Enter}");
+    }
+    std::vector<std::string> expected = splitLines(readAll(dir + "/W"), "\r\n");
     if (aside && *aside != expected) {
       ASSERT_NE(session.row(12).find("W has unsaved text from a session that ended"), std::string::npos)
           << session.rows(1, 25) << seen;
@@ -210,6 +235,7 @@ class CrashRun {
 
   std::mt19937& random_;
   Tally& tally_;
+  bool inPlace_ = false;             // W has a second link: saves write it in place
   std::string typed_;                // every character sent to the text, '\r' for Enter
   std::vector<std::string> saved_;   // what was typed when each save was sent ("" for none)
 };
@@ -227,7 +253,8 @@ TEST(CrashE2e, AKillAtAnyMomentLosesNoSavedWordAndOffersTheRest) {
             << tally.wordFileSaved << "; journals " << tally.journals << ", offered and recovered " << tally.recovered
             << "; keys typed after the last journal point: at most " << tally.mostKeysAfterJournal << ", "
             << (tally.journals ? tally.keysAfterJournal / tally.journals : 0)
-            << " on average; temporary files left by a save: " << tally.leftovers << "\n";
+            << " on average; temporary files left by a save: " << tally.leftovers << ", their text kept as W.save "
+            << tally.keptFromSave << "; saves in place interrupted and put back " << tally.putBack << "\n";
 }
 
 }  // namespace

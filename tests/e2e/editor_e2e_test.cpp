@@ -217,3 +217,43 @@ TEST(EditorE2e, AccentedWordsInUtf8) {
 
 }  // namespace
 }  // namespace wordsets::e2e
+
+namespace wordsets::e2e {
+namespace {
+
+// Typed bytes as the locale's name says: in the C locale a terminal that
+// sends UTF-8 types UTF-8 (shown as '?', which the terminal may not show),
+// and a byte that is no UTF-8 is refused with a beep; another locale's
+// character set decodes them. Never saved re-encoded.
+TEST(TypingE2e, TypedBytesFollowTheLocale) {
+  struct Case {
+    const char* locale;
+    std::string typed;
+    std::string saved;
+    bool beep;
+  } cases[] = {
+      {"LANG=C", "\xc3\xa9", "caf\xc3\xa9\r\n", false},
+      {"LANG=C", "\xe9x", "cafx\r\n", true},
+      {"LANG=POSIX", "\xe2\x82\xac", "caf\xe2\x82\xac\r\n", false},
+      {"LANG=de_DE.ISO-8859-1", "\xe9", "caf\xc3\xa9\r\n", false},
+      {"LANG=de_DE@euro", "\xa4", "caf\xe2\x82\xac\r\n", false},
+  };
+  for (const Case& c : cases) {
+    DemoCopy dir;
+    std::ofstream(dir.path() + "/SPELL.idx", std::ios::binary) << "W, words\r\n";
+    std::ofstream(dir.path() + "/W", std::ios::binary) << "caf\r\n";
+    PtySession s(dir.path(), {}, {c.locale});
+    s.keys("{Enter}y{Enter}{End}");
+    const size_t mark = s.bytesWritten();
+    s.sendBytes(c.typed);
+    EXPECT_EQ(s.outputSince(mark).find('\a') != std::string::npos, c.beep) << c.locale << " " << c.typed;
+    EXPECT_EQ(s.row(2).substr(0, 4), c.saved.size() > 6 ? "caf?" : "cafx") << c.locale;
+    s.keys("{F7}y{Enter}");
+    EXPECT_EQ(readAll(dir.path() + "/W"), c.saved) << c.locale << " " << c.typed;
+    s.keys("{Esc}");
+    EXPECT_EQ(s.waitExit(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace wordsets::e2e

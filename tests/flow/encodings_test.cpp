@@ -15,7 +15,18 @@ class EncodingsTest : public EditorTest {
  protected:
   void TearDown() override {
     ::unsetenv("WORDSETS_ENCODING");
+    ::unsetenv("WORDSETS_READ_AS");
+    setCommandLine("");
     EditorTest::TearDown();
+  }
+  // The options as start-up reads them: the command line and WORDSETS_READ_AS.
+  void options(const std::string& commandLine, const char* readAs) {
+    setCommandLine(commandLine);
+    if (readAs)
+      ::setenv("WORDSETS_READ_AS", readAs, 1);
+    else
+      ::unsetenv("WORDSETS_READ_AS");
+    prepareTables();
   }
   int pass(const std::string& script) { return menuPass(script); }
   // The word file W, edited from the menu with the keys, then saved.
@@ -55,6 +66,135 @@ TEST_F(EncodingsTest, EachFileKeepsItsEncodingAndTypingFollowsIt) {
   }
 }
 
+TEST(ReadAsOption, CommandLineThenEnvironment) {
+  struct Case {
+    const char* commandLine;
+    const char* environment;
+    ReadAs readAs;
+    std::string error;
+  } cases[] = {
+      {"", nullptr, ReadAs::Guess, ""},
+      {"TYPE", "", ReadAs::Guess, ""},
+      {"--read-as cp437", nullptr, ReadAs::Cp437, ""},
+      {"--READ-AS UTF8 TYPE", nullptr, ReadAs::Utf8, ""},
+      {"--read-as=utf-8", nullptr, ReadAs::Utf8, ""},
+      {"", "CP437", ReadAs::Cp437, ""},
+      {"--read-as utf8", "cp437", ReadAs::Utf8, ""},
+      {"--read-as latin1", "cp437", ReadAs::Guess, "--read-as takes cp437 or utf8, not 'latin1'"},
+      {"--read-as", nullptr, ReadAs::Guess, "--read-as takes cp437 or utf8"},
+      {"", "koi8", ReadAs::Guess, "WORDSETS_READ_AS takes cp437 or utf8, not 'koi8'"},
+  };
+  for (const Case& c : cases) {
+    const ReadAsChoice choice = readAsChoice(c.commandLine, c.environment);
+    EXPECT_EQ(choice.readAs, c.readAs) << c.commandLine;
+    EXPECT_EQ(choice.error, c.error) << c.commandLine;
+  }
+}
+
+// Each file as the options read it: what the editor shows of it, and what
+// an unchanged save writes (the same bytes), or why it is refused.
+TEST_F(EncodingsTest, TheUserDecidesHowFilesAreRead) {
+  const std::string cp437InUtf8 = "x\xe1\x81\x82y\r\n";  // xßüéy, and valid UTF-8 too
+  const std::string mixed = "caf\xc3\xa9\r\nna\xefve\r\n";
+  const std::string bom = "\xef\xbb\xbf";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string commandLine;
+    const char* environment;  // WORDSETS_READ_AS
+    std::string shown;        // row 2 of the editor, or the refusal's second line
+  } cases[] = {
+      {"guessed", cp437InUtf8, "", nullptr, "x\u1042y"},
+      {"--read-as cp437", cp437InUtf8, "--read-as cp437", nullptr, "x\u00df\u00fc\u00e9y"},
+      {"WORDSETS_READ_AS=cp437", cp437InUtf8, "", "cp437", "x\u00df\u00fc\u00e9y"},
+      {"the command line wins", cp437InUtf8, "--read-as=UTF8", "cp437", "x\u1042y"},
+      {"a byte-order mark outweighs cp437", bom + "caf\xc3\xa9\r\n", "--read-as cp437", nullptr, "caf\u00e9"},
+      {"a mixed file read as cp437: no question", mixed, "--read-as cp437", nullptr, "caf\u251c\u2310"},
+      {"utf8 refuses code page 437", "w\r\ncaf\x82\r\n", "--read-as utf8", nullptr, "Line 2 is not UTF-8 (byte 82)."},
+      {"utf8 refuses a mixed file", mixed, "", "utf8", "Line 2 is not UTF-8 (byte EF)."},
+  };
+  for (const Case& c : cases) {
+    options(c.commandLine, c.environment);
+    writeFile("SPELL.idx", "W, words\r\n");
+    writeFile("W", c.bytes);
+    pass("{Enter}y\r");
+    if (c.shown.starts_with("Line")) {
+      EXPECT_TRUE(rowHas(12, "ERROR READING FILE W")) << c.name;
+      EXPECT_TRUE(rowHas(13, c.shown)) << c.name;
+    } else {
+      EXPECT_EQ(shownRow(2), c.shown) << c.name;
+      pass("{Enter}y\r{F7}y\r");
+    }
+    EXPECT_EQ(readFile("W"), c.bytes) << c.name;
+  }
+}
+
+// A UTF-8 list with one Latin-1 byte: the user is asked before anything is
+// read into the editor, and the answer decides.
+TEST_F(EncodingsTest, AMixedFileIsNamedNotGuessed) {
+  const std::string bytes = "caf\xc3\xa9\r\n\r\nna\xefve \x93ok\x94\r\n";
+  struct Case {
+    const char* answer;
+    std::string saved;
+  } cases[] = {
+      {"y\r", "caf\xc3\xa9\r\nna\xc3\xafve \xe2\x80\x9cok\xe2\x80\x9d\r\n"},
+      {"n\r", bytes},
+      {"{Esc}", bytes},
+      {"\r", bytes},
+  };
+  for (const Case& c : cases) {
+    writeFile("SPELL.idx", "W, words\r\n");
+    writeFile("W", bytes);
+    pass("{Enter}y\r");
+    EXPECT_TRUE(rowHas(12, "Line 3 is not UTF-8 (byte EF).")) << screenRows(11, 14);
+    EXPECT_TRUE(rowHas(13, "Read such bytes as Latin-1 (y/N)")) << screenRows(11, 14);
+    pass("{Enter}y\r" + std::string(c.answer) + "{F7}y\r");
+    EXPECT_EQ(readFile("W"), c.saved) << c.answer;
+  }
+  // After yes, what the editor cannot hold is asked about next, naming the
+  // lines of the file, blank ones counted.
+  writeFile("W", bytes + std::string(80, 'x') + "\r\n");
+  pass("{Enter}y\ry\r");
+  EXPECT_TRUE(rowHas(12, "over 79 characters (first: line")) << screenRows(11, 14);
+  EXPECT_TRUE(rowHas(13, "4). Edit anyway? (y/N)")) << screenRows(11, 14);
+}
+
+// A character that takes no cell of its own is named for what it is, on
+// the line of the file it stands in.
+TEST_F(EncodingsTest, OddCharactersAreNamed) {
+  struct Case {
+    const char* character;
+    const char* named;
+  } cases[] = {
+      {"\u00ad", "a soft hyphen (U+00AD)"},
+      {"\u200d", "a zero-width joiner (U+200D)"},
+      {"\u200b", "a zero-width space (U+200B)"},
+      {"\u200f", "a direction mark (U+200F)"},
+      {"\u202e", "a direction control (U+202E)"},
+      {"\ufeff", "a byte-order mark (U+FEFF)"},
+      {"\u0301", "a combining accent (U+0301)"},
+      {"\u0903", "a combining mark (U+0903)"},
+      {"\ufe0f", "a variation selector (U+FE0F)"},
+      {"\u2028", "a line separator (U+2028)"},
+      {"\u2029", "a paragraph separator (U+2029)"},
+      {"\uffff", "a non-character (U+FFFF)"},
+      {"\ufdd0", "a non-character (U+FDD0)"},
+      {"\u0378", "an unassigned character (U+0378)"},
+      {"\u0085", "a control code (U+0085)"},
+      {"\u2061", "an invisible format character (U+2061)"},
+      {"\u4e00", "a character wider than a cell (U+4E00)"},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = "one\r\n\r\na" + std::string(c.character) + "b\r\n";
+    writeFile("SPELL.idx", "W, words\r\n");
+    writeFile("W", bytes);
+    pass("{Enter}y\r");
+    EXPECT_TRUE(rowHas(12, "Line 3 holds " + std::string(c.named) + ";")) << c.named;
+    EXPECT_TRUE(rowHas(13, "this editor cannot show it.")) << c.named;
+    EXPECT_EQ(readFile("W"), bytes) << c.named;
+  }
+}
+
 TEST_F(EncodingsTest, WhatAFileCannotHoldIsRefused) {
   // The euro sign has no code in code page 437; a wide character and a
   // combining accent take other than one cell: each beeps, nothing is typed.
@@ -64,14 +204,7 @@ TEST_F(EncodingsTest, WhatAFileCannotHoldIsRefused) {
     EXPECT_EQ(backend_.tunes.size(), 1u) << refused;
   }
   EXPECT_EQ(editAndSave("caf\xc3\xa9\r\n", "{End}\u20ac"), "caf\xc3\xa9\xe2\x82\xac\r\n") << "UTF-8 holds it";
-  // A file with a character wider than a cell is not opened.
-  writeFile("SPELL.idx", "W, words\r\n");
-  writeFile("W", "one\r\n\xe4\xb8\x80\xe4\xba\x8c\r\n");
-  pass("{Enter}y\r");
-  EXPECT_NE(screenRows(11, 14).find("Line 2 holds a character wider than a cell;"), std::string::npos)
-      << screenRows(11, 14);
-  pass("{Enter}y\r\r");
-  EXPECT_EQ(readFile("W"), "one\r\n\xe4\xb8\x80\xe4\xba\x8c\r\n");
+  // A file with a character wider than a cell is not opened (OddCharactersAreNamed).
 }
 
 TEST_F(EncodingsTest, KeysThatLookAtLettersCountCharacters) {
@@ -148,6 +281,47 @@ TEST_F(EncodingsTest, MergingConvertsOrRefuses) {
       << screenRows(11, 14);
   edit("{Down}{F5}PL\r\r{F7}");
   EXPECT_EQ(lines(), std::vector<std::string>{"a"}) << "nothing merged";
+
+  // What is refused names the line of the file, blank lines counted.
+  writeFile("MIX", "caf\xc3\xa9\r\n\r\nna\xefve\r\n");
+  writeFile("SHY", "\r\nsyl\xc2\xad" "la\xc2\xad" "ble\r\n");
+  for (auto [file, why] : {std::pair<std::string, std::string>{"MIX", "Line 3 is not UTF-8 (byte EF)."},
+                           {"SHY", "Line 2 holds a soft hyphen (U+00AD);"}}) {
+    text({"a"});
+    edit("{Down}{F5}" + file + "\r");
+    EXPECT_TRUE(rowHas(12, why)) << screenRows(11, 14);
+    EXPECT_TRUE(rowHas(13, "nothing was merged from " + file)) << screenRows(11, 14);
+    text({"a"});
+    edit("{Down}{F5}" + file + "\r\r{F7}");
+    EXPECT_EQ(lines(), std::vector<std::string>{"a"}) << file;
+  }
+}
+
+// A code page 437 file shows its codes 1-31 and 127 as glyphs: what the
+// screen showed is what the save writes, in either encoding.
+TEST_F(EncodingsTest, MergingKeepsTheGlyphsShown) {
+  writeFile("DOS", "\x03 \x01 \x7f \x1b\x14\x82\r\n");
+  struct Case {
+    const char* name;
+    Encoding into;
+    std::string saved;
+  } cases[] = {
+      {"into UTF-8: the glyphs", Encoding::Utf8, "\xe2\x99\xa5 \xe2\x98\xba \xe2\x8c\x82 \xe2\x86\x90\xc2\xb6\xc3\xa9\r\n"},
+      {"into code page 437: the same bytes", Encoding::Cp437, "\x03 \x01 \x7f \x1b\x14\x82\r\n"},
+  };
+  for (const Case& c : cases) {
+    writeFile("SPELL.idx", "W, words\r\n");
+    writeFile("W", "");
+    app.plainEncoding = c.into;  // an empty file takes the encoding of new files
+    pass("{Enter}y\r{F5}DOS\r\r{F7}y\r");
+    EXPECT_EQ(readFile("W"), c.saved) << c.name;
+  }
+  // Merged under --read-as cp437, a file whose bytes happen to form UTF-8.
+  writeFile("OLD", "x\xe1\x81\x82y\r\n");
+  text({"a"});
+  editor.mergeReadAs = ReadAs::Cp437;
+  edit("{Down}{F5}OLD\r\r{F7}");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"a", "x\u00df\u00fc\u00e9y"}));
 }
 
 }  // namespace

@@ -118,13 +118,18 @@ TEST_F(FaultsTest, TheAddFlowsCatalogWriteAtEveryStep) {
                     [&] {
                       clearFileFault();
                       EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\n") << step.name;
-                      EXPECT_EQ(files(), (std::vector<std::string>{"NEW", "SPELL.idx"})) << step.name;
+                      // The text is still held, and so in its journal until it is saved.
+                      std::vector<std::string> now = files();
+                      EXPECT_TRUE(now.size() == 3 && now[0].ends_with(".journal")) << step.name;
+                      std::erase_if(now, [](const std::string& f) { return f.ends_with(".journal"); });
+                      EXPECT_EQ(now, (std::vector<std::string>{"NEW", "SPELL.idx"})) << step.name;
                     }},
                    // The text is still there: the editor comes back, and saving again works.
                    {"\r", {{2, "new"}}},
                    {"{F7}y\r", {}, kReturned},
                });
     EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\nNEW, d\r\n") << step.name;
+    EXPECT_EQ(files(), (std::vector<std::string>{"NEW", "SPELL.idx"})) << step.name;
   }
 }
 

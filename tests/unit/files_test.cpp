@@ -103,6 +103,58 @@ TEST_F(Files, WhatTheReaderFinds) {
   }
 }
 
+// How a file is read as the user chose (--read-as), and a file that is
+// UTF-8 but for a stray byte, told by the line of the file it stands in.
+TEST_F(Files, HowAFileIsRead) {
+  const std::string cp437InUtf8 = "x\xe1\x81\x82y";  // xßüéy, and valid UTF-8 too
+  const std::string mixed = "caf\xc3\xa9\r\n\nna\xefve\r\n";  // a Latin-1 ï on line 3
+  const std::string bom = "\xef\xbb\xbf";
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    ReadAs readAs;
+    Encoding encoding;
+    Lines lines;          // none when refused
+    std::string refusal;  // the reason when refused
+    StrayByte stray;
+  } cases[] = {
+      {"valid UTF-8, guessed", cp437InUtf8, ReadAs::Guess, Encoding::Utf8, {"x\u1042y"}, "", {}},
+      {"valid UTF-8 read as code page 437", cp437InUtf8, ReadAs::Cp437, Encoding::Cp437, {"x\u00df\u00fc\u00e9y"}, "", {}},
+      {"valid UTF-8 read as UTF-8", cp437InUtf8, ReadAs::Utf8, Encoding::Utf8, {"x\u1042y"}, "", {}},
+      {"code page 437, guessed", "caf\x82", ReadAs::Guess, Encoding::Cp437, {"caf\u00e9"}, "", {}},
+      {"code page 437 read as UTF-8", "a\r\ncaf\x82", ReadAs::Utf8, Encoding::Utf8, {}, "Line 2 is not UTF-8 (byte 82).", {}},
+      {"mixed, guessed: code page 437, the stray byte told", mixed, ReadAs::Guess, Encoding::Cp437,
+       {"caf\u251c\u2310", "", "na\u2229ve"}, "", {3, 0xef}},
+      {"mixed, its stray bytes as Latin-1", mixed, ReadAs::Utf8OrLatin1, Encoding::Utf8, {"caf\u00e9", "", "na\u00efve"}, "", {}},
+      {"mixed, read as code page 437", mixed, ReadAs::Cp437, Encoding::Cp437, {"caf\u251c\u2310", "", "na\u2229ve"}, "", {}},
+      {"mixed, read as UTF-8", mixed, ReadAs::Utf8, Encoding::Utf8, {}, "Line 3 is not UTF-8 (byte EF).", {}},
+      {"80-9F as Windows-1252's", "\xe2\x80\x9cok\xe2\x80\x9d \x93ok\x94 \x81", ReadAs::Utf8OrLatin1, Encoding::Utf8,
+       {"\u201cok\u201d \u201cok\u201d \u0081"}, "", {}},
+      {"lone CRs end lines", "a\rb\r\xc3\xa9\xff", ReadAs::Guess, Encoding::Cp437, {"a", "b", "\u251c\u2310\u00a0"}, "", {3, 0xff}},
+      {"a byte-order mark outweighs code page 437", bom + "caf\xc3\xa9", ReadAs::Cp437, Encoding::Utf8, {"caf\u00e9"}, "", {}},
+      {"a byte-order mark makes a stray byte mixed", bom + "caf\x82", ReadAs::Cp437, Encoding::Cp437,
+       {"\u2229\u2557\u2510caf\u00e9"}, "", {1, 0x82}},
+      {"a byte-order mark, read as UTF-8", bom + "caf\x82", ReadAs::Utf8, Encoding::Utf8, {}, "Line 1 is not UTF-8 (byte 82).", {}},
+  };
+  for (const Case& c : cases) {
+    write(c.bytes);
+    try {
+      TextFileReader file(path_, c.readAs);
+      EXPECT_EQ(file.encoding().encoding, c.encoding) << c.name;
+      EXPECT_EQ(file.strayByte().line, c.stray.line) << c.name;
+      EXPECT_EQ(file.strayByte().byte, c.stray.byte) << c.name;
+      Lines lines;
+      while (!file.atEnd()) lines.push_back(toUtf8(file.readLine()));
+      EXPECT_EQ(lines, c.lines) << c.name;
+      EXPECT_EQ(c.refusal, "") << c.name;
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.code, kBadFileMode) << c.name;
+      EXPECT_EQ(f.reason, c.refusal) << c.name;
+    }
+  }
+}
+
 TEST_F(Files, ReadingFailures) {
   const auto codeFor = [](const std::string& name) {
     try {

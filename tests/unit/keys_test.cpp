@@ -53,8 +53,10 @@ TEST(Keys, EscapeSequencesTheKeyDatabaseMissed) {
 // Bytes from the terminal to keys, as the terminal backend calls the
 // decoder: `final` once the Esc delay has passed with nothing more.
 TEST(Keys, DecoderCases) {
-  const KeyDecoder decoder({{"\x1bOA", key::Up}, {"\x1bOP", key::F(1)}, {"\x1b[3~", key::Del}}, true);
-  const KeyDecoder bytewise({}, false);
+  const KeyDecoder decoder({{"\x1bOA", key::Up}, {"\x1bOP", key::F(1)}, {"\x1b[3~", key::Del}}, "UTF-8");
+  const KeyDecoder latin1({}, "ISO-8859-1");
+  const KeyDecoder eucJp({}, "EUC-JP");
+  const KeyDecoder unknownSet({}, "NO-SUCH-SET");
   using R = KeyDecoder::Result;
   struct Case {
     const char* name;
@@ -80,12 +82,22 @@ TEST(Keys, DecoderCases) {
       {"NUL is no key", decoder, std::string(1, '\0'), false, R::Nothing, "", 1},
       {"UTF-8 e-acute: its UTF-8 text", decoder, "\xc3\xa9", false, R::Key, "\xc3\xa9", 2},
       {"UTF-8 cut short waits", decoder, "\xc3", false, R::Partial, "", 0},
-      {"UTF-8 cut short, final", decoder, "\xc3", true, R::Nothing, "", 1},
-      {"a stray continuation byte", decoder, "\xa9" "a", false, R::Nothing, "", 1},
-      {"a broken sequence", decoder, "\xc3" "a", false, R::Nothing, "", 1},
+      {"UTF-8 cut short, final: refused", decoder, "\xe2\x82", true, R::Refused, "", 2},
+      {"a stray continuation byte is refused", decoder, "\xa9" "a", false, R::Refused, "", 1},
+      {"a broken sequence: its first byte refused", decoder, "\xc3" "a", false, R::Refused, "", 1},
+      {"a Latin-1 e-acute before a letter", decoder, "\xe9t", false, R::Refused, "", 1},
+      {"a start no byte can complete waits for none", decoder, "\xe0\x80", false, R::Refused, "", 1},
+      {"an overlong form", decoder, "\xc0\xaf", false, R::Refused, "", 1},
       {"a wide character is a key too (typing refuses it)", decoder, "\xe4\xb8\x80", false, R::Key, "\xe4\xb8\x80", 3},
       {"a C1 control is no key", decoder, "\xc2\x85", false, R::Nothing, "", 2},
-      {"without UTF-8 a byte is Latin-1", bytewise, "\xe9", false, R::Key, "\xc3\xa9", 1},
+      {"a Latin-1 locale: a byte is its character", latin1, "\xe9", false, R::Key, "\xc3\xa9", 1},
+      {"a Latin-1 locale: UTF-8 is two characters", latin1, "\xc3\xa9", false, R::Key, "\xc3\x83", 1},
+      {"a Latin-1 C1 control is no key", latin1, "\x85", false, R::Nothing, "", 1},
+      {"EUC-JP: two bytes, one character", eucJp, "\xa4\xa2", false, R::Key, "\xe3\x81\x82", 2},
+      {"EUC-JP cut short waits", eucJp, "\xa4", false, R::Partial, "", 0},
+      {"EUC-JP cut short, final: refused", eucJp, "\xa4", true, R::Refused, "", 1},
+      {"EUC-JP: a byte that starts no character", eucJp, "\xff" "a", false, R::Refused, "", 1},
+      {"a set the C library lacks reads UTF-8", unknownSet, "\xc3\xa9", false, R::Key, "\xc3\xa9", 2},
       {"a plain character", decoder, "q", false, R::Key, "q", 1},
   };
   for (const Case& c : cases) {
@@ -94,6 +106,27 @@ TEST(Keys, DecoderCases) {
     EXPECT_EQ(r.keyText, c.keyText) << c.name;
     EXPECT_EQ(r.consumed, c.consumed) << c.name;
   }
+}
+
+// The set a terminal types in, from the locale's name.
+TEST(Keys, TypedCharsetFromTheLocaleName) {
+  const struct {
+    const char* locale;
+    const char* charset;
+  } cases[] = {
+      {"", "UTF-8"},  // no locale is the C locale
+      {"C", "UTF-8"},
+      {"POSIX", "UTF-8"},
+      {"C.UTF-8", "UTF-8"},
+      {"en_US.utf8", "UTF-8"},
+      {"de_DE.ISO-8859-1", "ISO-8859-1"},
+      {"de_DE.ISO-8859-15@euro", "ISO-8859-15"},
+      {"ru_RU.KOI8-R", "KOI8-R"},
+      {"ja_JP.eucJP", "eucJP"},
+      {"de_DE", "ISO-8859-1"},
+      {"de_DE@euro", "ISO-8859-15"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(typedCharset(c.locale), c.charset) << c.locale;
 }
 
 // The table agrees with the C library's CP437 converter wherever that maps
