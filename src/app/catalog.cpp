@@ -18,8 +18,8 @@ namespace wordsets {
 
 std::vector<std::string> catalogMenuItems() {
   std::vector<std::string> items;
-  for (int k = 1; k <= catalog.catalogCount; ++k)
-    items.push_back(catalog.catalogNames[k] + " " + catalog.catalogDescriptions[k]);
+  items.reserve(catalog.entries.size());
+  for (const CatalogEntry& entry : catalog.entries) items.push_back(entry.name + " " + entry.description);
   return items;
 }
 
@@ -34,7 +34,8 @@ MenuPlacement placeCatalogMenu(int n, int centreWidth) {
 
 CatalogLine parseCatalogLine(const std::string& line) {
   const size_t comma = line.find(',');
-  if (comma == std::string::npos) return {CatalogLine::FormatError, {}, {}};
+  if (comma == std::string::npos)
+    return {trimRight(line).empty() ? CatalogLine::Skip : CatalogLine::FormatError, {}, {}};
   std::string name = trimRight(line.substr(0, comma));
   if (trimLeft(name).empty()) return {CatalogLine::Skip, {}, {}};
   return {CatalogLine::Entry, name, trimLeft(trimRight(line.substr(comma + 1)))};
@@ -146,15 +147,15 @@ Addition addCatalogLine(const std::string& name, const std::string& description)
   int entries = 0;
   for (const CatalogFile::Line& line : file.lines) {
     if (line.parsed.kind != CatalogLine::Entry) continue;
-    if (line.parsed.name == name) return Addition::AlreadyListed;
+    if (line.parsed.name == name) return {Addition::AlreadyListed};
     ++entries;
   }
-  if (entries >= kMaxCatalogEntries) return Addition::Full;
+  if (entries >= kMaxAddedEntries) return {Addition::Full, entries};
   std::string line;
   if (!encode(fromUtf8(name + ", " + description), keptEncoding(file.encoding).encoding, line))
     fail(kBadFileName, "a character that code page 437 cannot hold");
   writeCatalogBytes(withLineAdded(file, line));
-  return Addition::Added;
+  return {Addition::Added};
 }
 
 Removal removeCatalogLine(const std::string& line, int nth) {

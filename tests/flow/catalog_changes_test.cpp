@@ -26,7 +26,7 @@ class CatalogChangesTest : public EditorTest {
 // Another copy changes the catalog while this one's editor holds the new text.
 TEST_F(CatalogChangesTest, AnAddMadeOnTheCatalogAsItIsNow) {
   std::string full;
-  for (int k = 1; k <= kMaxCatalogEntries; ++k) full += "F" + std::to_string(k) + ", f\r\n";
+  for (int k = 1; k <= kMaxAddedEntries; ++k) full += "F" + std::to_string(k) + ", f\r\n";
   struct Case {
     const char* name;
     std::string meanwhile;  // the catalog another copy left
