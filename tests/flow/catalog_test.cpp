@@ -212,6 +212,48 @@ TEST_F(CatalogTest, GeometryByEntryCount) {
   }
 }
 
+// A catalog longer than the 97 entries that adding allows: every entry is
+// reached by scrolling, and the last is edited and deleted; adding is
+// refused naming the limit.
+TEST_F(CatalogTest, ALongCatalog) {
+  std::string bytes;
+  for (int i = 1; i <= 300; ++i) bytes += "W" + std::to_string(i) + ", list " + std::to_string(i) + "\r\n";
+  writeFile("SPELL.idx", bytes);
+  writeFile("W300", "cat\r\n");
+
+  EXPECT_EQ(pass("{End}{Up}{Up}{Up}"), kWaitingForKeys);
+  EXPECT_EQ(catalog.count(), 300);
+  EXPECT_EQ(screenRows(2, 6),
+            "                              ┌──Choose file to EDIT OR ADD───┐                 \n"
+            "                              │W285 list 285                  │                 \n"
+            "                              │W286 list 286                  │                 \n"
+            "                              │W287 list 287                  │                 \n"
+            "                              │W288 list 288                  │                 ");
+  EXPECT_EQ(screenRows(18, 22),
+            "                              │W300 list 300                  │                 \n"
+            "                              │ADD NEW SPELL FILE             │                 \n"
+            "                              │Delete a SPELL file            │                 \n"
+            "                              │End This Procedure             ░                 \n"
+            "                              └─Highlight option, Press Enter─┘                 ");
+  EXPECT_EQ(colourAt(18, 33), "15/0") << "W300 is highlighted";
+
+  EXPECT_EQ(pass("{End}{Up}{Up}{Up}{Enter}y\rdog{F7}y\r"), kReturned);
+  EXPECT_EQ(readFile("W300"), "dog\r\n") << "the last entry was edited and saved";
+
+  EXPECT_EQ(pass("{End}{Up}{Up}{Enter}NEW\r"), kWaitingForKeys);
+  EXPECT_TRUE(rowHas(12, "The catalog holds 300 entries; adding stops at 97."));
+  EXPECT_FALSE(fileExists("NEW"));
+
+  EXPECT_EQ(pass("{End}{Up}{Enter}{End}"), kWaitingForKeys);
+  EXPECT_TRUE(rowHas(lastBox().top, "Choose file to Delete or Esc to Cancel"));
+  EXPECT_EQ(colourAt(lastBox().top + lastBox().rows, lastBox().left + 1), "15/0");
+  EXPECT_TRUE(rowHas(lastBox().top + lastBox().rows, "W300 list 300"));
+  EXPECT_EQ(pass("{End}{Up}{Enter}{End}{Enter}y\r"), kWaitingForKeys);
+  EXPECT_TRUE(rowHas(12, "Deleted SPELL File named W300"));
+  EXPECT_EQ(readFile("SPELL.idx"), bytes.substr(0, bytes.find("W300, ")));
+  EXPECT_FALSE(fileExists("W300"));
+}
+
 TEST_F(CatalogTest, EmptyCatalogFirstItemIsAdd) {
   writeFile("SPELL.idx", "");
   pass("{Right}");
