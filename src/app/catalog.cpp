@@ -103,13 +103,15 @@ std::string_view lineEndOf(const CatalogFile& file) {
 }
 
 // The bytes with `line` after the last entry line (or at the end of the
-// text, before a code-26 end mark, when there is none), a line end added to
-// the line before it where that lacks one.
+// text, before a code-26 end mark, when there is none), with the file's line
+// end, and a line end added to the line before it where that lacks one.
 std::string withLineAdded(const CatalogFile& file, const std::string& line) {
   size_t at = file.textEnd;
   for (const CatalogFile::Line& l : file.lines)
     if (l.parsed.kind == CatalogLine::Entry) at = l.span.next;
-  const std::string_view end = lineEndOf(file);
+  std::string_view end = lineEndOf(file);
+  // A lone CR would take the LF of a blank line after it for its own line end.
+  if (end == "\r" && at < file.bytes.size() && file.bytes[at] == '\n') end = "\r\n";
   std::string added;
   if (at > file.textBegin && file.bytes[at - 1] != '\r' && file.bytes[at - 1] != '\n') added = end;
   added += line;

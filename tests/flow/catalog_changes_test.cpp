@@ -149,6 +149,8 @@ TEST_F(CatalogChangesTest, EveryOtherByteIsKept) {
       {"CR", "A, a\rB, b\r", 2, "A, a\rB, b\rNEW, d\r", 1, "B, b\r"},
       {"mixed: a new line takes the first line end", "A, a\rB, b\nC, c\r\n", 3, "A, a\rB, b\nC, c\r\nNEW, d\r", 2,
        "A, a\rC, c\r\n"},
+      {"a lone CR line end before a blank line's LF", "A, a\rB, b\n\n", 2, "A, a\rB, b\nNEW, d\r\n\n", 1,
+       "B, b\n\n"},
       {"no last line end", "A, a\nB, b\nC, c", 3, "A, a\nB, b\nC, c\nNEW, d\n", 3, "A, a\nB, b\n"},
       {"no line end at all", "A, a", 1, "A, a\r\nNEW, d\r\n", 1, ""},
       {"blank lines", "\nA, a\n\n\nB,   b  \n\n", 2, "\nA, a\n\n\nB,   b  \nNEW, d\n\n", 1, "\n\n\nB,   b  \n\n"},
