@@ -2,8 +2,8 @@
 // answers, and how the catalog loop ends.
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "files/text_files.h"
 #include "text/text.h"
@@ -16,16 +16,28 @@ struct AppState {
   ReadAs readAs = ReadAs::Guess;            // files without a byte-order mark (--read-as / WORDSETS_READ_AS)
 };
 
-// The menu holds 100 items; three are fixed, so a catalog has at most 97 entries.
-constexpr int kMaxCatalogEntries = 97;
+// Adding stops at 97 entries: the menu the drills build from the catalog
+// holds 100 items, three of them fixed, and they may rely on it.
+constexpr int kMaxAddedEntries = 97;
+
+// The most entries a catalog may hold to be opened (the menu scrolls through
+// them all); a longer one is refused, so that memory stays bounded.
+constexpr int kMaxCatalogEntries = 10000;
+
+struct CatalogEntry {
+  std::string name;         // UTF-8
+  std::string description;  // UTF-8
+  std::string line;         // the line's bytes as the file holds them
+};
 
 struct CatalogState {
-  std::array<std::string, kMaxCatalogEntries + 1> catalogNames;         // 1-based, file order, UTF-8
-  std::array<std::string, kMaxCatalogEntries + 1> catalogDescriptions;  // likewise
-  std::array<std::string, kMaxCatalogEntries + 1> catalogLines;  // likewise, each line's bytes as the file holds them
-  int catalogCount = 0;                                                 // entries read
-  int longestEntry = 1;  // longest menu item built from an entry, at least 1
-  FileEncoding encoding;  // the catalog file's, kept when it is written back
+  std::vector<CatalogEntry> entries;  // file order, at most kMaxCatalogEntries
+  int longestEntry = 1;               // longest menu item built from an entry, at least 1
+  FileEncoding encoding;              // the catalog file's, kept when it is written back
+
+  int count() const { return static_cast<int>(entries.size()); }
+  // Entry k as the menu numbers it, from 1.
+  const CatalogEntry& entry(int k) const { return entries[static_cast<size_t>(k - 1)]; }
 };
 
 extern AppState app;

@@ -19,8 +19,8 @@ namespace wordsets {
 
 std::vector<std::string> catalogMenuItems() {
   std::vector<std::string> items;
-  for (int k = 1; k <= catalog.catalogCount; ++k)
-    items.push_back(catalog.catalogNames[k] + " " + catalog.catalogDescriptions[k]);
+  items.reserve(catalog.entries.size());
+  for (const CatalogEntry& entry : catalog.entries) items.push_back(entry.name + " " + entry.description);
   return items;
 }
 
@@ -35,7 +35,8 @@ MenuPlacement placeCatalogMenu(int n, int centreWidth) {
 
 CatalogLine parseCatalogLine(const std::string& line) {
   const size_t comma = line.find(',');
-  if (comma == std::string::npos) return {CatalogLine::FormatError, {}, {}};
+  if (comma == std::string::npos)
+    return {trimRight(line).empty() ? CatalogLine::Skip : CatalogLine::FormatError, {}, {}};
   std::string name = trimRight(line.substr(0, comma));
   if (trimLeft(name).empty()) return {CatalogLine::Skip, {}, {}};
   return {CatalogLine::Entry, name, trimLeft(trimRight(line.substr(comma + 1)))};
@@ -103,13 +104,15 @@ std::string_view lineEndOf(const CatalogFile& file) {
 }
 
 // The bytes with `line` after the last entry line (or at the end of the
-// text, before a code-26 end mark, when there is none), a line end added to
-// the line before it where that lacks one.
+// text, before a code-26 end mark, when there is none), with the file's line
+// end, and a line end added to the line before it where that lacks one.
 std::string withLineAdded(const CatalogFile& file, const std::string& line) {
   size_t at = file.textEnd;
   for (const CatalogFile::Line& l : file.lines)
     if (l.parsed.kind == CatalogLine::Entry) at = l.span.next;
-  const std::string_view end = lineEndOf(file);
+  std::string_view end = lineEndOf(file);
+  // A lone CR would take the LF of a blank line after it for its own line end.
+  if (end == "\r" && at < file.bytes.size() && file.bytes[at] == '\n') end = "\r\n";
   std::string added;
   if (at > file.textBegin && file.bytes[at - 1] != '\r' && file.bytes[at - 1] != '\n') added = end;
   added += line;
@@ -148,15 +151,15 @@ Addition addCatalogLine(const std::string& name, const std::string& description)
   int entries = 0;
   for (const CatalogFile::Line& line : file.lines) {
     if (line.parsed.kind != CatalogLine::Entry) continue;
-    if (line.parsed.name == name) return Addition::AlreadyListed;
+    if (line.parsed.name == name) return {Addition::AlreadyListed};
     ++entries;
   }
-  if (entries >= kMaxCatalogEntries) return Addition::Full;
+  if (entries >= kMaxAddedEntries) return {Addition::Full, entries};
   std::string line;
   if (!encode(fromUtf8(name + ", " + description), keptEncoding(file.encoding).encoding, line))
     fail(kBadFileName, "a character that code page 437 cannot hold");
   writeCatalogBytes(withLineAdded(file, line));
-  return Addition::Added;
+  return {Addition::Added};
 }
 
 Removal removeCatalogLine(const std::string& line, int nth) {

@@ -20,7 +20,9 @@ struct CatalogLine {
 
 // One line of the catalog: name before the first comma, description after
 // it, both without trailing blanks; the description also without leading
-// blanks, so that a rewrite (which writes ", ") keeps the line stable.
+// blanks, so that a rewrite (which writes ", ") keeps the line stable. A line
+// with an empty name, an empty line and a line of blanks are skipped; any
+// other line without a comma is a format error.
 CatalogLine parseCatalogLine(const std::string& line);
 
 // The catalog file's name for the current mode.
@@ -74,8 +76,12 @@ bool isSetFileName(const std::string& name);
 // code-26 end mark.
 
 // Adds "name, description" after the last entry line, with the file's line
-// end, unless the name was added meanwhile or the catalog filled up.
-enum class Addition { Added, AlreadyListed, Full };
+// end, unless the name was added meanwhile or the catalog holds
+// kMaxAddedEntries or more.
+struct Addition {
+  enum Kind { Added, AlreadyListed, Full } kind;
+  int entries = 0;  // Full: the entries the catalog holds
+};
 Addition addCatalogLine(const std::string& name, const std::string& description);
 
 // Removes the nth (1-based) entry line whose bytes are `line` (the last such

@@ -1,5 +1,7 @@
 #include "app/catalog_loop.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "app/app_state.h"
@@ -31,7 +33,8 @@ int catalogErrorScreen(const std::string& text, const std::string& detail = {}) 
   return 0;
 }
 
-// Reads the catalog into the tables; false with a reason on a format error.
+// Reads the catalog into its state; false, with the line and the reason,
+// when a line has no comma or the entries pass kMaxCatalogEntries.
 bool readCatalog(std::string& detail) {
   setLocation(loc::kCatalogOpen);
   CatalogFile file;
@@ -41,20 +44,41 @@ bool readCatalog(std::string& detail) {
   }
   setLocation(loc::kCatalogRead);
   catalog.encoding = keptEncoding(file.encoding);
-  catalog.catalogCount = 0;
-  for (const CatalogFile::Line& line : file.lines) {
-    if (line.parsed.kind == CatalogLine::FormatError) return false;
-    if (line.parsed.kind == CatalogLine::Skip) continue;
-    if (catalog.catalogCount == kMaxCatalogEntries) {
-      detail = "The file has more than " + std::to_string(kMaxCatalogEntries) + " entries.";
+  catalog.entries.clear();
+  for (size_t i = 0; i < file.lines.size(); ++i) {
+    const CatalogFile::Line& line = file.lines[i];
+    const std::string lineNumber = "Line" + numberText(static_cast<long long>(i + 1));
+    if (line.parsed.kind == CatalogLine::FormatError) {
+      detail = lineNumber + " has no comma between a name and its description.";
       return false;
     }
-    const int k = ++catalog.catalogCount;
-    catalog.catalogNames[k] = line.parsed.name;
-    catalog.catalogDescriptions[k] = line.parsed.description;
-    catalog.catalogLines[k] = file.bytes.substr(line.span.begin, line.span.end - line.span.begin);
+    if (line.parsed.kind == CatalogLine::Skip) continue;
+    if (catalog.count() == kMaxCatalogEntries) {
+      detail = lineNumber + " holds entry" + numberText(kMaxCatalogEntries + 1) + "; a catalog holds at most" +
+               numberText(kMaxCatalogEntries) + " entries.";
+      return false;
+    }
+    catalog.entries.push_back({line.parsed.name, line.parsed.description,
+                               file.bytes.substr(line.span.begin, line.span.end - line.span.begin)});
   }
   return true;
+}
+
+// Why the catalog could not be read, for the second line of its error
+// screen: what stands under its name when that is no file (a directory, a
+// FIFO, a device), else the failure's reason; nothing for a missing catalog,
+// whose first line says it all.
+std::string whyUnreadable(const Failure& failure) {
+  struct stat st {};
+  if (::stat(catalogFileName().c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    const char* kind = S_ISDIR(st.st_mode)    ? "a directory"
+                       : S_ISFIFO(st.st_mode) ? "a FIFO (named pipe)"
+                       : S_ISSOCK(st.st_mode) ? "a socket"
+                                              : "a device";
+    return catalogFileName() + " is " + kind + ", not a file.";
+  }
+  if (failure.code == kFileNotFound) return {};
+  return catalogFileName() + ": " + plainText(failure);
 }
 
 // The number of the item chosen; Esc chooses the last, "End This Procedure".
@@ -80,7 +104,7 @@ int showCatalogMenu(int menuRow) {
 // those are never opened from the menu, so it is kept now.
 void keepJournalsOfUnlisted() {
   std::vector<std::string> listed;
-  for (int k = 1; k <= catalog.catalogCount; ++k) listed.push_back(diskName(catalog.catalogNames[k]));
+  for (const CatalogEntry& entry : catalog.entries) listed.push_back(diskName(entry.name));
   keepUnlistedJournals(listed);
   clearScreen();
 }
@@ -99,22 +123,22 @@ PassEnd catalogPass(int menuRow, bool startOfRun) {
     clearScreen();  // a message shown while another copy held the catalog goes
     if (failure.code == kBadFileMode)  // not UTF-8, as --read-as utf8 wants: the reason names the line
       return {catalogErrorScreen("ERROR IN " + app.catalogMode + ".IDX FILE", plainText(failure))};
-    return {catalogErrorScreen(app.catalogMode + ".IDX FILE NOT FOUND")};
+    return {catalogErrorScreen(app.catalogMode + ".IDX FILE NOT FOUND", whyUnreadable(failure))};
   }
   clearScreen();
   if (!wellFormed) return {catalogErrorScreen("ERROR IN " + app.catalogMode + ".IDX FILE", detail)};
   if (startOfRun) keepJournalsOfUnlisted();
   setLocation(loc::kCatalogMenu);
   const int choice = showCatalogMenu(menuRow);
-  if (choice == catalog.catalogCount + 1) {
+  if (choice == catalog.count() + 1) {
     addFlow();
-  } else if (choice == catalog.catalogCount + 2) {
+  } else if (choice == catalog.count() + 2) {
     return {std::nullopt, deleteFlow(choice)};
-  } else if (choice == catalog.catalogCount + 3) {
+  } else if (choice == catalog.count() + 3) {
     clearScreen();
     return {0};
   } else {
-    editFlow(catalog.catalogNames[choice]);
+    editFlow(catalog.entry(choice).name);
   }
   return {std::nullopt, choice};
 }

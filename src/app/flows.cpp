@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,18 +31,26 @@ void message(const std::string& line1, const std::string& line2 = {}) { showMess
 
 bool confirm(const std::string& line1, const std::string& line2) { return askYesNo({line1, line2}) == YesNo::Yes; }
 
+// Why no file is added to a catalog of `entries` entries (kMaxAddedEntries or
+// more; a longer catalog is opened, and read, but not added to).
+std::string catalogFullText(int entries) {
+  if (entries == kMaxAddedEntries) return "The catalog is full: it holds " + std::to_string(entries) + " entries.";
+  return "The catalog holds " + std::to_string(entries) + " entries; adding stops at " +
+         std::to_string(kMaxAddedEntries) + ".";
+}
+
 // Adds the name's line after its file was written; says so when another copy
 // added it meanwhile (`meanwhile`: what that means for the text, nothing to
 // say when empty) or filled the catalog.
 void putLineInCatalog(const std::string& name, const std::string& description, const std::string& meanwhile) {
-  switch (addCatalogLine(name, description)) {
+  const Addition addition = addCatalogLine(name, description);
+  switch (addition.kind) {
     case Addition::Added: return;
     case Addition::AlreadyListed:
       if (!meanwhile.empty()) message(name + " was added to the catalog meanwhile;", meanwhile);
       return;
     case Addition::Full:
-      message("The catalog is full: it holds " + std::to_string(kMaxCatalogEntries) + " entries.",
-              "The text is saved in " + name + ", which is not in the catalog.");
+      message(catalogFullText(addition.entries), "The text is saved in " + name + ", which is not in the catalog.");
       return;
   }
 }
@@ -71,17 +80,15 @@ void saveEditedFile(FileBase& base, const std::optional<std::string>& descriptio
 
 // The description of the entry `name` as this pass read the catalog.
 std::optional<std::string> descriptionOf(const std::string& name) {
-  for (int k = 1; k <= catalog.catalogCount; ++k)
-    if (catalog.catalogNames[k] == name) return catalog.catalogDescriptions[k];
+  for (const CatalogEntry& entry : catalog.entries)
+    if (entry.name == name) return entry.description;
   return std::nullopt;
 }
 
 // ---- adding ----
 
 bool inCatalog(const std::string& name) {
-  for (int k = 1; k <= catalog.catalogCount; ++k)
-    if (catalog.catalogNames[k] == name) return true;
-  return false;
+  return std::ranges::any_of(catalog.entries, [&name](const CatalogEntry& entry) { return entry.name == name; });
 }
 
 // The word file first; the catalog line is added only when it was written,
@@ -188,8 +195,8 @@ void addFlow() {
   const std::string newName = trimRight(name.value_or(""));  // after Esc empty, which the checks refuse
   std::optional<FileBase> base = acceptNewName(newName);
   if (!base) return;
-  if (catalog.catalogCount >= kMaxCatalogEntries) {
-    message("The catalog is full: it holds " + std::to_string(kMaxCatalogEntries) + " entries.");
+  if (catalog.count() >= kMaxAddedEntries) {
+    message(catalogFullText(catalog.count()));
     return;
   }
   clearScreen();
@@ -208,7 +215,7 @@ namespace {
 // Which of the entries whose lines hold the same bytes entry k is (1-based).
 int occurrence(int k) {
   int nth = 0;
-  for (int j = 1; j <= k; ++j) nth += catalog.catalogLines[j] == catalog.catalogLines[k];
+  for (int j = 1; j <= k; ++j) nth += catalog.entry(j).line == catalog.entry(k).line;
   return nth;
 }
 
@@ -216,7 +223,7 @@ int occurrence(int k) {
 // bytes in the catalog as it is now, and its word file off the disk unless
 // another line still names that file.
 void deleteEntry(int k) {
-  const std::string name = catalog.catalogNames[k];
+  const std::string name = catalog.entry(k).name;
   if (!confirm("Delete " + app.catalogMode + " File named", name)) {
     message("File NOT deleted");
     return;
@@ -227,7 +234,7 @@ void deleteEntry(int k) {
   Removal removal;
   try {
     setLocation(loc::kDeleteWriteCatalog);
-    removal = removeCatalogLine(catalog.catalogLines[k], occurrence(k));
+    removal = removeCatalogLine(catalog.entry(k).line, occurrence(k));
   } catch (const Failure& failure) {
     message("Could not rewrite " + catalogFileName() + ":", plainText(failure));
     return;
@@ -265,7 +272,7 @@ int deleteFlow(int menuRow) {
   const MenuAnswer answer = pickFromMenu({.items = catalogMenuItems(),
                                           .title = "Choose file to Delete or Esc to Cancel",
                                           .footer = "Highlight option, Press Enter",
-                                          .placement = placeCatalogMenu(catalog.catalogCount, 80),
+                                          .placement = placeCatalogMenu(catalog.count(), 80),
                                           .highlightedRow = menuRow});
   if (answer.exit != MenuExit::Esc) deleteEntry(answer.choice);
   return answer.choice;

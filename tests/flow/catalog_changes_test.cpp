@@ -25,8 +25,9 @@ class CatalogChangesTest : public EditorTest {
 
 // Another copy changes the catalog while this one's editor holds the new text.
 TEST_F(CatalogChangesTest, AnAddMadeOnTheCatalogAsItIsNow) {
-  std::string full;
-  for (int k = 1; k <= kMaxCatalogEntries; ++k) full += "F" + std::to_string(k) + ", f\r\n";
+  std::string full, longer;
+  for (int k = 1; k <= kMaxAddedEntries; ++k) full += "F" + std::to_string(k) + ", f\r\n";
+  for (int k = 1; k <= 120; ++k) longer += "F" + std::to_string(k) + ", f\r\n";
   struct Case {
     const char* name;
     std::string meanwhile;  // the catalog another copy left
@@ -39,6 +40,7 @@ TEST_F(CatalogChangesTest, AnAddMadeOnTheCatalogAsItIsNow) {
       {"another copy added the same name: one line", "CAT, animals\r\nNEW, theirs\r\n",
        "CAT, animals\r\nNEW, theirs\r\n", "NEW was added to the catalog meanwhile;"},
       {"the catalog filled up", full, full, "The catalog is full: it holds 97 entries."},
+      {"the catalog grew past the limit", longer, longer, "The catalog holds 120 entries; adding stops at 97."},
   };
   for (const Case& c : cases) {
     writeFile("SPELL.idx", "CAT, animals\r\n");
@@ -128,53 +130,70 @@ TEST_F(CatalogChangesTest, AFileAnotherLineStillNamesIsKept) {
   }
 }
 
-// Only the changed line differs: line ends, blank and odd lines, a
-// byte-order mark and what follows a code-26 end mark stay as they were. The
-// menu reads `menu` where the catalog it is given has lines it refuses
-// (blank lines); the change then meets the catalog as `before`.
+// Only the changed line differs, in catalogs of every shape: line ends,
+// blank and odd lines, NULs, a byte-order mark and what follows a code-26
+// end mark stay as they were. Each catalog gets NEW added, and (afresh)
+// loses one entry.
 TEST_F(CatalogChangesTest, EveryOtherByteIsKept) {
+  using namespace std::string_literals;
   struct Case {
     const char* name;
     std::string before;
     int entries;
-    int deleted;  // the entry deleted; 0: NEW is added instead
-    std::string after;
-    std::string menu = {};  // the catalog the menu reads, when not `before`
+    std::string added;  // after NEW was added
+    int deleted;        // the entry deleted; 0: none
+    std::string afterDelete;
   } cases[] = {
-      {"CR LF, add", "A, a\r\nB, b\r\n", 2, 0, "A, a\r\nB, b\r\nNEW, d\r\n"},
-      {"LF, add", "A, a\nB, b\n", 2, 0, "A, a\nB, b\nNEW, d\n"},
-      {"CR, add", "A, a\rB, b\r", 2, 0, "A, a\rB, b\rNEW, d\r"},
-      {"no last line end, add", "A, a\r\nB, b", 2, 0, "A, a\r\nB, b\r\nNEW, d\r\n"},
-      {"no line end at all, add", "A, a", 1, 0, "A, a\r\nNEW, d\r\n"},
-      {"blank lines, add after the last entry", "A, a\n\n\nB, b\n\n", 2, 0, "A, a\n\n\nB, b\nNEW, d\n\n",
-       "A, a\nB, b\n"},
-      {"odd lines, add", "  , none\r\nA, a\r\n, none\r\n", 1, 0, "  , none\r\nA, a\r\nNEW, d\r\n, none\r\n"},
-      {"code-26 tail, add", std::string("A, a\r\n\x1a", 7) + "old text\r\n", 1, 0,
-       std::string("A, a\r\nNEW, d\r\n\x1a", 15) + "old text\r\n"},
-      {"byte-order mark, add", "\xEF\xBB\xBF" "A, \xC3\xA4\r\n", 1, 0, "\xEF\xBB\xBF" "A, \xC3\xA4\r\nNEW, d\r\n"},
-      {"only a byte-order mark, add", "\xEF\xBB\xBF", 0, 0, "\xEF\xBB\xBFNEW, d\r\n"},
-      {"CR LF, delete", "A, a\r\nB, b\r\nC, c\r\n", 3, 2, "A, a\r\nC, c\r\n"},
-      {"no last line end, delete the last", "A, a\nB, b\nC, c", 3, 3, "A, a\nB, b\n"},
-      {"mixed line ends, delete", "A, a\rB, b\nC, c\r\n", 3, 2, "A, a\rC, c\r\n"},
-      {"blank lines, delete", "A, a\n\nB,   b  \n\n", 2, 1, "\nB,   b  \n\n", "A, a\nB,   b  \n"},
-      {"byte-order mark, delete the first", "\xEF\xBB\xBF" "A, a\r\nB, b\r\n", 2, 1, "\xEF\xBB\xBF" "B, b\r\n"},
-      {"code-26 tail, delete", std::string("A, a\r\nB, b\r\n\x1a", 13) + "A, a\r\n", 2, 1,
-       std::string("B, b\r\n\x1a", 7) + "A, a\r\n"},
-      {"code page 437, delete", "A, \x84\r\nB, b\r\n", 2, 2, "A, \x84\r\n"},
+      {"CR LF", "A, a\r\nB, b\r\n", 2, "A, a\r\nB, b\r\nNEW, d\r\n", 1, "B, b\r\n"},
+      {"LF", "A, a\nB, b\n", 2, "A, a\nB, b\nNEW, d\n", 2, "A, a\n"},
+      {"CR", "A, a\rB, b\r", 2, "A, a\rB, b\rNEW, d\r", 1, "B, b\r"},
+      {"mixed: a new line takes the first line end", "A, a\rB, b\nC, c\r\n", 3, "A, a\rB, b\nC, c\r\nNEW, d\r", 2,
+       "A, a\rC, c\r\n"},
+      {"a lone CR line end before a blank line's LF", "A, a\rB, b\n\n", 2, "A, a\rB, b\nNEW, d\r\n\n", 1,
+       "B, b\n\n"},
+      {"no last line end", "A, a\nB, b\nC, c", 3, "A, a\nB, b\nC, c\nNEW, d\n", 3, "A, a\nB, b\n"},
+      {"no line end at all", "A, a", 1, "A, a\r\nNEW, d\r\n", 1, ""},
+      {"blank lines", "\nA, a\n\n\nB,   b  \n\n", 2, "\nA, a\n\n\nB,   b  \nNEW, d\n\n", 1, "\n\n\nB,   b  \n\n"},
+      {"lines of blanks, the last without a line end", "A, a\r\n   \r\nB, b\r\n    ", 2,
+       "A, a\r\n   \r\nB, b\r\nNEW, d\r\n    ", 2, "A, a\r\n   \r\n    "},
+      {"empty names", "  , none\r\nA, a\r\n, none\r\n", 1, "  , none\r\nA, a\r\nNEW, d\r\n, none\r\n", 1,
+       "  , none\r\n, none\r\n"},
+      {"NULs", "A\0, a\r\n\0\r\nB, b\0\r\n"s, 2, "A\0, a\r\n\0\r\nB, b\0\r\nNEW, d\r\n"s, 1, "\0\r\nB, b\0\r\n"s},
+      {"a code-26 tail naming an entry",
+       "A, a\r\nB, b\r\n\x1a"
+       "A, a\r\nno comma\r\n",
+       2,
+       "A, a\r\nB, b\r\nNEW, d\r\n\x1a"
+       "A, a\r\nno comma\r\n",
+       1,
+       "B, b\r\n\x1a"
+       "A, a\r\nno comma\r\n"},
+      {"code 26 right after an entry", "A, a\x1atail", 1, "A, a\r\nNEW, d\r\n\x1atail", 1, "\x1atail"},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "A, \xC3\xA4\r\nB, b\r\n",
+       2,
+       "\xEF\xBB\xBF"
+       "A, \xC3\xA4\r\nB, b\r\nNEW, d\r\n",
+       1,
+       "\xEF\xBB\xBF"
+       "B, b\r\n"},
+      {"only a byte-order mark", "\xEF\xBB\xBF", 0, "\xEF\xBB\xBFNEW, d\r\n", 0, ""},
+      {"empty", "", 0, "NEW, d\r\n", 0, ""},
+      {"one line end", "\n", 0, "\nNEW, d\n", 0, ""},
+      {"only blank lines", "  \r\n\r\n", 0, "  \r\n\r\nNEW, d\r\n", 0, ""},
+      {"code page 437", "A, \x84\r\nB, b\r\n", 2, "A, \x84\r\nB, b\r\nNEW, d\r\n", 2, "A, \x84\r\n"},
   };
   for (const Case& c : cases) {
-    writeFile("SPELL.idx", c.menu.empty() ? c.before : c.menu);
+    writeFile("SPELL.idx", c.before);
     std::filesystem::remove("NEW");
-    const auto meanwhile = [&] { writeFile("SPELL.idx", c.before); };
-    if (c.deleted == 0) {
-      runInSteps([] { return catalogPass(0); },
-                 {{addNew(c.entries), {}, kWaitingForKeys, meanwhile}, {"words{F7}y\r", {}, kReturned}});
-    } else {
-      runInSteps([] { return catalogPass(0); },
-                 {{deleteEntry(c.entries, c.deleted), {}, kWaitingForKeys, meanwhile},
-                  {"y\r", {{12, "Deleted SPELL File named"}}}});
-    }
-    EXPECT_EQ(readFile("SPELL.idx"), c.after) << c.name;
+    menuPass(addNew(c.entries) + "words{F7}y\r");
+    EXPECT_EQ(readFile("SPELL.idx"), c.added) << c.name << ": add";
+    if (c.deleted == 0) continue;
+    writeFile("SPELL.idx", c.before);
+    menuPass(deleteEntry(c.entries, c.deleted) + "y\r");
+    EXPECT_TRUE(rowHas(12, "Deleted SPELL File named")) << c.name;
+    EXPECT_EQ(readFile("SPELL.idx"), c.afterDelete) << c.name << ": delete";
   }
 }
 

@@ -1,8 +1,13 @@
 // The catalog file and the catalog menu, checked on the screen.
 #include "app/catalog.h"
-#include "app/catalog_loop.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "app/app_state.h"
+#include "app/catalog_loop.h"
 #include "app/start_up.h"
 #include "console/console.h"
 #include "dialogs/box.h"
@@ -26,7 +31,9 @@ TEST(CatalogLine, Parsing) {
       {", no name", CatalogLine::Skip, "", ""},
       {"   , no name", CatalogLine::Skip, "", ""},
       {"no comma", CatalogLine::FormatError, "", ""},
-      {"", CatalogLine::FormatError, "", ""},
+      {"  no comma  ", CatalogLine::FormatError, "", ""},
+      {"", CatalogLine::Skip, "", ""},
+      {"    ", CatalogLine::Skip, "", ""},
   };
   for (const Case& c : cases) {
     CatalogLine parsed = parseCatalogLine(c.line);
@@ -72,7 +79,7 @@ TEST_F(CatalogTest, TwoEntriesMenu) {
   EXPECT_EQ(colourAt(17, 33), "7/0") << "shadow row";
   EXPECT_EQ(colourAt(10, 65), "7/0") << "no shadow beside the top border";
   EXPECT_EQ(screen().cell(10, 65).ch, ' ');
-  EXPECT_EQ(catalog.catalogCount, 2);
+  EXPECT_EQ(catalog.count(), 2);
 }
 
 TEST_F(CatalogTest, ChoiceAndEnd) {
@@ -99,23 +106,78 @@ TEST_F(CatalogTest, MissingCatalog) {
   EXPECT_EQ(screen().cursorColumn(), 14) << "the cursor waits after the prompt";
 }
 
+// Blank lines and lines of blanks are no entries: a catalog of nothing else
+// is an empty set ("echo > SPELL.idx" makes one).
+TEST_F(CatalogTest, BlankLinesAreSkipped) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int entries;
+  } cases[] = {
+      {"one line end", "\n", 0},
+      {"blank lines and blanks", "\r\n   \r\n\r\n  ", 0},
+      {"blank lines between entries", "\r\nCAT, animals\r\n\r\n   \r\nDOG, pets\r\n\r\n", 2},
+      {"a line of NULs", std::string("CAT, animals\n\0\0\n", 16), 1},
+  };
+  for (const Case& c : cases) {
+    writeFile("SPELL.idx", c.bytes);
+    EXPECT_EQ(pass(""), kWaitingForKeys) << c.name;
+    EXPECT_EQ(catalog.count(), c.entries) << c.name;
+    EXPECT_TRUE(rowHas(lastBox().top + c.entries + 1, "ADD NEW SPELL FILE")) << c.name;
+  }
+}
+
+// The first line as ever; the second names the line and what is wrong with it.
 TEST_F(CatalogTest, MalformedCatalogs) {
+  std::string longest;  // the most entries a catalog may hold, a blank line among them
+  for (int i = 1; i <= kMaxCatalogEntries; ++i)
+    longest += (i == 2 ? "\r\n" : "") + ("W" + std::to_string(i) + ", w\r\n");
   struct Case {
     const char* name;
     std::string bytes;
     const char* secondLine;
   } cases[] = {
-      {"last line empty", "CAT, animals\r\n\r\n", "Press Enter: "},
-      {"line without comma", "CAT animals\r\n", "Press Enter: "},
-      {"too many entries", "", "The file has more than 97 entries."},
+      {"line without comma", "CAT animals\r\n", "Line 1 has no comma between a name and its description."},
+      {"blank lines counted", "CAT, animals\n\n   \nDOG pets\n",
+       "Line 4 has no comma between a name and its description."},
+      {"a byte-order mark is no line", "\xEF\xBB\xBF" "CAT, a\r\nDOG\r\n",
+       "Line 2 has no comma between a name and its description."},
+      {"the last line without a line end", "CAT, a\rDOG", "Line 2 has no comma between a name and its description."},
+      {"one entry too many", longest + "ONE, more\r\n",
+       "Line 10002 holds entry 10001; a catalog holds at most 10000 entries."},
   };
   for (Case& c : cases) {
-    if (c.bytes.empty())
-      for (int i = 1; i <= 98; ++i) c.bytes += "W" + std::to_string(i) + ", words\r\n";
     writeFile("SPELL.idx", c.bytes);
     EXPECT_EQ(pass("\r"), 0) << c.name;
     EXPECT_EQ(screenRow(1).substr(0, 24), "ERROR IN SPELL.IDX FILE ") << c.name;
-    EXPECT_EQ(screenRow(2).substr(0, std::string(c.secondLine).size()), c.secondLine) << c.name;
+    EXPECT_EQ(screenRow(2), utf8(padText(c.secondLine, 80))) << c.name;
+    EXPECT_TRUE(rowHas(3, "Press Enter: ")) << c.name;
+  }
+  writeFile("SPELL.idx", longest);
+  EXPECT_EQ(pass(""), kWaitingForKeys) << "the most entries a catalog may hold";
+  EXPECT_EQ(catalog.count(), kMaxCatalogEntries);
+}
+
+// Something that is no file under the catalog's name: the first line as for
+// a missing catalog, the second says what stands there.
+TEST_F(CatalogTest, ACatalogThatIsNoFile) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* secondLine;
+  } cases[] = {
+      {"a directory", [] { std::filesystem::create_directory("SPELL.idx"); }, "SPELL.idx is a directory, not a file."},
+      {"a FIFO", [] { ::mkfifo("SPELL.idx", 0644); }, "SPELL.idx is a FIFO (named pipe), not a file."},
+      {"a device", [] { std::filesystem::create_symlink("/dev/null", "SPELL.idx"); },
+       "SPELL.idx is a device, not a file."},
+      {"a link to nothing", [] { std::filesystem::create_symlink("gone", "SPELL.idx"); }, "Press Enter: "},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all("SPELL.idx");
+    c.make();
+    EXPECT_EQ(pass("\r"), 0) << c.name;
+    EXPECT_EQ(screenRow(1).substr(0, 26), "SPELL.IDX FILE NOT FOUND  ") << c.name;
+    EXPECT_TRUE(rowHas(2, c.secondLine)) << c.name;
   }
 }
 
@@ -148,6 +210,48 @@ TEST_F(CatalogTest, GeometryByEntryCount) {
     EXPECT_EQ(lastBox().left, c.boxLeft) << c.entries << " entries";
     EXPECT_EQ(scrollMarkRow() > 0, c.scrolls) << c.entries << " entries";
   }
+}
+
+// A catalog longer than the 97 entries that adding allows: every entry is
+// reached by scrolling, and the last is edited and deleted; adding is
+// refused naming the limit.
+TEST_F(CatalogTest, ALongCatalog) {
+  std::string bytes;
+  for (int i = 1; i <= 300; ++i) bytes += "W" + std::to_string(i) + ", list " + std::to_string(i) + "\r\n";
+  writeFile("SPELL.idx", bytes);
+  writeFile("W300", "cat\r\n");
+
+  EXPECT_EQ(pass("{End}{Up}{Up}{Up}"), kWaitingForKeys);
+  EXPECT_EQ(catalog.count(), 300);
+  EXPECT_EQ(screenRows(2, 6),
+            "                              ┌──Choose file to EDIT OR ADD───┐                 \n"
+            "                              │W285 list 285                  │                 \n"
+            "                              │W286 list 286                  │                 \n"
+            "                              │W287 list 287                  │                 \n"
+            "                              │W288 list 288                  │                 ");
+  EXPECT_EQ(screenRows(18, 22),
+            "                              │W300 list 300                  │                 \n"
+            "                              │ADD NEW SPELL FILE             │                 \n"
+            "                              │Delete a SPELL file            │                 \n"
+            "                              │End This Procedure             ░                 \n"
+            "                              └─Highlight option, Press Enter─┘                 ");
+  EXPECT_EQ(colourAt(18, 33), "15/0") << "W300 is highlighted";
+
+  EXPECT_EQ(pass("{End}{Up}{Up}{Up}{Enter}y\rdog{F7}y\r"), kReturned);
+  EXPECT_EQ(readFile("W300"), "dog\r\n") << "the last entry was edited and saved";
+
+  EXPECT_EQ(pass("{End}{Up}{Up}{Enter}NEW\r"), kWaitingForKeys);
+  EXPECT_TRUE(rowHas(12, "The catalog holds 300 entries; adding stops at 97."));
+  EXPECT_FALSE(fileExists("NEW"));
+
+  EXPECT_EQ(pass("{End}{Up}{Enter}{End}"), kWaitingForKeys);
+  EXPECT_TRUE(rowHas(lastBox().top, "Choose file to Delete or Esc to Cancel"));
+  EXPECT_EQ(colourAt(lastBox().top + lastBox().rows, lastBox().left + 1), "15/0");
+  EXPECT_TRUE(rowHas(lastBox().top + lastBox().rows, "W300 list 300"));
+  EXPECT_EQ(pass("{End}{Up}{Enter}{End}{Enter}y\r"), kWaitingForKeys);
+  EXPECT_TRUE(rowHas(12, "Deleted SPELL File named W300"));
+  EXPECT_EQ(readFile("SPELL.idx"), bytes.substr(0, bytes.find("W300, ")));
+  EXPECT_FALSE(fileExists("W300"));
 }
 
 TEST_F(CatalogTest, EmptyCatalogFirstItemIsAdd) {

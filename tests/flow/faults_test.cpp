@@ -272,7 +272,7 @@ TEST_F(FaultsTest, BadCatalogs) {
     if (c.entries < 0) {
       EXPECT_TRUE(rowHas(1, "ERROR IN SPELL.IDX FILE")) << c.name;
     } else {
-      EXPECT_EQ(catalog.catalogCount, c.entries) << c.name;
+      EXPECT_EQ(catalog.count(), c.entries) << c.name;
     }
   }
   std::filesystem::remove("SPELL.idx");

@@ -261,6 +261,8 @@ TEST_F(RealFilesTest, AsAnUnprivilegedUser) {
          ::chmod("W", 0666);
        },
        kDeleteFirst, {}, "Could not rewrite SPELL.idx:", "cat\r\n", "W, words\r\n"},
+      {"a catalog we may not read is named with the reason", [] { ::chmod("SPELL.idx", 0600); }, "\r", {},
+       "SPELL.idx: Permission denied", "cat\r\n", "W, words\r\n"},
   };
   for (const Case& c : cases) {
     ::chmod(".", 0777);
