@@ -15,10 +15,16 @@ namespace {
 
 const Text kNoLine;
 
-// A code the screen would act on, or (in a UTF-8 file) show as a glyph and
-// so change on saving.
+// The codes the PC screen acted on when printed (bell, tab, line breaks,
+// home, clear, cursor moves): no word holds one but by mistake, and a tab
+// shows as a blank, which a save would write.
+bool isScreenControl(char32_t c) { return c == 7 || (c >= 9 && c <= 13) || (c >= 28 && c <= 31); }
+
+// A code that is no letter of a word: a screen control, or (in a UTF-8 file)
+// any control code, which the screen shows as a glyph and so would change on
+// saving.
 bool isControl(char32_t c, Encoding encoding) {
-  return actsAsControl(c) || (encoding == Encoding::Utf8 && (c < 0x20 || c == 0x7F));
+  return isScreenControl(c) || (encoding == Encoding::Utf8 && (c < 0x20 || c == 0x7F));
 }
 
 }  // namespace
@@ -53,7 +59,7 @@ LineFit lineFit(TextView line, Encoding encoding) {
 Text fittedLine(Text line) {
   if (line.size() > static_cast<size_t>(kLineColumns)) line.resize(kLineColumns);
   for (char32_t& c : line)
-    if (c < 0x20 || c == 0x7F) c = actsAsControl(c) || c == 0x7F ? U' ' : c;
+    if (c < 0x20 || c == 0x7F) c = isScreenControl(c) || c == 0x7F ? U' ' : c;
   return line;
 }
 

@@ -41,7 +41,7 @@ int columnAfterLine(int n);
 void setLine(int n, Text text);
 
 // Whether a line from a file can be shown and read back as it stands: at
-// most 79 characters, no code that printing acts on (a tab, a bell...; in a
+// most 79 characters, no code the PC screen acted on (a tab, a bell...; in a
 // UTF-8 file any control code, which the screen would show as a glyph), and
 // every character one cell wide (no wide, combining or zero-width ones).
 enum class LineFit { Fits, TooLong, Control, NotOneCell };
