@@ -52,6 +52,6 @@ int main(int argc, char** argv) {
   }
   terminal->present(wordsets::screen());
   terminal->restore();
-  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  if (!note.empty()) std::fprintf(stderr, "%s\n", terminal->noteText(note).c_str());
   return status;
 }

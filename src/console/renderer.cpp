@@ -48,6 +48,18 @@ Sgr sgrOf(int fg, int bg, int colours) {
 
 }  // namespace
 
+std::string terminalText(std::string_view bytes, bool utf8) {
+  std::string out;
+  for (char32_t c : fromUtf8(bytes)) {
+    const char32_t shown = c == U'\n' ? c : c == U'\uFFFD' ? U'?' : shownCharacter(c);
+    if (utf8)
+      appendUtf8(out, shown);
+    else
+      out.push_back(shown < 0x80 ? static_cast<char>(shown) : '?');
+  }
+  return out;
+}
+
 void Renderer::invalidate() {
   for (auto& row : known_) row.fill(false);
   row_ = column_ = 0;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "console/screen.h"
 
@@ -36,6 +37,12 @@ struct Sgr {
   bool bold = false, reverse = false;
 };
 
+// Text written to the terminal outside the screen (the note printed after
+// the terminal is given back, which names files): its characters as a cell
+// would show them, its line ends kept; a byte that is no UTF-8 (a code page
+// 437 file name) as '?'; without UTF-8, ASCII with '?' for the rest.
+std::string terminalText(std::string_view bytes, bool utf8);
+
 class Renderer {
  public:
   explicit Renderer(TerminalTraits traits) : traits_(std::move(traits)) { invalidate(); }
@@ -48,6 +55,8 @@ class Renderer {
 
   // Colours and modes back to the terminal's defaults (before the program ends).
   std::string reset();
+
+  bool utf8() const { return traits_.utf8; }
 
  private:
   struct Pen {

@@ -10,7 +10,6 @@ void Screen::reset() {
   bg_ = 0;
   clear();
   cursorVisible_ = true;
-  bells_ = 0;
 }
 
 void Screen::blankRow(int r) {
@@ -77,51 +76,16 @@ void Screen::lineBreak() {
   }
 }
 
-// Codes that act as controls when printed: 7 bell, 9 tab (to the next column
-// 1 + 8k), 10 and 13 line break, 11 cursor home, 12 clear screen, 28-31 cursor
-// right, left, up, down (staying on the screen). All other codes show a glyph.
-void Screen::control(char32_t code) {
-  switch (code) {
-    case 7: ++bells_; break;
-    case 9:
-      do putCode(' ');
-      while (!wrapPending_ && (column_ - 1) % 8 != 0);
-      break;
-    case 10:
-    case 13: lineBreak(); break;
-    case 11:
-      row_ = column_ = 1;
-      wrapPending_ = false;
-      break;
-    case 12: clear(); break;
-    case 28:
-      if (column_ < kScreenColumns) ++column_;
-      wrapPending_ = false;
-      break;
-    case 29:
-      if (column_ > 1) --column_;
-      wrapPending_ = false;
-      break;
-    case 30:
-      if (row_ > 1) --row_;
-      wrapPending_ = false;
-      break;
-    case 31:
-      if (row_ < kScreenRows) ++row_;
-      wrapPending_ = false;
-      break;
-    default: break;
-  }
+char32_t shownCharacter(char32_t code) {
+  if (code == U'\t') return U' ';
+  if (code < 0x20 || code == 0x7F) return cp437Glyph(static_cast<unsigned char>(code));
+  if (code >= 0x80 && code <= 0x9F) return U'?';
+  return code;
 }
 
 void Screen::putCode(char32_t code) {
-  if (actsAsControl(code)) {
-    control(code);
-    return;
-  }
-  if (code < 0x20 || code == 0x7F) code = cp437Glyph(static_cast<unsigned char>(code));  // 0 shows as a blank
   if (wrapPending_) lineBreak();
-  cells_[row_ - 1][column_ - 1] = Cell{code, static_cast<unsigned char>(fg_), static_cast<unsigned char>(bg_)};
+  cells_[row_ - 1][column_ - 1] = Cell{shownCharacter(code), static_cast<unsigned char>(fg_), static_cast<unsigned char>(bg_)};
   if (column_ == kScreenColumns)
     wrapPending_ = true;
   else
@@ -138,12 +102,6 @@ int Screen::cursorColumn() const { return wrapPending_ ? 1 : column_; }
 char32_t Screen::screenChar(int row, int column) const {
   if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) fail(kIllegalFunctionCall);
   return cells_[row - 1][column - 1].ch;
-}
-
-int Screen::takeBells() const {
-  int n = bells_;
-  bells_ = 0;
-  return n;
 }
 
 std::string Screen::row(int r) const {

@@ -15,15 +15,18 @@ constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
 constexpr int kTextWindowBottom = 24;  // rows 1-24 scroll; row 25 never does
 
-// Codes that print acts on instead of showing a glyph: 7 bell, 9 tab, 10-13
-// line break, home and clear, 28-31 cursor moves.
-constexpr bool actsAsControl(char32_t code) {
-  return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
-}
+// What a cell shows for a printed character. Printing never acts: the
+// program's own texts hold no control codes, and the rest (descriptions,
+// names, word file lines, typed and searched text) come from files and
+// keyboards, where a bell, a form feed or an escape sequence must neither
+// ring, clear nor reach the terminal. So 1-31 and 127 show their code page
+// 437 glyphs, except that 0 and a tab show as a blank (a tab in a
+// description must not push the menu's columns apart), and the C1 controls
+// U+0080-U+009F, which have no glyph and which a terminal would obey, as '?'.
+char32_t shownCharacter(char32_t code);
 
-// A cell holds a character that takes one cell. The codes the screen has
-// always shown as glyphs (1-31 but the controls, 127, and the code page 437
-// bytes the program draws with) are held as their code page 437 glyphs.
+// A cell holds a character that takes one cell, never a control code: the
+// renderer writes cells as they stand.
 struct Cell {
   char32_t ch = 32;       // the character shown
   unsigned char fg = 7;   // 0-15, PC palette
@@ -63,9 +66,6 @@ class Screen {
   char32_t screenChar(int row, int column) const;
   const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
 
-  // Bells rung by printing code 7 since the last call.
-  int takeBells() const;
-
   // Test views: one row as code page 437 bytes ('?' where it has none), as
   // UTF-8, and the whole screen as UTF-8 lines.
   std::string row(int r) const;
@@ -74,7 +74,6 @@ class Screen {
 
  private:
   void putCode(char32_t code);
-  void control(char32_t code);
   void scrollTextWindow();
   void blankRow(int r);
 
@@ -83,7 +82,6 @@ class Screen {
   bool cursorVisible_ = true;
   bool wrapPending_ = false;  // a character went into column 80; the next one wraps first
   int fg_ = 7, bg_ = 0;
-  mutable int bells_ = 0;  // taken by the backend when it presents the screen
 };
 
 }  // namespace wordsets

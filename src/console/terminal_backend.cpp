@@ -212,13 +212,13 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& reason) {
   const std::string term = termEnv ? termEnv : "";
   int error = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {  // 0 is terminfo's OK
-    reason = "wordsets: unknown terminal type '" + term + "'";
+    reason = "wordsets: unknown terminal type '" + terminalText(term, utf8Locale()) + "'";
     return nullptr;
   }
   // The renderer speaks ECMA-48 (the ANSI terminals: xterm, tmux, screen, the
   // Linux console); a terminal that places its cursor otherwise is refused.
   if (cap("cup").rfind("\x1b[", 0) != 0) {
-    reason = "wordsets: the terminal type '" + term +
+    reason = "wordsets: the terminal type '" + terminalText(term, utf8Locale()) +
              "' cannot place the cursor the ANSI way; a full-screen ANSI terminal is needed";
     return nullptr;
   }
@@ -312,8 +312,7 @@ void TerminalBackend::present(const Screen& screen) {
     renderer_.invalidate();
     showingTooSmall_ = false;
   }
-  std::string out(static_cast<size_t>(screen.takeBells()), '\a');
-  out += renderer_.update(screen);
+  const std::string out = renderer_.update(screen);
   if (!out.empty()) write(out);
 }
 

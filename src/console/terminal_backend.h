@@ -26,6 +26,9 @@ class TerminalBackend : public Backend {
   // Gives the terminal back (also done by the destructor and on a crash).
   void restore();
 
+  // A note for the terminal once it is given back, as terminalText shows it.
+  std::string noteText(std::string_view note) const { return terminalText(note, renderer_.utf8()); }
+
  private:
   TerminalBackend(TerminalTraits traits, KeyDecoder decoder)
       : renderer_(std::move(traits)), decoder_(std::move(decoder)) {}

@@ -152,6 +152,11 @@ Next typeKey(const std::string& key) {
     editor.lineDirty = true;
     if (insertChar(c) == InsertOutcome::Done) return Next::Status;
   }
+  // Typed over the cursor from the margin on, the key needs a wrap.
+  if (editor.editColumn >= editor.rightMargin && wrapRefusedHere()) {
+    playTune("o1c64");
+    return Next::Key;
+  }
   print(key);
   editor.lineDirty = true;
   return Next::Column;
@@ -173,7 +178,8 @@ Next dispatch(const std::string& key) {
 
 // Repaints the cell under the cursor in its proper colours (the block's, or
 // the text's), then either wraps (the key just typed passed the margin) or
-// waits for the next key.
+// waits for the next key. Where a wrap was refused the cursor stays past the
+// margin, and no wrap is tried again until it moves or a line is freed.
 Next cellRefresh(const std::string& key) {
   const char32_t ch = screenChar(editor.editRow, editor.editColumn);
   const int line = cursorLine();
@@ -182,16 +188,14 @@ Next cellRefresh(const std::string& key) {
   if (inBlock) highlightColours();
   print(ch);
   if (inBlock) textColours();
-  if (editor.editColumn > editor.rightMargin) {
-    wrapAtMargin(key == " ");
-    return Next::Column;
-  }
+  if (editor.editColumn > editor.rightMargin && !wrapRefusedHere() && wrapAtMargin(key == " ")) return Next::Column;
   locate(editor.editRow, editor.editColumn);
   return Next::Key;
 }
 
 // The cursor's line and column in the status row, then the next key.
 std::string nextKey() {
+  if (!wrapRefusedHere()) editor.wrapRefused.reset();
   highlightColours();
   locate(1, 12, false);
   print(" ");

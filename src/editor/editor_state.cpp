@@ -23,6 +23,7 @@ void openText(EditorText text) {
   for (Text& line : editor.lines) line.clear();
   std::move(text.lines.begin(), text.lines.end(), std::next(editor.lines.begin()));
   editor.lineCount = static_cast<int>(text.lines.size());
+  editor.wrapRefused.reset();
   editor.fileName = std::move(text.fileName);
   editor.fileEncoding = text.encoding;
   editor.mergeReadAs = text.mergeReadAs;

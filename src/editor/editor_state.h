@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,15 @@ constexpr char32_t kEndArrow = U'\u2190';  // code page 437's 27, shown in colum
 constexpr int kPageStep = 11;
 constexpr int kRowAfterBottomWrap = 13;
 
+// Where a wrap was refused for want of line room: the cursor's line and
+// column, and the line count then.
+struct WrapRefusal {
+  int line = 0;
+  int column = 0;
+  int lineCount = 0;
+  bool operator==(const WrapRefusal&) const = default;
+};
+
 struct EditorState {
   std::array<Text, kMaxLines + 1> lines;          // lines 1..lineCount; 0 and the rest empty
   int lineCount = 0;                              // the last line in use
@@ -44,6 +54,7 @@ struct EditorState {
   bool insertMode = false;                        // typing inserts (else it overwrites)
   int rightMargin = kWidestMargin;                // last editable column (Ctrl-L: 20..75)
   bool wrapJoin = false;                          // the next insert-mode wrap puts carried words before the next line
+  std::optional<WrapRefusal> wrapRefused;         // while it stands, a key that needs a wrap only beeps
   bool textHeld = false;                          // from openText until letGoOfText: a hang-up keeps the text
   bool waitingInWindow = false;                   // the key loop waits: the cursor's row is on the screen
   bool mergedThisRun = false;  // a merge ran since the editor started: a failure restarts the program

@@ -15,13 +15,16 @@ namespace {
 
 const Text kNoLine;
 
-// A code the screen would act on, or (in a UTF-8 file) show as a glyph and
-// so change on saving.
+// A code that is no letter of a word: a screen control, or (in a UTF-8 file)
+// any control code, which the screen shows as a glyph and so would change on
+// saving.
 bool isControl(char32_t c, Encoding encoding) {
-  return actsAsControl(c) || (encoding == Encoding::Utf8 && (c < 0x20 || c == 0x7F));
+  return isScreenControl(c) || (encoding == Encoding::Utf8 && (c < 0x20 || c == 0x7F));
 }
 
 }  // namespace
+
+bool isScreenControl(char32_t c) { return c == 7 || (c >= 9 && c <= 13) || (c >= 28 && c <= 31); }
 
 const Text& bufferLine(int n) {
   if (n < 0 || n > kMaxLines) return kNoLine;
@@ -55,7 +58,7 @@ char32_t firstNotOneCell(TextView line, Encoding encoding) {
 Text fittedLine(Text line) {
   if (line.size() > static_cast<size_t>(kLineColumns)) line.resize(kLineColumns);
   for (char32_t& c : line)
-    if (c < 0x20 || c == 0x7F) c = actsAsControl(c) || c == 0x7F ? U' ' : c;
+    if (c < 0x20 || c == 0x7F) c = isScreenControl(c) || c == 0x7F ? U' ' : c;
   return line;
 }
 

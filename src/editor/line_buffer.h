@@ -10,6 +10,11 @@
 
 namespace wordsets {
 
+// The codes the PC screen acted on when printed (bell, tab, line breaks,
+// home, clear, cursor moves): no word holds one but by mistake, and a tab
+// shows as a blank, which a save would write.
+bool isScreenControl(char32_t c);
+
 // The 79 cells of the cursor's row (columns 1-79). Column 80 is never read,
 // so the end-of-text arrow never enters a line.
 Text readScreenRow();
@@ -47,7 +52,7 @@ int columnAfterLine(int n);
 void setLine(int n, Text text);
 
 // Whether a line from a file can be shown and read back as it stands: at
-// most 79 characters, no code that printing acts on (a tab, a bell...; in a
+// most 79 characters, no code the PC screen acted on (a tab, a bell...; in a
 // UTF-8 file any control code, which the screen would show as a glyph), and
 // every character one cell wide (no wide, combining or zero-width ones).
 enum class LineFit { Fits, TooLong, Control, NotOneCell };

@@ -22,6 +22,8 @@ void storeRowText(const Text& row) {
   if (line > editor.lineCount) editor.lineCount = line;
 }
 
+WrapRefusal here() { return {cursorLine(), editor.editColumn, editor.lineCount}; }
+
 }  // namespace
 
 void warnNoLineRoom() {
@@ -39,6 +41,19 @@ void refuseForLineRoom(const Text& row) {
   editor.lineDirty = false;
   warnNoLineRoom();
   redrawWindow();
+}
+
+bool wrapRefusedHere() { return editor.wrapRefused == here(); }
+
+void refuseWrap(const Text& row) {
+  if (wrapRefusedHere()) {
+    playTune("o1c64");
+    return;
+  }
+  const int column = editor.editColumn;  // the repaint puts a column past the margin back to its start
+  refuseForLineRoom(row);
+  editor.editColumn = column;
+  editor.wrapRefused = here();
 }
 
 bool shiftLines(int from, int by) {

@@ -32,6 +32,18 @@ void warnNoLineRoom();
 // shown and the window repainted from the buffer.
 void refuseForLineRoom(const Text& row);
 
+// A wrap that needs line room it cannot have. The first refusal where the
+// cursor stands keeps the row and warns (refuseForLineRoom), the cursor
+// staying in its column; while the refusal stands (wrapRefusedHere) any
+// further one only beeps, so that keys typed on do not bring the box back
+// again and again.
+void refuseWrap(const Text& row);
+
+// Whether a wrap was refused where the cursor stands, no line having been
+// freed since. The key loop drops a refusal that no longer holds before
+// each key, so that a cursor that moved away and back warns again.
+bool wrapRefusedHere();
+
 // Joins line d onto line u, as much of it as fits before the right margin.
 void joinLines(int u, int d);
 

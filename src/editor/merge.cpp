@@ -66,7 +66,7 @@ std::string firstUnfitLine(const std::vector<Text>& lines, Encoding from) {
 void takeGlyphs(std::vector<Text>& lines) {
   for (Text& line : lines)
     for (char32_t& c : line)
-      if ((c < 0x20 || c == 0x7F) && !actsAsControl(c)) c = cp437Glyph(static_cast<unsigned char>(c));
+      if ((c < 0x20 || c == 0x7F) && !isScreenControl(c)) c = cp437Glyph(static_cast<unsigned char>(c));
 }
 
 void merge(const std::string& name) {

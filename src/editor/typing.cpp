@@ -56,7 +56,7 @@ InsertOutcome insertChar(char32_t c) {
   const bool join = editor.wrapJoin && static_cast<int>(next.size() + carried.size()) <= editor.rightMargin - 1;
   const int newCount = join ? std::max(editor.lineCount, line + 1) : std::max(editor.lineCount + 1, line + 1);
   if (line + 1 > kMaxLines || (!join && newCount >= kMaxLines)) {
-    refuseForLineRoom(row);
+    refuseWrap(row);
     return InsertOutcome::Done;
   }
   setLine(line, head + typed + kept);
@@ -74,7 +74,7 @@ InsertOutcome insertChar(char32_t c) {
   return InsertOutcome::Done;
 }
 
-void wrapAtMargin(bool blankTyped) {
+bool wrapAtMargin(bool blankTyped) {
   setCursorVisible(false);
   const Text row = readScreenRow();
   int p = 0;
@@ -89,13 +89,14 @@ void wrapAtMargin(bool blankTyped) {
   const bool bottomRow = editor.editRow >= kLastWindowRow;
   const int newCount = std::max(line, editor.lineCount) + (lastLine && !bottomRow ? 0 : 1);
   if (p > 0 && (line + 1 > kMaxLines || newCount >= kMaxLines)) {
-    refuseForLineRoom(row);
-    p = 0;  // the word stays where it is, as when it fills the line
+    refuseWrap(row);
+    locate(editor.editRow, editor.editColumn);
+    return false;
   }
   if (p == 0) {
     editor.editColumn = editor.rightMargin - 1;
     locate(editor.editRow, editor.editColumn);
-    return;
+    return true;
   }
   editor.wrapText = trimLeft(trimRight(textFrom(row, p)));
   if (blankTyped) editor.wrapText += U' ';
@@ -118,7 +119,7 @@ void wrapAtMargin(bool blankTyped) {
     editor.editRow += 1;
     locate(editor.editRow, kLeftMargin);
     print(editor.wrapText);
-    return;
+    return true;
   }
   openLineAt(line + 1);
   editor.lineCount += 1;
@@ -127,6 +128,7 @@ void wrapAtMargin(bool blankTyped) {
   editor.editColumn = static_cast<int>(editor.wrapText.size()) + kLeftMargin;
   scrollDown(kPageStep);
   locate(editor.editRow, editor.editColumn);
+  return true;
 }
 
 void toggleInsert() {

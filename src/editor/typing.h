@@ -14,8 +14,10 @@ enum class InsertOutcome { TypeOver, Done };
 InsertOutcome insertChar(char32_t c);
 
 // The cursor has passed the right margin: the last word goes on to the next
-// line. A blank typed at the margin goes with it.
-void wrapAtMargin(bool blankTyped);
+// line. A blank typed at the margin goes with it. False when the wrap needs
+// a line the buffer cannot have (refuseWrap): the text and the cursor stay
+// as they were, the cursor past the margin.
+bool wrapAtMargin(bool blankTyped);
 
 void toggleInsert();
 void setLineLength();

@@ -243,17 +243,49 @@ TEST_F(EditorTest, TheBufferNeverReaches1000Lines) {
   EXPECT_EQ(line(1), "Xine 1") << "the typed row is kept";
   EXPECT_EQ(place().editRow, 3);
 
-  auto t = numbered(999);
-  t[0] = std::string(68, 'x') + " abcde";
-  text(t);
-  edit("{End}f{Enter}");
-  EXPECT_EQ(lines().size(), 999u) << "a wrap that needs a line is refused";
-  EXPECT_EQ(line(1), std::string(68, 'x') + " abcdef") << "and the text stays as typed";
-  EXPECT_EQ(line(2), "line 2");
-
   text(numbered(5));
   EXPECT_TRUE(shiftLines(2, 0));
   EXPECT_EQ(lines(), numbered(5)) << "shifting by 0 changes nothing";
+}
+
+// A wrap that needs a line beyond the limit is refused: the first time with
+// the warning, whose closing key is swallowed; the text and the cursor then
+// stay as they were (the cursor past the margin, after the letter typed), and
+// further keys that need a wrap only beep, until the cursor moves or a line
+// is freed. No letter is ever overwritten.
+TEST_F(EditorTest, ARefusedWrapKeepsEveryLetter) {
+  const std::string word = std::string(68, 'x') + " abcde";  // End stops at 75, the margin
+  struct Case {
+    const char* name;
+    int lines;
+    std::string script;
+    std::string line1, line2;
+    int column;    // where the cursor stands after the keys
+    size_t beeps;  // the box came back instead of a beep: the key after it would be swallowed
+  } cases[] = {
+      {"overwrite at the margin", 999, "{End}f{Enter}", word + "f", "line 2", 76, 0},
+      {"then letters and a blank", 999, "{End}f{Enter}gh i", word + "f", "line 2", 76, 4},
+      {"a text of 1000 lines", 1000, "{End}f{Enter}gh", word + "f", "line 2", 76, 2},
+      {"insert mode at the margin", 999, "{Ins}{End}f{Enter}gh", word + "f", "line 2", 76, 2},
+      {"insert mode inside the line", 999, "{Ins}Q{Enter}RS", word, "line 2", 1, 2},
+      {"Backspace moves: the warning again", 999, "{End}f{Enter}{Bksp}g{Enter}h", word + "g", "line 2", 76, 1},
+      {"a line freed: the wrap goes ahead", 999, "{End}f{Enter}{Down}{Ctrl-Y}{Up}{End}f", std::string(68, 'x') + " ",
+       "abcdef", 7, 0},
+  };
+  for (const Case& c : cases) {
+    auto t = numbered(c.lines);
+    t[0] = word;
+    text(t);
+    backend_.tunes.clear();
+    edit(c.script);
+    EXPECT_EQ(place().editColumn, c.column) << c.name;
+    EXPECT_EQ(backend_.tunes.size(), c.beeps) << c.name;
+    text(t);
+    edit(c.script + "{F7}");
+    EXPECT_EQ(lines().size(), static_cast<size_t>(c.lines)) << c.name;
+    EXPECT_EQ(line(1), c.line1) << c.name;
+    EXPECT_EQ(line(2), c.line2) << c.name;
+  }
 }
 
 }  // namespace

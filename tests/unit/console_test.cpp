@@ -56,18 +56,36 @@ TEST(Screen, CursorRowWhilePendingGoesToTheNextRow) {
   EXPECT_FALSE(s.wrapPending()) << "locate ends a pending wrap";
 }
 
-TEST(Screen, ControlCodesActAndOthersShowGlyphs) {
-  Screen s;
-  s.locate(3, 1);
-  s.print(std::string("a\tb"));
-  EXPECT_EQ(s.row(3).substr(0, 10), "a       b ");
-  s.locate(4, 1);
-  s.print(std::string("\x01\x1b\x7f", 3));
-  EXPECT_EQ(s.row(4).substr(0, 3), std::string("\x01\x1b\x7f", 3)) << "1, 27 and 127 are glyphs";
-  s.locate(5, 5);
-  s.print("\x07");
-  EXPECT_EQ(s.takeBells(), 1);
-  EXPECT_EQ(s.cursorColumn(), 5) << "a bell moves nothing";
+// Nothing printed acts on the screen or reaches the terminal as a control:
+// each code takes one cell and shows a glyph, so that texts from files and
+// keyboards keep their columns.
+TEST(Screen, EveryCodeShowsAGlyphInOneCell) {
+  struct Case {
+    const char* name;
+    std::u32string printed;
+    std::u32string shown;
+  } cases[] = {
+      {"bell", U"a\u0007b", U"a\u2022b"},
+      {"tab as one blank", U"a\tb", U"a b"},
+      {"line feed and carriage return", U"a\n\rb", U"a\u25D9\u266Ab"},
+      {"home and form feed", U"a\u000B\u000Cb", U"a\u2642\u2640b"},
+      {"cursor moves 28-31", U"\u001C\u001D\u001E\u001F", U"\u221F\u2194\u25B2\u25BC"},
+      {"escape and the house", U"\u001B]0;x\u007F", U"\u2190]0;x\u2302"},
+      {"C1 controls", U"\u0080\u009B6n\u009D\u009F", U"??6n??"},
+      {"Latin-1 stays", U"\u00A0\u00E9", U"\u00A0\u00E9"},
+      {"zero as a blank", std::u32string(1, U'\0') + U"z", U" z"},
+  };
+  for (const Case& c : cases) {
+    Screen s;
+    s.locate(3, 5);
+    s.print(TextView(c.printed));
+    std::u32string cells;
+    for (size_t i = 0; i < c.shown.size(); ++i) cells += s.screenChar(3, 5 + static_cast<int>(i));
+    EXPECT_EQ(cells, c.shown) << c.name;
+    EXPECT_EQ(s.cursorRow(), 3) << c.name;
+    EXPECT_EQ(s.cursorColumn(), 5 + static_cast<int>(c.printed.size())) << c.name << ": one cell a code";
+    EXPECT_EQ(s.row(1), std::string(80, ' ')) << c.name;
+  }
 }
 
 TEST(Screen, ScreenCharReadsZeroAsBlankAndRangeIsChecked) {

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "common/terminal_controls.h"
 #include "text/cp437.h"
 #include "console/screen.h"
 
@@ -188,6 +189,62 @@ TEST(Renderer, AsciiBoxesWithoutALineDrawingSet) {
   s.print(fromCp437(std::string("\xda\xc4\xbf") + "\xb3\x1b\xb3" + "\xc0\xc4\xd9" + "\x82"));
   const std::string out = renderer.update(s);
   EXPECT_NE(out.find("+-+|<|+-+?"), std::string::npos) << out;
+}
+
+// Text from files and keyboards reaches the terminal as glyphs only: nothing
+// in it sets a title, writes the clipboard, asks for a report, rings or
+// clears, on a UTF-8 terminal or on one with a line-drawing set.
+TEST(Renderer, HostileTextReachesTheTerminalOnlyAsGlyphs) {
+  for (const bool utf8 : {true, false}) {
+    TerminalTraits traits;
+    traits.utf8 = utf8;
+    if (!utf8) {
+      traits.enterLineDrawing = "\x1b(0";
+      traits.exitLineDrawing = "\x1b(B";
+      traits.lineDrawing[196] = 'q';
+    }
+    for (const test::HostileText& h : test::hostileTexts()) {
+      const std::string name = std::string(h.name) + (utf8 ? ", UTF-8" : ", line drawing");
+      EXPECT_FALSE(test::strayControls(h.text, utf8).empty()) << name << ": written as it stands, it would act";
+      Renderer renderer(traits);
+      Emulator emulator;
+      Screen screen;
+      screen.locate(3, 5);
+      screen.print(h.text);
+      screen.setColour(0, 7);
+      screen.locate(24, 60);
+      screen.print(fromCp437("\xc4") + fromUtf8(h.text));
+      const std::string bytes = renderer.update(screen);
+      EXPECT_EQ(test::strayControls(bytes, utf8), std::vector<std::string>{}) << name;
+      if (!utf8) continue;
+      emulator.feed(bytes);
+      EXPECT_EQ(emulator.differenceFrom(screen, true), "") << name;
+    }
+  }
+}
+
+// The note after the terminal is given back names files, whose names come
+// from catalogs: shown as the screen shows characters, never obeyed.
+TEST(Renderer, TerminalTextOutsideTheScreen) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool utf8;
+    std::string shown;
+  } cases[] = {
+      {"plain", "wordsets: the text is kept in W.save\nnext", true, "wordsets: the text is kept in W.save\nnext"},
+      {"title and bell", "a\x1b]0;t\x07", true, "a\u2190]0;t\u2022"},
+      {"tab and form feed", "a\tb\x0c", true, "a b\u2640"},
+      {"C1 CSI as a character", "a\xc2\x9b" "6n", true, "a?6n"},
+      {"a code page 437 byte", "a\x9b" "6n\x82", true, "a?6n?"},
+      {"accents kept", "caf\xc3\xa9", true, "caf\xc3\xa9"},
+      {"without UTF-8", "caf\xc3\xa9 \x1b[6n", false, "caf? ?[6n"},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = terminalText(c.bytes, c.utf8);
+    EXPECT_EQ(shown, c.shown) << c.name;
+    EXPECT_EQ(test::strayControls(shown, c.utf8), std::vector<std::string>{}) << c.name;
+  }
 }
 
 }  // namespace
