@@ -21,6 +21,7 @@ using wordsets::e2e::PtySession;
 using Clock = std::chrono::steady_clock;
 
 using wordsets::bench::statusValue;
+using wordsets::bench::ioValue;
 
 namespace {
 
@@ -162,13 +163,30 @@ int main(int argc, char** argv) {
   s.keys(typing);
   row("burst of 500 typed keys, time per key", millisSince(t0) / 500.0, "ms");
 
+  // The text typed above is not on disk: it is put aside in its journal two
+  // seconds after the first key, and from then on the program sleeps.
   s.waitQuiet();
+  usleep(2'500'000);
   long long ticks = cpuTicks(s.pid());
   long long switches = statusValue(s.pid(), "voluntary_ctxt_switches:");
   usleep(2'000'000);
-  row("CPU while idle for 2 s", (cpuTicks(s.pid()) - ticks) * 1000.0 / sysconf(_SC_CLK_TCK), "ms");
-  row("wake-ups while idle for 2 s", static_cast<double>(statusValue(s.pid(), "voluntary_ctxt_switches:") - switches),
+  row("CPU idle 2 s, unsaved text put aside", (cpuTicks(s.pid()) - ticks) * 1000.0 / sysconf(_SC_CLK_TCK), "ms");
+  row("wake-ups idle 2 s, unsaved text put aside", static_cast<double>(statusValue(s.pid(), "voluntary_ctxt_switches:") - switches),
       "count");
+
+  // What the journal writes while someone types steadily: the bytes handed to
+  // write() that did not go to the terminal. 1000 keys at 50 a second.
+  const long long written = ioValue(s.pid(), "wchar:");
+  mark = s.bytesWritten();
+  for (int i = 0; i < 1000; ++i) {
+    s.sendNow(std::string(1, static_cast<char>('a' + i % 26)));
+    usleep(20'000);
+  }
+  s.waitQuiet();
+  usleep(2'500'000);
+  row("journal bytes per 1000 keys typed, 50/s",
+      static_cast<double>(ioValue(s.pid(), "wchar:") - written - static_cast<long long>(s.bytesWritten() - mark)),
+      "bytes");
   row("peak resident memory, 1000-line file loaded", static_cast<double>(statusValue(s.pid(), "VmHWM:")), "KiB");
   kill(s.pid(), SIGKILL);
   return 0;

@@ -36,7 +36,7 @@ void thousandLines() {
 
 // The edit flow's load: the file read, then handed to the editor.
 void loadIntoEditor(const std::string& name) {
-  LoadedFile file = loadWordFile(name);
+  LoadedFile file = loadWordFile(name, ReadAs::Guess);
   openText({name, file.encoding, std::move(file.lines)});
 }
 
