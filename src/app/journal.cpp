@@ -350,7 +350,10 @@ std::optional<RecoveredText> offerJournals(const std::string& diskName, const st
       return RecoveredText{j.lines, j.encoding, j.base, j.path};
     try {
       const std::string kept = keepJournal(diskName, j);
-      showMessage({lineNaming("Its text is kept in ", kept, ";"), lineNaming("", shownName, " opens as it is on disk.")});
+      if (kept.find('/') != std::string::npos)  // the state directory's: its end tells it
+        showMessage({lineNaming("Its text is kept (", shownName, " opens as it is on disk) in"), pathLine(kept)});
+      else
+        showMessage({lineNaming("Its text is kept in ", kept, ";"), lineNaming("", shownName, " opens as it is on disk.")});
     } catch (const Failure& failure) {
       showMessage({"Its text could not be kept: " + plainText(failure), "and stays to be offered again next time."});
     }
@@ -401,7 +404,7 @@ void keepUnlistedJournals(const std::vector<std::string>& listedDiskNames) {
   if (kept.empty()) return;
   std::string names = kept.front();
   for (size_t i = 1; i < kept.size(); ++i) names += ", " + kept[i];
-  showMessage({"Unsaved text of files not in the catalog is kept in", cutText(names, 66)});
+  showMessage({"Unsaved text of files not in the catalog is kept in", pathLine(names)});
 }
 
 }  // namespace wordsets

@@ -86,15 +86,6 @@ std::string dateTime(long long seconds) {
   return text;
 }
 
-// A path and a full stop as a message line, the path's start cut where it
-// is too long (its end, the file's own name, is what tells it).
-std::string pathLine(const std::string& path) {
-  constexpr size_t kRoom = 66 - 1;
-  const size_t length = textLength(path);
-  if (length <= kRoom) return path + ".";
-  const std::string start = cutText(path, length - (kRoom - 3));
-  return "..." + path.substr(start.size()) + ".";
-}
 
 // Keeps a leftover's bytes as a new kept file of the word file: W.save, else
 // (a directory we may not write) in the state directory, named by W's full

@@ -126,13 +126,27 @@ std::string lineNaming(const std::string& before, const std::string& name, const
   return before + cutText(name, kRoom > rest ? kRoom - rest : 0) + after;
 }
 
+// A path and a full stop as a message line, the path's start cut where it
+// is too long (its end, the file's own name, is what tells it).
+std::string pathLine(const std::string& path) {
+  constexpr size_t kRoom = 66 - 1;
+  const size_t length = textLength(path);
+  if (length <= kRoom) return path + ".";
+  const std::string start = cutText(path, length - (kRoom - 3));
+  return "..." + path.substr(start.size()) + ".";
+}
+
 void keepTextAside(const std::string& name) {
   const std::string kept = keepEditorText();
   // The kept file's name as the user knows W's, with the suffix it took
   // (or its path in the state directory).
   const std::string disk = diskName(name);
-  const std::string shown = kept.starts_with(disk) ? name + kept.substr(disk.size()) : kept;
-  showMessage({lineNaming("Your text is kept in ", shown, ";"), lineNaming("", name, " is as the other program left it.")});
+  if (!kept.starts_with(disk)) {  // in the state directory: the path's end is what tells it
+    showMessage({lineNaming("Your text is kept in the state directory; ", name, " is as"), pathLine(kept)});
+    return;
+  }
+  showMessage({lineNaming("Your text is kept in ", name + kept.substr(disk.size()), ";"),
+               lineNaming("", name, " is as the other program left it.")});
 }
 
 namespace {
