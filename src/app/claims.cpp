@@ -133,13 +133,6 @@ std::vector<FoundClaim> claimsIn(const std::string& dir, const std::string& key,
 // (This is the place to keep it instead while it marks text to recover.)
 void takeOver(const FoundClaim& stale) { ::unlink(stale.path.c_str()); }
 
-std::string clockTime(long long seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  struct tm local {};
-  char text[8] = "??:??";
-  if (::localtime_r(&t, &local)) std::strftime(text, sizeof text, "%H:%M", &local);
-  return text;
-}
 
 // Cuts the longer of two names, a character at a time, until both fit `room`.
 void fitNames(std::string& a, std::string& b, size_t room) {
@@ -156,7 +149,7 @@ bool editAnyway(const FoundClaim& claim, const std::string& shownName, const Cla
   std::string who = h.user + (hostForName(h.host) == hostForName(self.host) ? "" : "@" + h.host);
   std::string name = shownName;
   const std::string middle = " is being edited by ";
-  const std::string tail = " (process " + std::to_string(h.pid) + ") since " + clockTime(h.since) + ".";
+  const std::string tail = " (process " + std::to_string(h.pid) + ") since " + localTime(h.since, "%H:%M") + ".";
   fitNames(name, who, kMessageLine - middle.size() - tail.size());
   return askYesNo({name + middle + who + tail, "Edit it anyway"}) == YesNo::Yes;
 }
@@ -245,6 +238,14 @@ bool holderEnded(const ClaimHolder& holder, const std::string& diskName) {
          (stateDir.empty() ||
           ::lstat((stateDir + "/" + claimFileName(stateKey(fullPathOf(diskName)), holder.host, holder.pid)).c_str(),
                   &st) != 0);
+}
+
+std::string localTime(long long seconds, const char* format) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  struct tm local {};
+  char text[64] = "an unknown time";
+  if (::localtime_r(&t, &local)) std::strftime(text, sizeof text, format, &local);
+  return text;
 }
 
 ClaimHolder thisProcess() {

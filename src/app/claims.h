@@ -53,6 +53,9 @@ std::vector<Companion> companionsIn(const std::string& dir, const std::string& k
 // ended only when it holds no claim on the word file (`diskName`).
 bool holderEnded(const ClaimHolder& holder, const std::string& diskName);
 
+// A moment (seconds since the epoch) as local time in strftime's format.
+std::string localTime(long long seconds, const char* format);
+
 // This process as a claim names it (since: now).
 ClaimHolder thisProcess();
 

@@ -192,13 +192,6 @@ std::string holderLines(const ClaimHolder& self, const std::string& fullPath) {
   return claim.substr(claim.find('\n') + 1);
 }
 
-std::string dateTime(long long seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  struct tm local {};
-  char text[20] = "????-??-?? ??:??";
-  if (::localtime_r(&t, &local)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  return text;
-}
 
 // The journals of W in both places, whoever wrote them.
 std::vector<Companion> journalsOf(const std::string& diskName) {
@@ -345,7 +338,7 @@ std::optional<RecoveredText> offerJournals(const std::string& diskName, const st
     }
     const bool changed = currentBase(diskName) != j.base;
     const std::string line2 =
-        dateTime(j.holder.since) + (changed ? "; the file changed since. Recover it" : ". Recover it");
+        localTime(j.holder.since, "%Y-%m-%d %H:%M") + (changed ? "; the file changed since. Recover it" : ". Recover it");
     if (askYesNo({lineNaming("", shownName, " has unsaved text from a session that ended"), line2}) == YesNo::Yes)
       return RecoveredText{j.lines, j.encoding, j.base, j.path};
     try {

@@ -78,13 +78,6 @@ bool textIsSafe(const std::string& text, const std::string& diskName) {
   return bytesOf(diskName) == text || journalHolds(diskName, text);
 }
 
-std::string dateTime(long long seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  struct tm local {};
-  char text[32] = "an unknown date";
-  if (::localtime_r(&t, &local)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  return text;
-}
 
 
 // Keeps a leftover's bytes as a new kept file of the word file: W.save, else
@@ -107,7 +100,7 @@ std::string keepLeftover(const Leftover& leftover, const std::string& bytes, con
 bool offerCopy(const Leftover& copy, const std::string& diskName, const std::string& shownName, bool catalog) {
   constexpr size_t kQuestionLine = 62;
   const std::string question = " may be incomplete. Put back the copy made before it";
-  const Message ask{lineNaming("A save of ", shownName, " was interrupted on " + dateTime(copy.made) + ";"),
+  const Message ask{lineNaming("A save of ", shownName, " was interrupted on " + localTime(copy.made, "%Y-%m-%d %H:%M") + ";"),
                     cutText(shownName, kQuestionLine - std::min(kQuestionLine, question.size())) + question};
   if (askYesNo(ask) == YesNo::Yes) {
     try {

@@ -22,6 +22,7 @@
 
 #include "app/flows.h"
 #include "app/state_directory.h"
+#include "common/processes.h"
 #include "common/unprivileged.h"
 #include "console/console.h"
 #include "files/text_files.h"
@@ -34,23 +35,6 @@ namespace fs = std::filesystem;
 
 constexpr long long kSince = 1765600000;  // when the other claims were made
 
-long long startTimeOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  std::getline(in, stat);
-  std::istringstream fields(stat.substr(stat.rfind(')') + 1));
-  std::string field;
-  for (int n = 3; n <= 22; ++n) fields >> field;
-  return std::stoll(field);
-}
-
-// A pid that no process has: a child that has ended and been reaped.
-pid_t endedPid() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  return child;
-}
 
 std::string clock(long long seconds) {
   const std::time_t t = seconds;

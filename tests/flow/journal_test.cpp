@@ -17,6 +17,7 @@
 #include "app/claims.h"
 #include "app/flows.h"
 #include "console/console.h"
+#include "common/processes.h"
 #include "flow/editor_support.h"
 
 namespace wordsets::test {
@@ -171,12 +172,7 @@ TEST_F(JournalTest, ALiveSessionsJournalIsNotOffered) {
   ASSERT_EQ(journals().size(), 1u);
   // The same journal as the test's parent, which runs, would have written it.
   std::string text = readFile(journals()[0]);
-  std::ifstream stat("/proc/" + std::to_string(::getppid()) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::istringstream fields(line.substr(line.rfind(')') + 1));
-  std::string start;
-  for (int n = 3; n <= 22; ++n) fields >> start;
+  const std::string start = std::to_string(startTimeOf(::getppid()));
   std::istringstream in(text);
   std::string out;
   std::string host;

@@ -20,6 +20,7 @@
 #include "app/claims.h"
 #include "app/flows.h"
 #include "app/state_directory.h"
+#include "common/processes.h"
 #include "common/unprivileged.h"
 #include "files/text_files.h"
 #include "flow/editor_support.h"
@@ -32,23 +33,6 @@ namespace fs = std::filesystem;
 constexpr long long kMade = 1765600000;  // when the leftovers were written
 const char* const kUnique = "aB3xY9";     // what mkostemp filled in
 
-long long startTimeOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  std::getline(in, stat);
-  std::istringstream fields(stat.substr(stat.rfind(')') + 1));
-  std::string field;
-  for (int n = 3; n <= 22; ++n) fields >> field;
-  return std::stoll(field);
-}
-
-// A pid that no process has: a child that has ended and been reaped.
-pid_t endedPid() {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ::waitpid(child, nullptr, 0);
-  return child;
-}
 
 // A writer's mark: this host unless another is named.
 std::string markOf(long long pid, long long startTime, const std::string& host = {}) {
