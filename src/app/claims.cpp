@@ -130,7 +130,7 @@ std::vector<FoundClaim> claimsIn(const std::string& dir, const std::string& key,
 }
 
 // The claim of a process that is gone. Its file goes, where we may remove it.
-// (This is the place to keep it instead while it marks text to recover.)
+// What it left to recover is in its journal, which opening the file offers next.
 void takeOver(const FoundClaim& stale) { ::unlink(stale.path.c_str()); }
 
 
