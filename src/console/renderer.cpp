@@ -1,8 +1,11 @@
 #include "console/renderer.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "text/cp437.h"
 
@@ -17,10 +20,11 @@ bool blank(const Cell& c) { return c.ch == 32 || c.ch == 0; }
 
 std::string number(int n) { return std::to_string(n); }
 
-uint64_t rowHash(const std::array<Cell, kScreenColumns>& row) {
+// A row's cells (kScreenColumns of them from `row`) as one number.
+uint64_t rowHash(const Cell* row) {
   uint64_t h = 1469598103934665603ull;
-  for (const Cell& c : row)
-    h = (h ^ (static_cast<uint64_t>(c.ch) | static_cast<uint64_t>(c.fg) << 32 | static_cast<uint64_t>(c.bg) << 40)) *
+  for (const Cell* c = row; c != row + kScreenColumns; ++c)
+    h = (h ^ (static_cast<uint64_t>(c->ch) | static_cast<uint64_t>(c->fg) << 32 | static_cast<uint64_t>(c->bg) << 40)) *
         1099511628211ull;
   return h;
 }
@@ -78,6 +82,29 @@ std::string Renderer::reset() {
 
 bool Renderer::same(int row, int column, const Cell& cell) const {
   return known_[row - 1][column - 1] && shown_[row - 1][column - 1] == cell;
+}
+
+bool Renderer::wholeRowKnown(int row) const {
+  return std::memchr(known_[row - 1].data(), false, kScreenColumns) == nullptr;
+}
+
+// Whether the terminal shows row `from` as it is known to hold the cells
+// `row`. Every update asks this of every row, so the cells are compared as
+// whole words without their two bytes of padding, which the compiler then
+// compares several at a time.
+bool Renderer::shownAt(int from, const Cell* row) const {
+  static_assert(sizeof(Cell) == 8 && offsetof(Cell, fg) == 4 && offsetof(Cell, bg) == 5);
+  constexpr uint64_t kCellBytes = 0xFFFF'FFFF'FFFFull;  // ch, fg, bg on a little-endian machine
+  static_assert(std::endian::native == std::endian::little);
+  const Cell* shown = shown_[from - 1].data();
+  uint64_t differ = 0;
+  for (int c = 0; c < kScreenColumns; ++c) {
+    uint64_t a, b;
+    std::memcpy(&a, shown + c, sizeof a);
+    std::memcpy(&b, row + c, sizeof b);
+    differ |= (a ^ b) & kCellBytes;
+  }
+  return differ == 0 && wholeRowKnown(from);
 }
 
 // The SGR sequence that takes the terminal from `have` (unknown when null)
@@ -205,6 +232,7 @@ void Renderer::moveTo(int row, int column, std::string& out) {
 }
 
 void Renderer::drawRow(const Screen& next, int row, std::string& out) {
+  if (shownAt(row, &next.cell(row, 1))) return;  // most rows, after most keys
   int first = 0, last = 0;
   for (int c = 1; c <= kScreenColumns; ++c) {
     if (same(row, c, next.cell(row, c))) continue;
@@ -292,14 +320,27 @@ void Renderer::scrollRegion(int top, int bottom, int shift, const Cell& fill, st
 // up or down as one band, and scrolls them there when that saves rewriting.
 std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, std::string& out) {
   if (!traits_.scrollMargins) return {0, 0};
+  // A scroll gains only rows that the terminal does not show where they are
+  // and shows elsewhere; with fewer than two of them (a typed character, a
+  // cursor move: most updates) the search below cannot choose one.
+  int movable = 0;
+  for (int r = 1; r <= kScreenRows && movable < 2; ++r) {
+    const Cell* row = &next.cell(r, 1);
+    if (shownAt(r, row)) continue;
+    for (int from = 1; from <= kScreenRows; ++from) {
+      if (from != r && shown_[from - 1][0] == row[0] && shownAt(from, row)) {
+        ++movable;
+        break;
+      }
+    }
+  }
+  if (movable < 2) return {0, 0};
   std::array<uint64_t, kScreenRows + 1> now{}, was{};
   std::array<bool, kScreenRows + 1> wasKnown{};
   for (int r = 1; r <= kScreenRows; ++r) {
-    std::array<Cell, kScreenColumns> row{};
-    for (int c = 1; c <= kScreenColumns; ++c) row[c - 1] = next.cell(r, c);
-    now[r] = rowHash(row);
-    was[r] = rowHash(shown_[r - 1]);
-    wasKnown[r] = std::all_of(known_[r - 1].begin(), known_[r - 1].end(), [](bool k) { return k; });
+    now[r] = rowHash(&next.cell(r, 1));
+    was[r] = rowHash(shown_[r - 1].data());
+    wasKnown[r] = wholeRowKnown(r);
   }
   int bestShift = 0, bestStart = 0, bestEnd = 0, bestGain = 0;
   for (int shift = -(kScreenRows - 1); shift <= kScreenRows - 1; ++shift) {

@@ -71,6 +71,8 @@ class Renderer {
   void putGlyph(char32_t c, std::string& out);
   static char asciiStandIn(char32_t c);
   bool same(int row, int column, const Cell& cell) const;
+  bool wholeRowKnown(int row) const;
+  bool shownAt(int from, const Cell* row) const;
 
   TerminalTraits traits_;
   std::array<std::array<Cell, kScreenColumns>, kScreenRows> shown_{};
