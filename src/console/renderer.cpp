@@ -301,14 +301,14 @@ void Renderer::scrollRegion(int top, int bottom, int shift, const Cell& fill, st
   }
   if (!whole) out += "\x1b[r";
   row_ = column_ = 0;
-  // The model follows: rows moved, the rows brought in are unknown.
-  auto rowsShown = shown_;
-  auto rowsKnown = known_;
-  for (int r = top; r <= bottom; ++r) {
+  // The model follows: rows moved (each read before it is overwritten: from
+  // the top when they move up), the rows brought in are unknown.
+  const int step = shift > 0 ? 1 : -1;
+  for (int r = shift > 0 ? top : bottom; r >= top && r <= bottom; r += step) {
     const int from = r + shift;
     if (from >= top && from <= bottom) {
-      shown_[r - 1] = rowsShown[from - 1];
-      known_[r - 1] = rowsKnown[from - 1];
+      shown_[r - 1] = shown_[from - 1];
+      known_[r - 1] = known_[from - 1];
     } else {
       shown_[r - 1].fill(Cell{32, fill.fg, fill.bg});
       known_[r - 1].fill(traits_.backColourErase);
@@ -342,9 +342,17 @@ std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, std::stri
     was[r] = rowHash(shown_[r - 1].data());
     wasKnown[r] = wholeRowKnown(r);
   }
+  // Only a shift that brings some changed row from where the terminal shows
+  // it can gain anything: the others are not tried.
+  std::array<bool, 2 * kScreenRows> tried{};  // by shift + kScreenRows
+  for (int r = 1; r <= kScreenRows; ++r) {
+    if (wasKnown[r] && now[r] == was[r]) continue;
+    for (int from = 1; from <= kScreenRows; ++from)
+      if (wasKnown[from] && now[r] == was[from]) tried[static_cast<size_t>(from - r + kScreenRows)] = true;
+  }
   int bestShift = 0, bestStart = 0, bestEnd = 0, bestGain = 0;
   for (int shift = -(kScreenRows - 1); shift <= kScreenRows - 1; ++shift) {
-    if (shift == 0) continue;
+    if (shift == 0 || !tried[static_cast<size_t>(shift + kScreenRows)]) continue;
     int start = 0, gain = 0;
     for (int r = 1; r <= kScreenRows + 1; ++r) {
       const int from = r + shift;
