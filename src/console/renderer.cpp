@@ -232,7 +232,6 @@ void Renderer::moveTo(int row, int column, std::string& out) {
 }
 
 void Renderer::drawRow(const Screen& next, int row, std::string& out) {
-  if (shownAt(row, &next.cell(row, 1))) return;  // most rows, after most keys
   int first = 0, last = 0;
   for (int c = 1; c <= kScreenColumns; ++c) {
     if (same(row, c, next.cell(row, c))) continue;
@@ -318,7 +317,7 @@ void Renderer::scrollRegion(int top, int bottom, int shift, const Cell& fill, st
 
 // Finds rows of the new screen that the terminal shows elsewhere, shifted
 // up or down as one band, and scrolls them there when that saves rewriting.
-std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, std::string& out) {
+std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, const RowFlags& inPlace, std::string& out) {
   if (!traits_.scrollMargins) return {0, 0};
   // A scroll gains only rows that the terminal does not show where they are
   // and shows elsewhere; with fewer than two of them (a typed character, a
@@ -326,7 +325,7 @@ std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, std::stri
   int movable = 0;
   for (int r = 1; r <= kScreenRows && movable < 2; ++r) {
     const Cell* row = &next.cell(r, 1);
-    if (shownAt(r, row)) continue;
+    if (inPlace[r]) continue;
     for (int from = 1; from <= kScreenRows; ++from) {
       if (from != r && shown_[from - 1][0] == row[0] && shownAt(from, row)) {
         ++movable;
@@ -381,9 +380,13 @@ std::string Renderer::update(const Screen& next) {
   std::string out;
   // The rows a scroll brought in go first, one under the other, while the
   // pen still holds the colours the scroll filled them with.
-  const auto [firstNew, lastNew] = scrollWhereRowsMoved(next, out);
+  // Most rows, after most keys, are shown as they are: found once, skipped.
+  RowFlags inPlace{};
+  for (int r = 1; r <= kScreenRows; ++r) inPlace[r] = shownAt(r, &next.cell(r, 1));
+  const auto [firstNew, lastNew] = scrollWhereRowsMoved(next, inPlace, out);
   for (int r = firstNew; r >= 1 && r <= lastNew; ++r) drawRow(next, r, out);
-  for (int r = 1; r <= kScreenRows; ++r) drawRow(next, r, out);
+  for (int r = 1; r <= kScreenRows; ++r)
+    if (!(firstNew == 0 ? inPlace[r] : shownAt(r, &next.cell(r, 1)))) drawRow(next, r, out);
   if (lineDrawingOn_) out += traits_.exitLineDrawing;
   lineDrawingOn_ = false;
   moveTo(next.rawRow(), next.rawColumn(), out);
