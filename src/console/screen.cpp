@@ -19,7 +19,8 @@ void Screen::blankRow(int r) {
 }
 
 void Screen::clear() {
-  for (int r = 1; r <= kScreenRows; ++r) blankRow(r);
+  blankRow(1);  // then copied whole: the editor clears the screen on every scroll
+  for (int r = 2; r <= kScreenRows; ++r) cells_[r - 1] = cells_[0];
   row_ = column_ = 1;
   wrapPending_ = false;
 }
