@@ -31,6 +31,7 @@ struct Editor {
   std::vector<std::string> args;  // the word file is the last one
   std::string open;               // keys from start-up to the file on the screen
   std::string startTyping;        // keys before typing (vim's insert)
+  std::string lineStart = "{Home}";  // to the line's first column (mg leaves Home unbound)
 };
 
 // A word list of 1000 lines averaging 28 characters, each starting with its
@@ -101,7 +102,7 @@ Figures measure(const Editor& e) {
   double typingCpu = 0;
   size_t typedBytes = 0;
   for (int line = 0; line < 5; ++line) {
-    s.keys("{Down}{Home}");
+    s.keys("{Down}" + e.lineStart);
     mark = s.bytesWritten();
     typingCpu += cpuPerKey(s, 40, [](int i) { return std::string(1, static_cast<char>('a' + i % 26)); }) / 5;
     typedBytes += s.bytesWritten() - mark;
@@ -163,7 +164,7 @@ int main() {
   std::vector<Editor> editors = {{"wordsets", "", {}, "{Enter}y{Enter}", ""}};
   const std::vector<Editor> peers = {
       {"nano", "nano", {"--ignorercfiles", "BIG"}, "", ""},
-      {"mg", "mg", {"-n", "BIG"}, "", ""},
+      {"mg", "mg", {"-n", "BIG"}, "", "", "\x01"},
       {"ne", "ne", {"--noconfig", "BIG"}, "", ""},
       {"vim", "vim", {"-u", "NONE", "-i", "NONE", "-N", "-n", "BIG"}, "", "i"},
   };
