@@ -27,10 +27,10 @@ namespace {
 
 struct Editor {
   std::string name;
-  std::string program;            // empty: wordsets
-  std::vector<std::string> args;  // the word file is the last one
-  std::string open;               // keys from start-up to the file on the screen
-  std::string startTyping;        // keys before typing (vim's insert)
+  std::string program;               // empty: wordsets
+  std::vector<std::string> args;     // the word file is the last one
+  std::string open;                  // keys from start-up to the file on the screen
+  std::string startTyping;           // keys before typing (vim's insert)
   std::string lineStart = "{Home}";  // to the line's first column (mg leaves Home unbound)
 };
 

@@ -88,10 +88,10 @@ bool Renderer::wholeRowKnown(int row) const {
   return std::memchr(known_[row - 1].data(), false, kScreenColumns) == nullptr;
 }
 
-// Whether the terminal shows row `from` as it is known to hold the cells
-// `row`. Every update asks this of every row, so the cells are compared as
-// whole words without their two bytes of padding, which the compiler then
-// compares several at a time.
+// Whether the terminal's row `from` is wholly known and holds the cells
+// `row` (a row's worth). Every update asks this of every row, so the cells
+// are compared as whole words less their two bytes of padding, which the
+// compiler then compares several at a time.
 bool Renderer::shownAt(int from, const Cell* row) const {
   static_assert(sizeof(Cell) == 8 && offsetof(Cell, fg) == 4 && offsetof(Cell, bg) == 5);
   constexpr uint64_t kCellBytes = 0xFFFF'FFFF'FFFFull;  // ch, fg, bg on a little-endian machine
@@ -378,11 +378,11 @@ std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, const Row
 
 std::string Renderer::update(const Screen& next) {
   std::string out;
-  // The rows a scroll brought in go first, one under the other, while the
-  // pen still holds the colours the scroll filled them with.
   // Most rows, after most keys, are shown as they are: found once, skipped.
   RowFlags inPlace{};
   for (int r = 1; r <= kScreenRows; ++r) inPlace[r] = shownAt(r, &next.cell(r, 1));
+  // The rows a scroll brought in go first, one under the other, while the
+  // pen still holds the colours the scroll filled them with.
   const auto [firstNew, lastNew] = scrollWhereRowsMoved(next, inPlace, out);
   for (int r = firstNew; r >= 1 && r <= lastNew; ++r) drawRow(next, r, out);
   for (int r = 1; r <= kScreenRows; ++r)
