@@ -1,6 +1,6 @@
 // wordsets beside the terminal editors installed on this machine, in one run:
 // the same 80 x 25 pseudo-terminal, the same 1000-line word list (28
-// characters a line on average), the same keys, median of 3. Editors that are
+// characters a line on average), the same keys, median of 5. Editors that are
 // not installed are skipped with a line; installing them is the reader's
 // choice (nano, mg, ne, vim from Debian).
 #include <unistd.h>
@@ -27,10 +27,11 @@ namespace {
 
 struct Editor {
   std::string name;
-  std::string program;            // empty: wordsets
-  std::vector<std::string> args;  // the word file is the last one
-  std::string open;               // keys from start-up to the file on the screen
-  std::string startTyping;        // keys before typing (vim's insert)
+  std::string program;               // empty: wordsets
+  std::vector<std::string> args;     // the word file is the last one
+  std::string open;                  // keys from start-up to the file on the screen
+  std::string startTyping;           // keys before typing (vim's insert)
+  std::string lineStart = "{Home}";  // to the line's first column (mg leaves Home unbound)
 };
 
 // A word list of 1000 lines averaging 28 characters, each starting with its
@@ -54,6 +55,7 @@ void writeWordList(const std::string& dir) {
 
 struct Figures {
   double startCpu, bytesPerPgDn, linesPerPgDn, bytesPerLine, bytesPerChar, totalBytes, peakKiB, idleCpu, idleWakeups;
+  double pagingCpu, cursorCpu, typingCpu;  // CPU per key, microseconds
 };
 
 // The number of the first list line on the screen (0 when none shows).
@@ -66,26 +68,53 @@ int firstLineShown(const PtySession& s) {
   return 0;
 }
 
-Figures measure(const Editor& e, const std::string& dir) {
+// Sends `count` keys one at a time, each answered before the next (as a
+// typist would), and returns the CPU they cost, in microseconds a key. `key`
+// gives the i-th key's script.
+template <typename KeyAt>
+double cpuPerKey(PtySession& s, int count, KeyAt key) {
+  const double before = cpuMs(s.pid());
+  for (int i = 0; i < count; ++i) s.keys(key(i));
+  return (cpuMs(s.pid()) - before) * 1000 / count;
+}
+
+// One run in a directory of its own: a run ends with a kill, and what it
+// leaves (wordsets' journal of unsaved text, an editor's swap file) would
+// put a question in the next run's way.
+Figures measure(const Editor& e) {
+  DemoCopy dir;
+  writeWordList(dir.path());
   Figures f{};
   std::vector<std::string> args = e.args;
-  PtySession s(dir, args, {}, nullptr, e.program);
+  PtySession s(dir.path(), args, {}, nullptr, e.program);
   if (!e.open.empty()) s.keys(e.open);
   f.startCpu = cpuMs(s.pid());
   size_t mark = s.bytesWritten();
   const int top = firstLineShown(s);
-  for (int i = 0; i < 20; ++i) s.keys("{PgDn}");
+  f.pagingCpu = cpuPerKey(s, 20, [](int) { return "{PgDn}"; });
   f.bytesPerPgDn = (s.bytesWritten() - mark) / 20.0;
   f.linesPerPgDn = (firstLineShown(s) - top) / 20.0;
   f.bytesPerLine = f.linesPerPgDn > 0 ? f.bytesPerPgDn / f.linesPerPgDn : 0;
-  for (int i = 0; i < 5; ++i) s.keys("{Down}");
+  f.cursorCpu = cpuPerKey(s, 100, [](int) { return "{Down}"; });
   if (!e.startTyping.empty()) s.keys(e.startTyping);
-  mark = s.bytesWritten();
-  for (int i = 0; i < 40; ++i) s.keys(std::string(1, static_cast<char>('a' + i % 26)));
-  f.bytesPerChar = (s.bytesWritten() - mark) / 40.0;
+  // 200 characters, 40 at the start of each of 5 lines (no line reaches the
+  // margin, so no editor wraps); only the typed keys are counted.
+  double typingCpu = 0;
+  size_t typedBytes = 0;
+  for (int line = 0; line < 5; ++line) {
+    s.keys("{Down}" + e.lineStart);
+    mark = s.bytesWritten();
+    typingCpu += cpuPerKey(s, 40, [](int i) { return std::string(1, static_cast<char>('a' + i % 26)); }) / 5;
+    typedBytes += s.bytesWritten() - mark;
+  }
+  f.typingCpu = typingCpu;
+  f.bytesPerChar = static_cast<double>(typedBytes) / 200.0;
   f.totalBytes = static_cast<double>(s.bytesWritten());
   f.peakKiB = static_cast<double>(statusValue(s.pid(), "VmHWM:"));
   s.waitQuiet();
+  // Idle means after wordsets has put its unsaved text aside (2 s after the
+  // first key since it last did): that one write is not a wake-up of idling.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   const double cpu = cpuMs(s.pid());
   const long long wakeups = statusValue(s.pid(), "voluntary_ctxt_switches:");
   std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -94,22 +123,31 @@ Figures measure(const Editor& e, const std::string& dir) {
   return f;
 }
 
-double median3(std::vector<double> v) {
+double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
 
-Figures medianOf3(const Editor& e, const std::string& dir) {
-  std::vector<Figures> runs;
-  for (int i = 0; i < 3; ++i) runs.push_back(measure(e, dir));
-  auto med = [&runs](double Figures::*field) {
-    std::vector<double> v;
-    for (const Figures& r : runs) v.push_back(r.*field);
-    return median3(v);
-  };
-  return {med(&Figures::startCpu), med(&Figures::bytesPerPgDn), med(&Figures::linesPerPgDn),
-          med(&Figures::bytesPerLine), med(&Figures::bytesPerChar), med(&Figures::totalBytes),
-          med(&Figures::peakKiB),  med(&Figures::idleCpu),      med(&Figures::idleWakeups)};
+// CPU on this shared machine varies from run to run: each figure is the
+// median of 5 runs, the runs of the editors interleaved so that a busy
+// moment does not fall on one editor alone.
+std::vector<Figures> medianOf5(const std::vector<Editor>& editors) {
+  std::vector<std::vector<Figures>> runs(editors.size());
+  for (int i = 0; i < 5; ++i)
+    for (size_t k = 0; k < editors.size(); ++k) runs[k].push_back(measure(editors[k]));
+  std::vector<Figures> medians;
+  for (const std::vector<Figures>& r : runs) {
+    auto med = [&r](double Figures::*field) {
+      std::vector<double> v;
+      for (const Figures& f : r) v.push_back(f.*field);
+      return median(v);
+    };
+    medians.push_back({med(&Figures::startCpu), med(&Figures::bytesPerPgDn), med(&Figures::linesPerPgDn),
+                       med(&Figures::bytesPerLine), med(&Figures::bytesPerChar), med(&Figures::totalBytes),
+                       med(&Figures::peakKiB), med(&Figures::idleCpu), med(&Figures::idleWakeups),
+                       med(&Figures::pagingCpu), med(&Figures::cursorCpu), med(&Figures::typingCpu)});
+  }
+  return medians;
 }
 
 std::string installed(const std::string& name) {
@@ -123,12 +161,10 @@ std::string installed(const std::string& name) {
 }  // namespace
 
 int main() {
-  DemoCopy demo;
-  writeWordList(demo.path());
   std::vector<Editor> editors = {{"wordsets", "", {}, "{Enter}y{Enter}", ""}};
   const std::vector<Editor> peers = {
       {"nano", "nano", {"--ignorercfiles", "BIG"}, "", ""},
-      {"mg", "mg", {"-n", "BIG"}, "", ""},
+      {"mg", "mg", {"-n", "BIG"}, "", "", "\x01"},
       {"ne", "ne", {"--noconfig", "BIG"}, "", ""},
       {"vim", "vim", {"-u", "NONE", "-i", "NONE", "-N", "-n", "BIG"}, "", "i"},
   };
@@ -140,8 +176,7 @@ int main() {
     }
     editors.push_back(peer);
   }
-  std::vector<Figures> figures;
-  for (const Editor& e : editors) figures.push_back(medianOf3(e, demo.path()));
+  const std::vector<Figures> figures = medianOf5(editors);
 
   struct Row {
     const char* what;
@@ -149,16 +184,19 @@ int main() {
     bool compared = true;  // in the table of ratios (lines moved is no cost)
   } rows[] = {
       {"CPU to the file's first screen, ms", &Figures::startCpu},
+      {"CPU per PgDn, us", &Figures::pagingCpu},
+      {"CPU per Down key, us", &Figures::cursorCpu},
+      {"CPU per typed character, us", &Figures::typingCpu},
       {"bytes per PgDn", &Figures::bytesPerPgDn},
       {"lines a PgDn moves", &Figures::linesPerPgDn, false},
       {"bytes per line moved by PgDn", &Figures::bytesPerLine},
       {"bytes per typed character", &Figures::bytesPerChar},
       {"total bytes of the run", &Figures::totalBytes},
       {"peak resident memory, KiB", &Figures::peakKiB},
-      {"CPU while idle for 2 s, ms", &Figures::idleCpu},
-      {"wake-ups while idle for 2 s", &Figures::idleWakeups},
+      {"idle CPU for 2 s, text aside, ms", &Figures::idleCpu},
+      {"idle wake-ups for 2 s, text aside", &Figures::idleWakeups},
   };
-  std::printf("\n| %-36s |", "median of 3, 80 x 25");
+  std::printf("\n| %-36s |", "median of 5, 80 x 25");
   for (const Editor& e : editors) std::printf(" %10s |", e.name.c_str());
   std::printf("\n|%s|", std::string(38, '-').c_str());
   for (size_t i = 0; i < editors.size(); ++i) std::printf("%s|", std::string(12, '-').c_str());
@@ -185,6 +223,20 @@ int main() {
         std::printf(" %9.2fx |", theirs / ours);
     }
     std::printf("\n");
+  }
+  if (figures.size() < 2) return 0;
+  std::printf("\nCPU per key beside the best peer (below 1: wordsets leads):\n\n");
+  std::printf("| %-36s | %10s | %10s | %10s |\n", "CPU per key, us", "wordsets", "best peer", "ratio");
+  std::printf("|%s|%s|%s|%s|\n", std::string(38, '-').c_str(), std::string(12, '-').c_str(),
+              std::string(12, '-').c_str(), std::string(12, '-').c_str());
+  for (const Row& r : rows) {
+    if (r.field != &Figures::pagingCpu && r.field != &Figures::cursorCpu && r.field != &Figures::typingCpu) continue;
+    size_t best = 1;
+    for (size_t i = 2; i < figures.size(); ++i)
+      if (figures[i].*r.field < figures[best].*r.field) best = i;
+    const double ours = figures[0].*r.field, theirs = figures[best].*r.field;
+    std::printf("| %-36s | %10.1f | %4s %5.1f | %9.2fx |\n", r.what, ours, editors[best].name.c_str(), theirs,
+                theirs > 0 ? ours / theirs : 0.0);
   }
   return 0;
 }

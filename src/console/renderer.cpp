@@ -1,8 +1,11 @@
 #include "console/renderer.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "text/cp437.h"
 
@@ -17,10 +20,11 @@ bool blank(const Cell& c) { return c.ch == 32 || c.ch == 0; }
 
 std::string number(int n) { return std::to_string(n); }
 
-uint64_t rowHash(const std::array<Cell, kScreenColumns>& row) {
+// A row's cells (kScreenColumns of them from `row`) as one number.
+uint64_t rowHash(const Cell* row) {
   uint64_t h = 1469598103934665603ull;
-  for (const Cell& c : row)
-    h = (h ^ (static_cast<uint64_t>(c.ch) | static_cast<uint64_t>(c.fg) << 32 | static_cast<uint64_t>(c.bg) << 40)) *
+  for (const Cell* c = row; c != row + kScreenColumns; ++c)
+    h = (h ^ (static_cast<uint64_t>(c->ch) | static_cast<uint64_t>(c->fg) << 32 | static_cast<uint64_t>(c->bg) << 40)) *
         1099511628211ull;
   return h;
 }
@@ -78,6 +82,29 @@ std::string Renderer::reset() {
 
 bool Renderer::same(int row, int column, const Cell& cell) const {
   return known_[row - 1][column - 1] && shown_[row - 1][column - 1] == cell;
+}
+
+bool Renderer::wholeRowKnown(int row) const {
+  return std::memchr(known_[row - 1].data(), false, kScreenColumns) == nullptr;
+}
+
+// Whether the terminal's row `from` is wholly known and holds the cells
+// `row` (a row's worth). Every update asks this of every row, so the cells
+// are compared as whole words less their two bytes of padding, which the
+// compiler then compares several at a time.
+bool Renderer::shownAt(int from, const Cell* row) const {
+  static_assert(sizeof(Cell) == 8 && offsetof(Cell, fg) == 4 && offsetof(Cell, bg) == 5);
+  constexpr uint64_t kCellBytes = 0xFFFF'FFFF'FFFFull;  // ch, fg, bg on a little-endian machine
+  static_assert(std::endian::native == std::endian::little);
+  const Cell* shown = shown_[from - 1].data();
+  uint64_t differ = 0;
+  for (int c = 0; c < kScreenColumns; ++c) {
+    uint64_t a, b;
+    std::memcpy(&a, shown + c, sizeof a);
+    std::memcpy(&b, row + c, sizeof b);
+    differ |= (a ^ b) & kCellBytes;
+  }
+  return differ == 0 && wholeRowKnown(from);
 }
 
 // The SGR sequence that takes the terminal from `have` (unknown when null)
@@ -273,14 +300,14 @@ void Renderer::scrollRegion(int top, int bottom, int shift, const Cell& fill, st
   }
   if (!whole) out += "\x1b[r";
   row_ = column_ = 0;
-  // The model follows: rows moved, the rows brought in are unknown.
-  auto rowsShown = shown_;
-  auto rowsKnown = known_;
-  for (int r = top; r <= bottom; ++r) {
+  // The model follows: rows moved (each read before it is overwritten: from
+  // the top when they move up), the rows brought in are unknown.
+  const int step = shift > 0 ? 1 : -1;
+  for (int r = shift > 0 ? top : bottom; r >= top && r <= bottom; r += step) {
     const int from = r + shift;
     if (from >= top && from <= bottom) {
-      shown_[r - 1] = rowsShown[from - 1];
-      known_[r - 1] = rowsKnown[from - 1];
+      shown_[r - 1] = shown_[from - 1];
+      known_[r - 1] = known_[from - 1];
     } else {
       shown_[r - 1].fill(Cell{32, fill.fg, fill.bg});
       known_[r - 1].fill(traits_.backColourErase);
@@ -290,20 +317,41 @@ void Renderer::scrollRegion(int top, int bottom, int shift, const Cell& fill, st
 
 // Finds rows of the new screen that the terminal shows elsewhere, shifted
 // up or down as one band, and scrolls them there when that saves rewriting.
-std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, std::string& out) {
+std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, const RowFlags& inPlace, std::string& out) {
   if (!traits_.scrollMargins) return {0, 0};
+  // A scroll gains only rows that the terminal does not show where they are
+  // and shows elsewhere; with fewer than two of them (a typed character, a
+  // cursor move: most updates) the search below cannot choose one.
+  int movable = 0;
+  for (int r = 1; r <= kScreenRows && movable < 2; ++r) {
+    const Cell* row = &next.cell(r, 1);
+    if (inPlace[r]) continue;
+    for (int from = 1; from <= kScreenRows; ++from) {
+      if (from != r && shown_[from - 1][0] == row[0] && shownAt(from, row)) {
+        ++movable;
+        break;
+      }
+    }
+  }
+  if (movable < 2) return {0, 0};
   std::array<uint64_t, kScreenRows + 1> now{}, was{};
   std::array<bool, kScreenRows + 1> wasKnown{};
   for (int r = 1; r <= kScreenRows; ++r) {
-    std::array<Cell, kScreenColumns> row{};
-    for (int c = 1; c <= kScreenColumns; ++c) row[c - 1] = next.cell(r, c);
-    now[r] = rowHash(row);
-    was[r] = rowHash(shown_[r - 1]);
-    wasKnown[r] = std::all_of(known_[r - 1].begin(), known_[r - 1].end(), [](bool k) { return k; });
+    now[r] = rowHash(&next.cell(r, 1));
+    was[r] = rowHash(shown_[r - 1].data());
+    wasKnown[r] = wholeRowKnown(r);
+  }
+  // Only a shift that brings some changed row from where the terminal shows
+  // it can gain anything: the others are not tried.
+  std::array<bool, 2 * kScreenRows> tried{};  // by shift + kScreenRows
+  for (int r = 1; r <= kScreenRows; ++r) {
+    if (wasKnown[r] && now[r] == was[r]) continue;
+    for (int from = 1; from <= kScreenRows; ++from)
+      if (wasKnown[from] && now[r] == was[from]) tried[static_cast<size_t>(from - r + kScreenRows)] = true;
   }
   int bestShift = 0, bestStart = 0, bestEnd = 0, bestGain = 0;
   for (int shift = -(kScreenRows - 1); shift <= kScreenRows - 1; ++shift) {
-    if (shift == 0) continue;
+    if (shift == 0 || !tried[static_cast<size_t>(shift + kScreenRows)]) continue;
     int start = 0, gain = 0;
     for (int r = 1; r <= kScreenRows + 1; ++r) {
       const int from = r + shift;
@@ -330,11 +378,15 @@ std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, std::stri
 
 std::string Renderer::update(const Screen& next) {
   std::string out;
+  // Most rows, after most keys, are shown as they are: found once, skipped.
+  RowFlags inPlace{};
+  for (int r = 1; r <= kScreenRows; ++r) inPlace[r] = shownAt(r, &next.cell(r, 1));
   // The rows a scroll brought in go first, one under the other, while the
   // pen still holds the colours the scroll filled them with.
-  const auto [firstNew, lastNew] = scrollWhereRowsMoved(next, out);
+  const auto [firstNew, lastNew] = scrollWhereRowsMoved(next, inPlace, out);
   for (int r = firstNew; r >= 1 && r <= lastNew; ++r) drawRow(next, r, out);
-  for (int r = 1; r <= kScreenRows; ++r) drawRow(next, r, out);
+  for (int r = 1; r <= kScreenRows; ++r)
+    if (!(firstNew == 0 ? inPlace[r] : shownAt(r, &next.cell(r, 1)))) drawRow(next, r, out);
   if (lineDrawingOn_) out += traits_.exitLineDrawing;
   lineDrawingOn_ = false;
   moveTo(next.rawRow(), next.rawColumn(), out);

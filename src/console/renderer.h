@@ -62,8 +62,10 @@ class Renderer {
   struct Pen {
     int fg = -1, bg = -1;  // PC colours; -1 unknown
   };
-  // The rows the scroll brought in, first and last (0, 0 when none).
-  std::pair<int, int> scrollWhereRowsMoved(const Screen& next, std::string& out);
+  using RowFlags = std::array<bool, kScreenRows + 1>;  // by row, 1-based
+  // The rows the scroll brought in, first and last (0, 0 when none);
+  // `inPlace`: the rows the terminal shows as `next` has them.
+  std::pair<int, int> scrollWhereRowsMoved(const Screen& next, const RowFlags& inPlace, std::string& out);
   void scrollRegion(int top, int bottom, int shift, const Cell& fill, std::string& out);
   void drawRow(const Screen& next, int row, std::string& out);
   void moveTo(int row, int column, std::string& out);
@@ -71,6 +73,8 @@ class Renderer {
   void putGlyph(char32_t c, std::string& out);
   static char asciiStandIn(char32_t c);
   bool same(int row, int column, const Cell& cell) const;
+  bool wholeRowKnown(int row) const;
+  bool shownAt(int from, const Cell* row) const;
 
   TerminalTraits traits_;
   std::array<std::array<Cell, kScreenColumns>, kScreenRows> shown_{};

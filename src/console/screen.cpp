@@ -1,5 +1,7 @@
 #include "console/screen.h"
 
+#include <algorithm>
+
 #include "text/cp437.h"
 #include "text/failure.h"
 
@@ -17,7 +19,8 @@ void Screen::blankRow(int r) {
 }
 
 void Screen::clear() {
-  for (int r = 1; r <= kScreenRows; ++r) blankRow(r);
+  blankRow(1);  // then copied whole: the editor clears the screen on every scroll
+  for (int r = 2; r <= kScreenRows; ++r) cells_[r - 1] = cells_[0];
   row_ = column_ = 1;
   wrapPending_ = false;
 }
@@ -34,9 +37,32 @@ void Screen::locate(int row, int column) {
   wrapPending_ = false;
 }
 
-void Screen::print(TextView text) {
-  for (char32_t c : text) putCode(c);
+namespace {
+char32_t codeOf(char c) { return static_cast<unsigned char>(c); }
+char32_t codeOf(char32_t c) { return c; }
+}  // namespace
+
+// A row's run at a time, the cursor and the colours read once a run: the
+// editor repaints its whole window after a scroll, 22 rows of 80 cells.
+template <typename Char>
+void Screen::printCodes(std::basic_string_view<Char> text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (wrapPending_) lineBreak();
+    const size_t run = std::min(text.size() - i, static_cast<size_t>(kScreenColumns - column_ + 1));
+    const auto fg = static_cast<unsigned char>(fg_), bg = static_cast<unsigned char>(bg_);
+    Cell* cell = &cells_[row_ - 1][column_ - 1];
+    for (size_t k = 0; k < run; ++k) cell[k] = Cell{shownCharacter(codeOf(text[i + k])), fg, bg};
+    i += run;
+    column_ += static_cast<int>(run);
+    if (column_ > kScreenColumns) {  // a character went into column 80: the next one wraps first
+      column_ = kScreenColumns;
+      wrapPending_ = true;
+    }
+  }
 }
+
+void Screen::print(TextView text) { printCodes(text); }
 
 void Screen::printLine(TextView text) {
   print(text);
@@ -50,7 +76,7 @@ void Screen::print(std::string_view utf8) {
       return;
     }
   }
-  for (char c : utf8) putCode(static_cast<unsigned char>(c));
+  printCodes(utf8);
 }
 
 void Screen::printLine(std::string_view utf8) {
@@ -81,15 +107,6 @@ char32_t shownCharacter(char32_t code) {
   if (code < 0x20 || code == 0x7F) return cp437Glyph(static_cast<unsigned char>(code));
   if (code >= 0x80 && code <= 0x9F) return U'?';
   return code;
-}
-
-void Screen::putCode(char32_t code) {
-  if (wrapPending_) lineBreak();
-  cells_[row_ - 1][column_ - 1] = Cell{shownCharacter(code), static_cast<unsigned char>(fg_), static_cast<unsigned char>(bg_)};
-  if (column_ == kScreenColumns)
-    wrapPending_ = true;
-  else
-    ++column_;
 }
 
 int Screen::cursorRow() const {

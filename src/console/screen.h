@@ -73,7 +73,8 @@ class Screen {
   std::string toText() const;
 
  private:
-  void putCode(char32_t code);
+  template <typename Char>
+  void printCodes(std::basic_string_view<Char> text);
   void scrollTextWindow();
   void blankRow(int r);
 

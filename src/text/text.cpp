@@ -69,9 +69,13 @@ Text fromUtf8OrLatin1(std::string_view bytes) {
 }
 
 std::string toUtf8(TextView text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char32_t c : text) appendUtf8(out, c);
+  // The ASCII start (most often the whole text) a byte a character in one
+  // pass; the journal turns the whole text into UTF-8 every time it looks.
+  std::string out(text.size(), '\0');
+  size_t ascii = 0;
+  for (; ascii < text.size() && text[ascii] < 0x80; ++ascii) out[ascii] = static_cast<char>(text[ascii]);
+  out.resize(ascii);
+  for (char32_t c : text.substr(ascii)) appendUtf8(out, c);
   return out;
 }
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "text/failure.h"
 #include "text/numbers.h"
@@ -43,6 +46,37 @@ TEST(Screen, LineBreakRules) {
     EXPECT_EQ(s.cursorRow(), c.expectRow) << "from row " << c.row;
     EXPECT_EQ(s.cursorColumn(), 1) << "from row " << c.row;
     EXPECT_EQ(s.row(1)[0] == 'a', !c.scrolls) << "from row " << c.row;
+  }
+}
+
+// One print call may run over row ends, and at row 24 scroll the rows above
+// it, as printing it a character at a time would.
+TEST(Screen, ATextLongerThanItsRowRunsOn) {
+  struct Case {
+    const char* name;
+    int row, column, length;
+    std::vector<std::pair<int, std::string>> rows;  // row, its text from column 1
+    int cursorRow, cursorColumn;
+    bool pending;
+  } cases[] = {
+      {"into the next row", 10, 76, 10, {{10, std::string(75, ' ') + "abcde"}, {11, "fghij"}}, 11, 6, false},
+      {"two whole rows, the wrap pending", 23, 1, 160,
+       {{1, "top"}, {23, std::string(80, 'a')}, {24, std::string(80, 'b')}}, 24, 1, true},
+      {"one more: the rows scroll", 23, 1, 161,
+       {{1, "   "}, {22, std::string(80, 'a')}, {23, std::string(80, 'b')}, {24, "c "}}, 24, 2, false},
+  };
+  for (const Case& c : cases) {
+    Screen s;
+    s.locate(1, 1);
+    s.print("top");
+    s.locate(c.row, c.column);
+    std::string text;
+    for (int i = 0; i < c.length; ++i) text.push_back(static_cast<char>('a' + (c.column == 1 ? i / 80 : i)));
+    s.print(text);
+    for (const auto& [row, want] : c.rows) EXPECT_EQ(s.row(row).substr(0, want.size()), want) << c.name << ", row " << row;
+    EXPECT_EQ(s.cursorRow(), c.cursorRow) << c.name;
+    EXPECT_EQ(s.cursorColumn(), c.cursorColumn) << c.name;
+    EXPECT_EQ(s.wrapPending(), c.pending) << c.name;
   }
 }
 
