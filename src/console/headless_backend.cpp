@@ -13,9 +13,9 @@ namespace {
 constexpr std::string_view kWaitOpen = "{Wait ";
 
 // The time of "{Wait 2.5s}".
-std::chrono::milliseconds waitTime(std::string_view spec) {
-  if (!spec.ends_with('s')) throw std::invalid_argument("a wait is given in seconds: " + std::string(spec));
-  const double seconds = std::stod(std::string(spec.substr(0, spec.size() - 1)));
+std::chrono::milliseconds waitTime(std::string_view length) {
+  if (!length.ends_with('s')) throw std::invalid_argument("a wait is given in seconds: " + std::string(length));
+  const double seconds = std::stod(std::string(length.substr(0, length.size() - 1)));
   return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
 }
 
