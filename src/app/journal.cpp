@@ -178,11 +178,12 @@ bool replaceWhole(const std::string& path, const std::string& bytes) {
 }
 
 // Where this process's journal of W goes: beside W, else the state directory.
-std::vector<std::string> journalPlaces(const std::string& diskName, const ClaimHolder& self) {
+std::vector<std::string> journalPlaces(const std::string& diskName, const std::string& fullPath,
+                                       const ClaimHolder& self) {
   std::vector<std::string> places{"./" + companionFileName(diskName, self.host, self.pid, kJournalSuffix)};
   const std::string dir = stateDirectory();
   if (!dir.empty())
-    places.push_back(dir + "/" + companionFileName(stateKey(fullPathOf(diskName)), self.host, self.pid, kJournalSuffix));
+    places.push_back(dir + "/" + companionFileName(stateKey(fullPath), self.host, self.pid, kJournalSuffix));
   return places;
 }
 
@@ -300,7 +301,7 @@ void Journal::putAside() {
 
 bool Journal::write(const std::string& bytes) {
   if (!path_.empty() && replaceWhole(path_, bytes)) return true;
-  for (const std::string& place : journalPlaces(diskName_, self_)) {
+  for (const std::string& place : journalPlaces(diskName_, fullPath_, self_)) {
     if (place == path_) continue;
     if (place.find('/', 2) != std::string::npos) {  // the state directory: made when first needed
       const std::string dir = place.substr(0, place.rfind('/'));
@@ -357,14 +358,7 @@ std::optional<RecoveredText> offerJournals(const std::string& diskName, const st
 bool journalHolds(const std::string& diskName, const std::string& savedBytes) {
   for (const Companion& c : journalsOf(diskName)) {
     const std::optional<JournalFile> j = readJournal(c.path);
-    if (!j) continue;
-    std::string bytes = j->encoding.byteOrderMark ? "\xEF\xBB\xBF" : "";
-    bool fits = true;
-    for (const Text& line : savedForm(j->lines)) {
-      fits = fits && encode(line, j->encoding.encoding, bytes);
-      bytes += "\r\n";
-    }
-    if (fits && bytes == savedBytes) return true;
+    if (j && fileBytes(j->lines, j->encoding, true) == savedBytes) return true;
   }
   return false;
 }

@@ -25,18 +25,6 @@ std::string keptName(const std::string& base, int n) {
   return n == 0 ? base + ".save" : base + "." + std::to_string(n) + ".save";
 }
 
-// The bytes a file of `lines` gets in `encoding` (a save drops the empty
-// ones); nothing when a line cannot be written in it.
-std::optional<std::string> fileBytes(const std::vector<Text>& lines, FileEncoding encoding, bool dropEmpty) {
-  std::string out = encoding.byteOrderMark ? "\xEF\xBB\xBF" : "";
-  for (const Text& line : lines) {
-    if (dropEmpty && line.empty()) continue;
-    if (!encode(line, encoding.encoding, out)) return std::nullopt;
-    out += "\r\n";
-  }
-  return out;
-}
-
 std::vector<Text> editorLines() {
   const int n = std::min(editor.lineCount, kMaxLines);
   return {editor.lines.begin() + 1, editor.lines.begin() + 1 + n};
@@ -101,6 +89,16 @@ std::string keepAt(const std::string& base, const std::optional<std::string>& by
 }
 
 }  // namespace
+
+std::optional<std::string> fileBytes(const std::vector<Text>& lines, FileEncoding encoding, bool dropEmpty) {
+  std::string out = encoding.byteOrderMark ? "\xEF\xBB\xBF" : "";
+  for (const Text& line : lines) {
+    if (dropEmpty && line.empty()) continue;
+    if (!encode(line, encoding.encoding, out)) return std::nullopt;
+    out += "\r\n";
+  }
+  return out;
+}
 
 std::string keepLines(const std::string& base, FileEncoding encoding, const std::vector<Text>& lines) {
   return keepAt(base, fileBytes(lines, encoding, false), encoding, [&lines](TextFileWriter& file) {

@@ -3,12 +3,17 @@
 // so that no word is lost.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "text/text.h"
 
 namespace wordsets {
+
+// The bytes a file of `lines` gets in `encoding` (a save drops the empty
+// ones: `dropEmpty`); nothing when a line cannot be written in it.
+std::optional<std::string> fileBytes(const std::vector<Text>& lines, FileEncoding encoding, bool dropEmpty);
 
 // Keeps lines in a new file named after the file `base` (its name on disk):
 // <base>.save, else <base>.1.save ... <base>.999.save, created exclusively

@@ -88,4 +88,15 @@ std::string ReachableDir::copyProgram(const std::string& program) const {
   return copy.string();
 }
 
+std::string ReachableDir::enterSetNobodyCannotWrite() const {
+  const std::string set = path_ + "/set";
+  const std::string state = path_ + "/state";
+  std::filesystem::create_directory(set);
+  std::filesystem::create_directory(state);
+  ::chown(state.c_str(), kNobody, kNogroup);
+  std::filesystem::current_path(set);
+  ::chmod(set.c_str(), 0755);
+  return state;
+}
+
 }  // namespace wordsets::test

@@ -41,6 +41,10 @@ class ReachableDir {
   // Copies a program into the directory (mode 0755) so nobody can run it;
   // returns the copy's path.
   std::string copyProgram(const std::string& program) const;
+  // A set in it that nobody may not write (root's, mode 0755), made the
+  // current directory, and a state directory beside it that nobody owns;
+  // returns the state directory's path.
+  std::string enterSetNobodyCannotWrite() const;
 
  private:
   std::string path_;

@@ -302,14 +302,8 @@ TEST_F(ClaimsTest, TheClaimGoesOnEveryWayOut) {
 TEST_F(ClaimsTest, AReadOnlyDirectoryClaimsInTheStateDirectory) {
   const ReachableDir scratch;
   if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
-  const std::string set = scratch.path() + "/set";
-  const std::string state = scratch.path() + "/state";
-  fs::create_directory(set);
-  fs::create_directory(state);
-  ::chown(state.c_str(), kNobody, kNogroup);
-  fs::current_path(set);
+  const std::string state = scratch.enterSetNobodyCannotWrite();
   writeFile("W", "cat\r\n");
-  ::chmod(set.c_str(), 0755);
   const std::optional<std::string> seen = reportAsNobody({}, [&] {
     ::setenv("XDG_STATE_HOME", state.c_str(), 1);
     std::string report;

@@ -251,15 +251,9 @@ TEST_F(LeftoversTest, AWholeSaveRemovesStaleCopies) {
 TEST_F(LeftoversTest, ACopyInTheStateDirectoryIsFoundByTheNextRun) {
   const ReachableDir scratch;
   if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
-  const std::string set = scratch.path() + "/set";
-  const std::string state = scratch.path() + "/state";
-  fs::create_directory(set);
-  fs::create_directory(state);
-  ::chown(state.c_str(), kNobody, kNogroup);
-  fs::current_path(set);
+  const std::string state = scratch.enterSetNobodyCannotWrite();
   writeFile("W", "cat\r\n");
   ::chmod("W", 0666);
-  ::chmod(set.c_str(), 0755);
   ::setenv("XDG_STATE_HOME", state.c_str(), 1);
   const std::optional<std::string> left = reportAsNobody({}, [this] {
     injectFileFault(FileStep::Sync, 1, EIO);
