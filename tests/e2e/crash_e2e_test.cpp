@@ -160,7 +160,7 @@ class CrashRun {
     // W: as before, or as one of the saves sent wrote it, whole (written in
     // place, once the copy made before the write is put back).
     std::string word = readAll(dir + "/W");
-    if (!inPlace_) ASSERT_TRUE(savedState(word)) << "W is no whole text: " << shown(word) << "\n" << seen;
+    if (!inPlace_) { ASSERT_TRUE(savedState(word)) << "W is no whole text: " << shown(word) << "\n" << seen; }
 
     std::vector<std::string> journals;
     for (const auto& e : fs::directory_iterator(dir)) {
@@ -187,7 +187,7 @@ class CrashRun {
     const std::optional<size_t> save = savedState(word);
     ASSERT_TRUE(save) << "W is no whole text: " << shown(word) << "\n" << seen;
     (*save == 0 ? tally_.wordFileAsBefore : tally_.wordFileSaved)++;
-    if (inPlace_) EXPECT_EQ(readAll(dir + "/W.link"), word) << "the link and W are one file\n" << seen;
+    if (inPlace_) { EXPECT_EQ(readAll(dir + "/W.link"), word) << "the link and W are one file\n" << seen; }
   }
 
   // Which save (0: none) left W as it is; nothing for a text no save wrote.

@@ -36,12 +36,12 @@ TEST(HostileTextE2e, CatalogEntriesAndWordLinesReachTheTerminalAsGlyphs) {
     writeFile(demo.path() + "/WORDS", words);
     const std::vector<std::string> env = utf8 ? std::vector<std::string>{} : std::vector<std::string>{"LANG=C", "LC_ALL=C"};
     PtySession s(demo.path(), {}, env);
-    if (utf8) EXPECT_NE(s.rows(1, 25).find("a←]0;owned←\\b a←]0;owned←\\b"), std::string::npos) << s.rows(1, 25);
+    if (utf8) { EXPECT_NE(s.rows(1, 25).find("a←]0;owned←\\b a←]0;owned←\\b"), std::string::npos) << s.rows(1, 25); }
     // WORDS is the entry before the three items; the lines have codes a save
     // would lose, which is asked first.
     s.keys("{End}{Up}{Up}{Up}{Enter}y{Enter}y{Enter}");
     EXPECT_NE(s.row(1).find("<WORDS>"), std::string::npos) << locale << ": " << s.rows(1, 25);
-    if (utf8) EXPECT_EQ(s.row(3).find("a←]0;owned←\\b"), 0u) << "the escape as its arrow: " << s.row(3);
+    if (utf8) { EXPECT_EQ(s.row(3).find("a←]0;owned←\\b"), 0u) << "the escape as its arrow: " << s.row(3); }
     s.keys("{Esc}y{Enter}{Esc}");
     EXPECT_EQ(s.waitExit(), 0) << locale;
     EXPECT_EQ(strayControls(s.outputSince(0), utf8), std::vector<std::string>{}) << locale;

@@ -159,7 +159,7 @@ TEST_F(JournalTest, TheTextOfASessionThatEndedIsOffered) {
     else if (!c.wordFileSince.empty())
       writeFile("W", c.wordFileSince);
     pass(c.script);
-    if (!c.shown.empty()) EXPECT_NE(screenRows(1, 25).find(c.shown), std::string::npos) << c.name << "\n" << screenRows(1, 25);
+    if (!c.shown.empty()) { EXPECT_NE(screenRows(1, 25).find(c.shown), std::string::npos) << c.name << "\n" << screenRows(1, 25); }
     EXPECT_EQ(fileExists("W") ? readFile("W") : "-", c.wordFile) << c.name;
     EXPECT_EQ(fileExists("W.save") ? readFile("W.save") : "", c.kept) << c.name;
     EXPECT_EQ(journals().size(), c.journalStays ? 1u : 0u) << c.name;
