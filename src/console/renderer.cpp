@@ -20,13 +20,25 @@ bool blank(const Cell& c) { return c.ch == 32 || c.ch == 0; }
 
 std::string number(int n) { return std::to_string(n); }
 
-// A row's cells (kScreenColumns of them from `row`) as one number.
+// A row's cells (kScreenColumns of them from `row`) as one number: each
+// cell as one word less its padding, four running products side by side so
+// that the multiplications overlap. Only a guide: a scroll it suggests is
+// checked cell by cell before it is sent.
 uint64_t rowHash(const Cell* row) {
-  uint64_t h = 1469598103934665603ull;
-  for (const Cell* c = row; c != row + kScreenColumns; ++c)
-    h = (h ^ (static_cast<uint64_t>(c->ch) | static_cast<uint64_t>(c->fg) << 32 | static_cast<uint64_t>(c->bg) << 40)) *
-        1099511628211ull;
-  return h;
+  static_assert(sizeof(Cell) == 8 && offsetof(Cell, fg) == 4 && offsetof(Cell, bg) == 5);
+  static_assert(kScreenColumns % 4 == 0 && std::endian::native == std::endian::little);
+  constexpr uint64_t kCellBytes = 0xFFFF'FFFF'FFFFull, kPrime = 1099511628211ull;
+  uint64_t h[4] = {1469598103934665603ull, 0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
+  for (int c = 0; c < kScreenColumns; c += 4) {
+    for (int k = 0; k < 4; ++k) {
+      uint64_t w;
+      std::memcpy(&w, row + c + k, sizeof w);
+      h[k] = (h[k] ^ (w & kCellBytes)) * kPrime;
+    }
+  }
+  uint64_t all = h[0];
+  for (int k = 1; k < 4; ++k) all = (all ^ (h[k] >> 29) ^ h[k]) * 0xBF58476D1CE4E5B9ull;
+  return all ^ (all >> 31);
 }
 
 Sgr sgrOf(int fg, int bg, int colours) {
@@ -66,6 +78,7 @@ std::string terminalText(std::string_view bytes, bool utf8) {
 
 void Renderer::invalidate() {
   for (auto& row : known_) row.fill(false);
+  synced_.fill(0);
   row_ = column_ = 0;
   pen_ = Pen{};
   cursorShown_ = -1;
@@ -78,10 +91,6 @@ std::string Renderer::reset() {
   out += "\x1b[0m";
   invalidate();
   return out;
-}
-
-bool Renderer::same(int row, int column, const Cell& cell) const {
-  return known_[row - 1][column - 1] && shown_[row - 1][column - 1] == cell;
 }
 
 bool Renderer::wholeRowKnown(int row) const {
@@ -232,9 +241,13 @@ void Renderer::moveTo(int row, int column, std::string& out) {
 }
 
 void Renderer::drawRow(const Screen& next, int row, std::string& out) {
+  // The cells the terminal does not show as `next` has them, found in one pass.
+  const Cell* want = &next.cell(row, 1);
+  std::array<bool, kScreenColumns + 1> differs{};  // by column, 1-based
   int first = 0, last = 0;
   for (int c = 1; c <= kScreenColumns; ++c) {
-    if (same(row, c, next.cell(row, c))) continue;
+    differs[c] = !(known_[row - 1][c - 1] && shown_[row - 1][c - 1] == want[c - 1]);
+    if (!differs[c]) continue;
     if (!first) first = c;
     last = c;
   }
@@ -242,22 +255,20 @@ void Renderer::drawRow(const Screen& next, int row, std::string& out) {
   // A blank tail in one colour is erased with one sequence, where the
   // terminal erases in the current background.
   int eraseFrom = kScreenColumns + 1;
-  const Cell& end = next.cell(row, kScreenColumns);
+  const Cell& end = want[kScreenColumns - 1];
   if (traits_.backColourErase && blank(end)) {
     int e = kScreenColumns;
-    while (e > 1 && blank(next.cell(row, e - 1)) && next.cell(row, e - 1).fg == end.fg &&
-           next.cell(row, e - 1).bg == end.bg)
-      --e;
+    while (e > 1 && blank(want[e - 2]) && want[e - 2].fg == end.fg && want[e - 2].bg == end.bg) --e;
     e = std::max(e, first);
     int changed = 0;
-    for (int c = e; c <= kScreenColumns; ++c) changed += !same(row, c, next.cell(row, c));
+    for (int c = e; c <= kScreenColumns; ++c) changed += differs[c];
     if (changed >= 4) eraseFrom = e;
   }
   const int lastWritten = std::min(last, eraseFrom - 1);
   const bool lastCell = row == kScreenRows;
   for (int c = first; c <= lastWritten; ++c) {
-    const Cell& cell = next.cell(row, c);
-    if (same(row, c, cell)) continue;
+    if (!differs[c]) continue;
+    const Cell& cell = want[c - 1];
     if (lastCell && c == kScreenColumns && !traits_.lastCellSafe) continue;
     moveTo(row, c, out);
     usePen(cell, out);
@@ -304,6 +315,7 @@ void Renderer::scrollRegion(int top, int bottom, int shift, const Cell& fill, st
   // the top when they move up), the rows brought in are unknown.
   const int step = shift > 0 ? 1 : -1;
   for (int r = shift > 0 ? top : bottom; r >= top && r <= bottom; r += step) {
+    synced_[r - 1] = 0;
     const int from = r + shift;
     if (from >= top && from <= bottom) {
       shown_[r - 1] = shown_[from - 1];
@@ -366,6 +378,8 @@ std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, const Row
     }
   }
   if (bestGain < 2) return {0, 0};
+  for (int r = bestStart; r <= bestEnd; ++r)
+    if (!shownAt(r + bestShift, &next.cell(r, 1))) return {0, 0};  // numbers alike, cells not
   // The rows brought in take the colours of the first one's last cell.
   const int firstNew = bestShift > 0 ? bestEnd + 1 : bestStart + bestShift;
   const Cell& fill = next.cell(firstNew, kScreenColumns);
@@ -378,15 +392,21 @@ std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, const Row
 
 std::string Renderer::update(const Screen& next) {
   std::string out;
-  // Most rows, after most keys, are shown as they are: found once, skipped.
+  // Most rows, after most keys, are not even written: known by their stamp.
+  // The rest are compared once, and those shown as they are skipped.
   RowFlags inPlace{};
-  for (int r = 1; r <= kScreenRows; ++r) inPlace[r] = shownAt(r, &next.cell(r, 1));
+  for (int r = 1; r <= kScreenRows; ++r)
+    inPlace[r] = (synced_[r - 1] != 0 && synced_[r - 1] == next.rowStamp(r)) || shownAt(r, &next.cell(r, 1));
   // The rows a scroll brought in go first, one under the other, while the
   // pen still holds the colours the scroll filled them with.
   const auto [firstNew, lastNew] = scrollWhereRowsMoved(next, inPlace, out);
   for (int r = firstNew; r >= 1 && r <= lastNew; ++r) drawRow(next, r, out);
   for (int r = 1; r <= kScreenRows; ++r)
     if (!(firstNew == 0 ? inPlace[r] : shownAt(r, &next.cell(r, 1)))) drawRow(next, r, out);
+  // Every row is now shown as `next` has it, but for a last cell the
+  // terminal could not be given.
+  for (int r = 1; r <= kScreenRows; ++r)
+    synced_[r - 1] = r == kScreenRows && !traits_.lastCellSafe ? 0 : next.rowStamp(r);
   if (lineDrawingOn_) out += traits_.exitLineDrawing;
   lineDrawingOn_ = false;
   moveTo(next.rawRow(), next.rawColumn(), out);

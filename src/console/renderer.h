@@ -72,13 +72,15 @@ class Renderer {
   void usePen(const Cell& cell, std::string& out, bool forErasing = false);
   void putGlyph(char32_t c, std::string& out);
   static char asciiStandIn(char32_t c);
-  bool same(int row, int column, const Cell& cell) const;
   bool wholeRowKnown(int row) const;
   bool shownAt(int from, const Cell* row) const;
 
   TerminalTraits traits_;
   std::array<std::array<Cell, kScreenColumns>, kScreenRows> shown_{};
   std::array<std::array<bool, kScreenColumns>, kScreenRows> known_{};
+  // By row: the stamp of the screen row the terminal shows exactly (0: none
+  // known), so that a row not written since it was shown is not compared.
+  std::array<uint64_t, kScreenRows> synced_{};
   int row_ = 0, column_ = 0;  // terminal cursor; 0 = unknown (also after writing column 80)
   Pen pen_;  // the colours the terminal writes in
   Sgr sgr_;  // how: its graphic rendition (valid while pen_ is known)

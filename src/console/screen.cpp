@@ -14,13 +14,24 @@ void Screen::reset() {
   cursorVisible_ = true;
 }
 
+// One count for every screen of the process, so that a number is never
+// given to two different contents of a row.
+void Screen::touch(int row) {
+  static uint64_t written = 0;
+  stamps_[row - 1] = ++written;
+}
+
 void Screen::blankRow(int r) {
+  touch(r);
   for (Cell& c : cells_[r - 1]) c = Cell{32, static_cast<unsigned char>(fg_), static_cast<unsigned char>(bg_)};
 }
 
 void Screen::clear() {
   blankRow(1);  // then copied whole: the editor clears the screen on every scroll
-  for (int r = 2; r <= kScreenRows; ++r) cells_[r - 1] = cells_[0];
+  for (int r = 2; r <= kScreenRows; ++r) {
+    cells_[r - 1] = cells_[0];
+    stamps_[r - 1] = stamps_[0];
+  }
   row_ = column_ = 1;
   wrapPending_ = false;
 }
@@ -51,6 +62,7 @@ void Screen::printCodes(std::basic_string_view<Char> text) {
     if (wrapPending_) lineBreak();
     const size_t run = std::min(text.size() - i, static_cast<size_t>(kScreenColumns - column_ + 1));
     const auto fg = static_cast<unsigned char>(fg_), bg = static_cast<unsigned char>(bg_);
+    touch(row_);
     Cell* cell = &cells_[row_ - 1][column_ - 1];
     for (size_t k = 0; k < run; ++k) cell[k] = Cell{shownCharacter(codeOf(text[i + k])), fg, bg};
     i += run;
@@ -85,7 +97,10 @@ void Screen::printLine(std::string_view utf8) {
 }
 
 void Screen::scrollTextWindow() {
-  for (int r = 1; r < kTextWindowBottom; ++r) cells_[r - 1] = cells_[r];
+  for (int r = 1; r < kTextWindowBottom; ++r) {
+    cells_[r - 1] = cells_[r];
+    stamps_[r - 1] = stamps_[r];
+  }
   blankRow(kTextWindowBottom);
 }
 

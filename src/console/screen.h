@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,10 @@ class Screen {
   // The character shown in a cell; failure 5 outside the screen.
   char32_t screenChar(int row, int column) const;
   const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+  // A number that changes whenever the row's cells may have changed, unique
+  // in the process (copies of a screen carry their rows' numbers): a renderer
+  // that has shown a row with this number need not compare it again.
+  uint64_t rowStamp(int row) const { return stamps_[row - 1]; }
 
   // Test views: one row as code page 437 bytes ('?' where it has none), as
   // UTF-8, and the whole screen as UTF-8 lines.
@@ -78,7 +83,10 @@ class Screen {
   void scrollTextWindow();
   void blankRow(int r);
 
+  void touch(int row);
+
   std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_{};
+  std::array<uint64_t, kScreenRows> stamps_{};
   int row_ = 1, column_ = 1;
   bool cursorVisible_ = true;
   bool wrapPending_ = false;  // a character went into column 80; the next one wraps first

@@ -121,10 +121,14 @@ TEST(Renderer, TheEmulatorShowsTheScreenAfterEveryUpdate) {
     traits.scrollMargins = c.scrollMargins;
     Renderer renderer(traits);
     Emulator emulator;
-    Screen screen;
+    Screen screen, saved;
     std::mt19937 rng(7);
     for (int step = 0; step < 400; ++step) {
       randomEdit(screen, rng);
+      // Now and then a copy kept earlier comes back, as the screen under a
+      // box does: rows the renderer has seen before, and changed since.
+      if (step % 7 == 0) saved = screen;
+      if (step % 11 == 0) screen = saved;
       emulator.feed(renderer.update(screen));
       const std::string difference = emulator.differenceFrom(screen, true);
       ASSERT_EQ(difference, "") << c.name << ", step " << step;
