@@ -168,7 +168,12 @@ int main() {
       {"ne", "ne", {"--noconfig", "BIG"}, "", ""},
       {"vim", "vim", {"-u", "NONE", "-i", "NONE", "-N", "-n", "BIG"}, "", "i"},
   };
+  // BENCH_PEERS=mg,nano runs only those; BENCH_BEFORE=path runs another
+  // wordsets binary (an earlier build) beside this one, as "before".
+  const char* only = std::getenv("BENCH_PEERS");
+  if (const char* before = std::getenv("BENCH_BEFORE")) editors.push_back({"before", before, {}, "{Enter}y{Enter}", ""});
   for (Editor peer : peers) {
+    if (only && ("," + std::string(only) + ",").find("," + peer.name + ",") == std::string::npos) continue;
     peer.program = installed(peer.program);
     if (peer.program.empty()) {
       std::printf("%s: not installed, skipped\n", peer.name.c_str());
@@ -231,9 +236,10 @@ int main() {
               std::string(12, '-').c_str(), std::string(12, '-').c_str());
   for (const Row& r : rows) {
     if (r.field != &Figures::pagingCpu && r.field != &Figures::cursorCpu && r.field != &Figures::typingCpu) continue;
-    size_t best = 1;
-    for (size_t i = 2; i < figures.size(); ++i)
-      if (figures[i].*r.field < figures[best].*r.field) best = i;
+    size_t best = 0;  // among the peers, not an earlier wordsets
+    for (size_t i = 1; i < figures.size(); ++i)
+      if (editors[i].name != "before" && (best == 0 || figures[i].*r.field < figures[best].*r.field)) best = i;
+    if (best == 0) continue;
     const double ours = figures[0].*r.field, theirs = figures[best].*r.field;
     std::printf("| %-36s | %10.1f | %4s %5.1f | %9.2fx |\n", r.what, ours, editors[best].name.c_str(), theirs,
                 theirs > 0 ? ours / theirs : 0.0);

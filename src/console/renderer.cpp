@@ -79,6 +79,7 @@ std::string terminalText(std::string_view bytes, bool utf8) {
 void Renderer::invalidate() {
   for (auto& row : known_) row.fill(false);
   synced_.fill(0);
+  hashed_.fill(false);
   row_ = column_ = 0;
   pen_ = Pen{};
   cursorShown_ = -1;
@@ -252,6 +253,7 @@ void Renderer::drawRow(const Screen& next, int row, std::string& out) {
     last = c;
   }
   if (!first) return;
+  hashed_[row - 1] = false;
   // A blank tail in one colour is erased with one sequence, where the
   // terminal erases in the current background.
   int eraseFrom = kScreenColumns + 1;
@@ -320,16 +322,25 @@ void Renderer::scrollRegion(int top, int bottom, int shift, const Cell& fill, st
     if (from >= top && from <= bottom) {
       shown_[r - 1] = shown_[from - 1];
       known_[r - 1] = known_[from - 1];
+      hashes_[r - 1] = hashes_[from - 1];
+      hashed_[r - 1] = hashed_[from - 1];
     } else {
       shown_[r - 1].fill(Cell{32, fill.fg, fill.bg});
       known_[r - 1].fill(traits_.backColourErase);
+      hashed_[r - 1] = false;
     }
   }
 }
 
 // Finds rows of the new screen that the terminal shows elsewhere, shifted
 // up or down as one band, and scrolls them there when that saves rewriting.
-std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, const RowFlags& inPlace, std::string& out) {
+uint64_t Renderer::shownHash(int row) {
+  if (!hashed_[row - 1]) hashes_[row - 1] = rowHash(shown_[row - 1].data());
+  hashed_[row - 1] = true;
+  return hashes_[row - 1];
+}
+
+std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, RowFlags& inPlace, std::string& out) {
   if (!traits_.scrollMargins) return {0, 0};
   // A scroll gains only rows that the terminal does not show where they are
   // and shows elsewhere; with fewer than two of them (a typed character, a
@@ -350,7 +361,7 @@ std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, const Row
   std::array<bool, kScreenRows + 1> wasKnown{};
   for (int r = 1; r <= kScreenRows; ++r) {
     now[r] = rowHash(&next.cell(r, 1));
-    was[r] = rowHash(shown_[r - 1].data());
+    was[r] = shownHash(r);
     wasKnown[r] = wholeRowKnown(r);
   }
   // Only a shift that brings some changed row from where the terminal shows
@@ -387,7 +398,12 @@ std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, const Row
     scrollRegion(bestStart, bestEnd + bestShift, bestShift, fill, out);
   else
     scrollRegion(bestStart + bestShift, bestEnd, bestShift, fill, out);
-  return {firstNew, firstNew + std::abs(bestShift) - 1};
+  // The band now shows its rows where `next` has them; the rows brought in
+  // are still to be drawn; rows outside the margins did not move.
+  const int lastNew = firstNew + std::abs(bestShift) - 1;
+  for (int r = bestStart; r <= bestEnd; ++r) inPlace[r] = true;
+  for (int r = firstNew; r <= lastNew; ++r) inPlace[r] = false;
+  return {firstNew, lastNew};
 }
 
 std::string Renderer::update(const Screen& next) {
@@ -402,7 +418,7 @@ std::string Renderer::update(const Screen& next) {
   const auto [firstNew, lastNew] = scrollWhereRowsMoved(next, inPlace, out);
   for (int r = firstNew; r >= 1 && r <= lastNew; ++r) drawRow(next, r, out);
   for (int r = 1; r <= kScreenRows; ++r)
-    if (!(firstNew == 0 ? inPlace[r] : shownAt(r, &next.cell(r, 1)))) drawRow(next, r, out);
+    if (!inPlace[r] && (r < firstNew || r > lastNew)) drawRow(next, r, out);
   // Every row is now shown as `next` has it, but for a last cell the
   // terminal could not be given.
   for (int r = 1; r <= kScreenRows; ++r)

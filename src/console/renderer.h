@@ -64,8 +64,10 @@ class Renderer {
   };
   using RowFlags = std::array<bool, kScreenRows + 1>;  // by row, 1-based
   // The rows the scroll brought in, first and last (0, 0 when none);
-  // `inPlace`: the rows the terminal shows as `next` has them.
-  std::pair<int, int> scrollWhereRowsMoved(const Screen& next, const RowFlags& inPlace, std::string& out);
+  // `inPlace`: the rows the terminal shows as `next` has them, before the
+  // scroll and after it.
+  std::pair<int, int> scrollWhereRowsMoved(const Screen& next, RowFlags& inPlace, std::string& out);
+  uint64_t shownHash(int row);
   void scrollRegion(int top, int bottom, int shift, const Cell& fill, std::string& out);
   void drawRow(const Screen& next, int row, std::string& out);
   void moveTo(int row, int column, std::string& out);
@@ -81,6 +83,9 @@ class Renderer {
   // By row: the stamp of the screen row the terminal shows exactly (0: none
   // known), so that a row not written since it was shown is not compared.
   std::array<uint64_t, kScreenRows> synced_{};
+  // By row: rowHash of what the terminal shows, while `hashed_` says so.
+  std::array<uint64_t, kScreenRows> hashes_{};
+  std::array<bool, kScreenRows> hashed_{};
   int row_ = 0, column_ = 0;  // terminal cursor; 0 = unknown (also after writing column 80)
   Pen pen_;  // the colours the terminal writes in
   Sgr sgr_;  // how: its graphic rendition (valid while pen_ is known)

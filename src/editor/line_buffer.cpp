@@ -110,10 +110,11 @@ void drawEndMarker() {
 // The line is cut at column 79: a longer one must not run on over the rows
 // below it (loading and merging keep lines to 79; this keeps the window whole).
 void paintRow(int row, int line) {
-  Text text = bufferLine(line).substr(0, kLineColumns);
-  text.resize(80, U' ');
+  static const Text kBlanks(80, U' ');
+  const TextView text = TextView(bufferLine(line)).substr(0, kLineColumns);
   locate(row, 1);
   print(text);
+  print(TextView(kBlanks).substr(text.size()));
 }
 
 namespace {
