@@ -1,6 +1,9 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 
 #include "text/cp437.h"
 #include "text/failure.h"
@@ -53,6 +56,9 @@ char32_t codeOf(char c) { return static_cast<unsigned char>(c); }
 char32_t codeOf(char32_t c) { return c; }
 }  // namespace
 
+static_assert(sizeof(Cell) == 8 && offsetof(Cell, fg) == 4 && offsetof(Cell, bg) == 5 &&
+              std::endian::native == std::endian::little);
+
 // A row's run at a time, the cursor and the colours read once a run: the
 // editor repaints its whole window after a scroll, 22 rows of 80 cells.
 template <typename Char>
@@ -61,10 +67,16 @@ void Screen::printCodes(std::basic_string_view<Char> text) {
   while (i < text.size()) {
     if (wrapPending_) lineBreak();
     const size_t run = std::min(text.size() - i, static_cast<size_t>(kScreenColumns - column_ + 1));
-    const auto fg = static_cast<unsigned char>(fg_), bg = static_cast<unsigned char>(bg_);
     touch(row_);
     Cell* cell = &cells_[row_ - 1][column_ - 1];
-    for (size_t k = 0; k < run; ++k) cell[k] = Cell{shownCharacter(codeOf(text[i + k])), fg, bg};
+    // Each cell stored as one word, the colours put in once; a printable
+    // ASCII character (nearly all of them) is its own glyph.
+    const uint64_t pen = static_cast<uint64_t>(fg_) << 32 | static_cast<uint64_t>(bg_) << 40;
+    for (size_t k = 0; k < run; ++k) {
+      const char32_t code = codeOf(text[i + k]);
+      const uint64_t word = pen | (code - 0x20 < 0x5F ? code : shownCharacter(code));
+      std::memcpy(static_cast<void*>(cell + k), &word, sizeof word);  // Cell is trivially copyable
+    }
     i += run;
     column_ += static_cast<int>(run);
     if (column_ > kScreenColumns) {  // a character went into column 80: the next one wraps first
