@@ -20,6 +20,12 @@ bool blank(const Cell& c) { return c.ch == 32 || c.ch == 0; }
 
 std::string number(int n) { return std::to_string(n); }
 
+// The length of number(n), for n from 0 to 999.
+size_t digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// The bytes of c in UTF-8.
+size_t utf8Bytes(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
 // A row's cells (kScreenColumns of them from `row`) as one number: each
 // cell as one word less its padding, four running products side by side so
 // that the multiplications overlap. Only a guide: a scroll it suggests is
@@ -99,22 +105,26 @@ bool Renderer::wholeRowKnown(int row) const {
 }
 
 // Whether the terminal's row `from` is wholly known and holds the cells
-// `row` (a row's worth). Every update asks this of every row, so the cells
-// are compared as whole words less their two bytes of padding, which the
-// compiler then compares several at a time.
+// `row` (a row's worth). Updates ask this of every row written since it was
+// shown, so the cells are compared as whole words less their two bytes of
+// padding, eight at a time.
 bool Renderer::shownAt(int from, const Cell* row) const {
   static_assert(sizeof(Cell) == 8 && offsetof(Cell, fg) == 4 && offsetof(Cell, bg) == 5);
   constexpr uint64_t kCellBytes = 0xFFFF'FFFF'FFFFull;  // ch, fg, bg on a little-endian machine
   static_assert(std::endian::native == std::endian::little);
+  static_assert(kScreenColumns % 8 == 0);
   const Cell* shown = shown_[from - 1].data();
-  uint64_t differ = 0;
-  for (int c = 0; c < kScreenColumns; ++c) {
-    uint64_t a, b;
-    std::memcpy(&a, shown + c, sizeof a);
-    std::memcpy(&b, row + c, sizeof b);
-    differ |= (a ^ b) & kCellBytes;
+  for (int c = 0; c < kScreenColumns; c += 8) {  // rows that differ mostly do so early
+    uint64_t differ = 0;
+    for (int k = c; k < c + 8; ++k) {
+      uint64_t a, b;
+      std::memcpy(&a, shown + k, sizeof a);
+      std::memcpy(&b, row + k, sizeof b);
+      differ |= (a ^ b) & kCellBytes;
+    }
+    if (differ != 0) return false;
   }
-  return differ == 0 && wholeRowKnown(from);
+  return wholeRowKnown(from);
 }
 
 // The SGR sequence that takes the terminal from `have` (unknown when null)
@@ -204,39 +214,64 @@ char Renderer::asciiStandIn(char32_t c) {
 
 // The cheapest way from the terminal's cursor to the cell: an absolute
 // position, a relative move, a line break, or writing again the cells in
-// between when they are known and in the current colours.
+// between when they are known and in the current colours. The ways are
+// priced first (the first of equal prices wins) and only the cheapest is
+// written: the cursor moves on most updates.
 void Renderer::moveTo(int row, int column, std::string& out) {
   if (row_ == row && column_ == column) return;
-  std::string best = "\x1b[" + number(row) + (column > 1 ? ";" + number(column) : "") + "H";
-  auto consider = [&best](std::string s) {
-    if (s.size() < best.size()) best = std::move(s);
+  enum class Way { Absolute, Forward, Again, ToColumn, ReturnForward, Back, ReturnDown, Down, ToRow };
+  Way way = Way::Absolute;
+  size_t price = 3 + digits(row) + (column > 1 ? 1 + digits(column) : 0);  // ESC [ row ; column H
+  auto consider = [&](Way w, size_t p) {
+    if (p < price) way = w, price = p;
   };
   if (row_ == row && column_ > 0) {
     if (column > column_) {
       const int n = column - column_;
-      consider("\x1b[" + (n > 1 ? number(n) : "") + "C");
-      std::string again;
+      consider(Way::Forward, 3 + (n > 1 ? digits(n) : 0));
       bool possible = n <= 8 && !lineDrawingOn_;
+      size_t bytes = 0;
       for (int c = column_; possible && c < column; ++c) {
         const Cell& cell = shown_[row - 1][c - 1];
         possible = known_[row - 1][c - 1] && cell.fg == pen_.fg && cell.bg == pen_.bg &&
                    (traits_.utf8 || (cell.ch >= 32 && cell.ch < 127));
-        if (possible) putGlyph(cell.ch, again);
+        bytes += traits_.utf8 ? utf8Bytes(cell.ch == 0 ? U' ' : cell.ch) : 1;
       }
-      if (possible) consider(again);
+      if (possible) consider(Way::Again, bytes);
     } else {
-      consider("\x1b[" + number(column) + "G");
-      consider("\r" + (column > 1 ? "\x1b[" + (column > 2 ? number(column - 1) : "") + "C" : std::string()));
-      if (column_ - column <= 3) consider(std::string(static_cast<size_t>(column_ - column), '\b'));
+      consider(Way::ToColumn, 3 + digits(column));
+      consider(Way::ReturnForward, 1 + (column > 1 ? 3 + (column > 2 ? digits(column - 1) : 0) : 0));
+      if (column_ - column <= 3) consider(Way::Back, static_cast<size_t>(column_ - column));
     }
   } else if (row_ > 0 && column_ > 0 && row > row_) {
-    if (column == 1) consider("\r" + std::string(static_cast<size_t>(row - row_), '\n'));
-    if (column == column_) consider(std::string(static_cast<size_t>(row - row_), '\n'));
-    if (column == column_) consider("\x1b[" + number(row) + "d");
+    if (column == 1) consider(Way::ReturnDown, 1 + static_cast<size_t>(row - row_));
+    if (column == column_) consider(Way::Down, static_cast<size_t>(row - row_));
+    if (column == column_) consider(Way::ToRow, 3 + digits(row));
   } else if (row_ > 0 && column_ > 0 && column == column_) {
-    consider("\x1b[" + number(row) + "d");
+    consider(Way::ToRow, 3 + digits(row));
   }
-  out += best;
+  switch (way) {
+    case Way::Absolute:
+      out += "\x1b[" + number(row) + (column > 1 ? ";" + number(column) : "") + "H";
+      break;
+    case Way::Forward:
+      out += "\x1b[" + (column - column_ > 1 ? number(column - column_) : "") + "C";
+      break;
+    case Way::Again:
+      for (int c = column_; c < column; ++c) putGlyph(shown_[row - 1][c - 1].ch, out);
+      break;
+    case Way::ToColumn: out += "\x1b[" + number(column) + "G"; break;
+    case Way::ReturnForward:
+      out += "\r" + (column > 1 ? "\x1b[" + (column > 2 ? number(column - 1) : "") + "C" : std::string());
+      break;
+    case Way::Back: out.append(static_cast<size_t>(column_ - column), '\b'); break;
+    case Way::ReturnDown:
+      out += '\r';
+      out.append(static_cast<size_t>(row - row_), '\n');
+      break;
+    case Way::Down: out.append(static_cast<size_t>(row - row_), '\n'); break;
+    case Way::ToRow: out += "\x1b[" + number(row) + "d"; break;
+  }
   row_ = row;
   column_ = column;
 }
@@ -360,8 +395,8 @@ std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, RowFlags&
   std::array<uint64_t, kScreenRows + 1> now{}, was{};
   std::array<bool, kScreenRows + 1> wasKnown{};
   for (int r = 1; r <= kScreenRows; ++r) {
-    now[r] = rowHash(&next.cell(r, 1));
     was[r] = shownHash(r);
+    now[r] = inPlace[r] ? was[r] : rowHash(&next.cell(r, 1));
     wasKnown[r] = wholeRowKnown(r);
   }
   // Only a shift that brings some changed row from where the terminal shows
