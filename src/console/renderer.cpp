@@ -155,7 +155,17 @@ std::string sgrChange(const Sgr* have, const Sgr& want) {
 // cells an erase or a scroll fills.
 void Renderer::usePen(const Cell& cell, std::string& out, bool forErasing) {
   if (pen_.fg == cell.fg && pen_.bg == cell.bg && !(forErasing && sgr_.reverse && traits_.colours >= 8)) return;
-  const Sgr* have = pen_.fg < 0 ? nullptr : &sgr_;
+  const bool fromKnown = pen_.fg >= 0;
+  for (const PenChange& p : penChanges_) {
+    if (p.used && p.fromKnown == fromKnown && (!fromKnown || p.from == sgr_) && p.fg == cell.fg && p.bg == cell.bg &&
+        p.forErasing == forErasing) {
+      out += p.bytes;
+      sgr_ = p.to;
+      pen_ = {cell.fg, cell.bg};
+      return;
+    }
+  }
+  const Sgr* have = fromKnown ? &sgr_ : nullptr;
   Sgr want = sgrOf(cell.fg, cell.bg, traits_.colours);
   std::string change = sgrChange(have, want);
   if (have && traits_.colours >= 8 && !forErasing && cell.fg < 8 && cell.bg < 8) {  // plain colours turn round exactly
@@ -169,6 +179,7 @@ void Renderer::usePen(const Cell& cell, std::string& out, bool forErasing) {
       }
     }
   }
+  penChanges_[nextPenChange_++ % penChanges_.size()] = {true, fromKnown, forErasing, sgr_, want, cell.fg, cell.bg, change};
   out += change;
   sgr_ = want;
   pen_ = {cell.fg, cell.bg};

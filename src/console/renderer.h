@@ -35,6 +35,7 @@ struct TerminalTraits {
 struct Sgr {
   int fg = 0, bg = 0;
   bool bold = false, reverse = false;
+  bool operator==(const Sgr&) const = default;
 };
 
 // Text written to the terminal outside the screen (the note printed after
@@ -61,6 +62,14 @@ class Renderer {
  private:
   struct Pen {
     int fg = -1, bg = -1;  // PC colours; -1 unknown
+  };
+  // A change of colours worked out before: the same change (the readout's
+  // colours and back, on every key) is not worked out again.
+  struct PenChange {
+    bool used = false, fromKnown = false, forErasing = false;
+    Sgr from, to;
+    int fg = 0, bg = 0;
+    std::string bytes;
   };
   using RowFlags = std::array<bool, kScreenRows + 1>;  // by row, 1-based
   // The rows the scroll brought in, first and last (0, 0 when none);
@@ -89,6 +98,8 @@ class Renderer {
   int row_ = 0, column_ = 0;  // terminal cursor; 0 = unknown (also after writing column 80)
   Pen pen_;  // the colours the terminal writes in
   Sgr sgr_;  // how: its graphic rendition (valid while pen_ is known)
+  std::array<PenChange, 4> penChanges_{};
+  size_t nextPenChange_ = 0;
   int cursorShown_ = -1;  // -1 unknown
   bool lineDrawingOn_ = false;
 };
