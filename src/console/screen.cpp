@@ -69,12 +69,16 @@ void Screen::printCodes(std::basic_string_view<Char> text) {
     const size_t run = std::min(text.size() - i, static_cast<size_t>(kScreenColumns - column_ + 1));
     touch(row_);
     Cell* cell = &cells_[row_ - 1][column_ - 1];
-    // Each cell stored as one word, the colours put in once; a printable
-    // ASCII character (nearly all of them) is its own glyph.
+    // Each cell stored as one word, the colours put in once. A run of
+    // printable ASCII (nearly every run) is its own glyphs: the loops
+    // without a branch, which the compiler does several cells at a time.
     const uint64_t pen = static_cast<uint64_t>(fg_) << 32 | static_cast<uint64_t>(bg_) << 40;
+    uint32_t odd = 0;
+    for (size_t k = 0; k < run; ++k) odd |= static_cast<uint32_t>(codeOf(text[i + k]) - 0x20) >= 0x5F ? 1u : 0u;
+    const bool plain = odd == 0;
     for (size_t k = 0; k < run; ++k) {
       const char32_t code = codeOf(text[i + k]);
-      const uint64_t word = pen | (code - 0x20 < 0x5F ? code : shownCharacter(code));
+      const uint64_t word = pen | (plain ? code : shownCharacter(code));
       std::memcpy(static_cast<void*>(cell + k), &word, sizeof word);  // Cell is trivially copyable
     }
     i += run;
