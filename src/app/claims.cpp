@@ -248,15 +248,25 @@ std::string localTime(long long seconds, const char* format) {
   return text;
 }
 
+// The user, host, boot and start time do not change while the process runs:
+// they are read once, and again only in a forked child or after a change of
+// user (which the tests' helpers make).
 ClaimHolder thisProcess() {
-  ClaimHolder self;
-  self.user = userName(::geteuid());
-  char host[256] = {};
-  ::gethostname(host, sizeof host - 1);
-  self.host = *host ? host : "localhost";
-  self.pid = ::getpid();
-  self.bootId = firstLineOf("/proc/sys/kernel/random/boot_id");
-  self.startTime = processStartTime(self.pid).value_or(0);
+  static ClaimHolder facts;
+  static uid_t factsUser = 0;
+  const pid_t pid = ::getpid();
+  const uid_t user = ::geteuid();
+  if (facts.pid != pid || factsUser != user) {
+    facts.user = userName(user);
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    facts.host = *host ? host : "localhost";
+    facts.pid = pid;
+    facts.bootId = firstLineOf("/proc/sys/kernel/random/boot_id");
+    facts.startTime = processStartTime(pid).value_or(0);
+    factsUser = user;
+  }
+  ClaimHolder self = facts;
   self.since = std::time(nullptr);
   return self;
 }

@@ -242,6 +242,23 @@ TEST_F(ClaimsTest, OurClaimSaysWhoHoldsTheFileAndOthersMayReadIt) {
   EXPECT_TRUE(claims().empty());
 }
 
+// The process's facts are read once and kept; a forked child, and a process
+// that became another user, still name themselves as they are now.
+TEST(ThisProcess, AForkedChildAndANewUserNameThemselves) {
+  const ClaimHolder parent = thisProcess();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const ClaimHolder self = thisProcess();
+    ::_exit(self.pid == ::getpid() && self.startTime == startTimeOf(::getpid()) && self.user == parent.user ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child named its parent";
+  const std::optional<std::string> user = reportAsNobody({}, [] { return thisProcess().user; });
+  if (!user) GTEST_SKIP() << "needs root to become the user nobody";
+  EXPECT_EQ(*user, "nobody");
+}
+
 // However the flow ends after loading, the claim goes with it.
 TEST_F(ClaimsTest, TheClaimGoesOnEveryWayOut) {
   struct Case {
