@@ -81,13 +81,12 @@ void storeRow() {
   }
 }
 
-std::vector<Text> textNow() {
-  std::vector<Text> text(editor.lines.begin() + 1, editor.lines.begin() + 1 + editor.lineCount);
+void visitTextNow(const std::function<void(TextView)>& visit) {
   const int line = cursorLine();
-  if (!editor.lineDirty || !editor.waitingInWindow || line < 1 || line > kMaxLines) return text;
-  if (line > editor.lineCount) text.resize(static_cast<size_t>(line));
-  text[static_cast<size_t>(line) - 1] = trimRight(readScreenRow());
-  return text;
+  const bool typed = editor.lineDirty && editor.waitingInWindow && line >= 1 && line <= kMaxLines;
+  const Text row = typed ? trimRight(readScreenRow()) : Text();
+  for (int k = 1; k <= std::max(editor.lineCount, typed ? line : 0); ++k)
+    visit(typed && k == line ? TextView(row) : k <= editor.lineCount ? TextView(lineAt(k)) : TextView());
 }
 
 void commitLine() {
