@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "text/failure.h"
@@ -102,6 +103,18 @@ Utf8Scan scanUtf8(std::string_view text) {
   return scan;
 }
 
+// Whether every byte is below 128, looked at eight bytes at a time.
+bool plainAsciiBytes(std::string_view bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  size_t i = 0;
+  for (std::uint64_t word = 0; i + 8 <= bytes.size(); i += 8) {
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & kHighBits) return false;
+  }
+  return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(),
+                     [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+}
+
 // After the end mark: is anything there but line ends and more end marks?
 bool textFollows(std::string_view rest) {
   for (char b : rest)
@@ -110,9 +123,10 @@ bool textFollows(std::string_view rest) {
 }
 
 // Every byte of an open file, read from where it stands; past `limit` bytes
-// (a file that grew while it was read) it fails.
+// (a file that grew while it was read) it fails. A byte more than the hint
+// lets the read that finds the end need no larger buffer.
 std::string readAllBytes(int fd, size_t sizeHint, size_t limit) {
-  std::string bytes(sizeHint, '\0');
+  std::string bytes(sizeHint + 1, '\0');
   size_t done = 0;
   for (;;) {
     if (done == bytes.size()) bytes.resize(done + 65536);
@@ -463,26 +477,27 @@ TextFileReader::TextFileReader(const std::string& name, ReadAs readAs) {
   end_ = std::min(data_.find('\x1a'), data_.size());
   const std::string_view all = data_;
   if (end_ < data_.size()) losses_.textAfterEnd = textFollows(all.substr(end_ + 1));
-  losses_.nulCount = std::count(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(end_), '\0');
+  if (std::memchr(data_.data(), '\0', end_))
+    losses_.nulCount = std::count(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(end_), '\0');
   if (all.substr(0, end_).starts_with("\xEF\xBB\xBF")) {
     encoding_.byteOrderMark = true;
     pos_ = 3;
   }
   const std::string_view text = all.substr(pos_, end_ - pos_);
-  encoding_.plainAscii = !encoding_.byteOrderMark && std::all_of(text.begin(), text.end(), [](char b) {
-    return static_cast<unsigned char>(b) < 0x80;
-  });
-  chooseEncoding(text, readAs);
+  const bool ascii = plainAsciiBytes(text);
+  encoding_.plainAscii = !encoding_.byteOrderMark && ascii;
+  chooseEncoding(text, readAs, ascii);
   if (encoding_.encoding == Encoding::Cp437) pos_ = 0;
 }
 
 // The encoding of the text after any byte-order mark (see ReadAs).
-void TextFileReader::chooseEncoding(std::string_view text, ReadAs readAs) {
+void TextFileReader::chooseEncoding(std::string_view text, ReadAs readAs, bool ascii) {
   const bool chosen = !encoding_.byteOrderMark;  // a byte-order mark outweighs the choice
   if (chosen && readAs == ReadAs::Cp437) {
     encoding_.encoding = Encoding::Cp437;
     return;
   }
+  if (ascii) return;  // UTF-8
   const Utf8Scan scan = scanUtf8(text);
   if (scan.firstInvalid == std::string_view::npos) return;  // UTF-8
   const size_t at = pos_ + scan.firstInvalid;
@@ -504,8 +519,13 @@ Text TextFileReader::readLine() {
   const std::string_view data = std::string_view(data_).substr(0, end_);
   size_t end = pos_;
   while (end < data.size() && data[end] != '\r' && data[end] != '\n') ++end;
-  std::string line(data.substr(pos_, end - pos_));
-  if (losses_.nulCount > 0) std::erase(line, '\0');
+  std::string_view line = data.substr(pos_, end - pos_);
+  std::string withoutNul;  // only a file with NUL bytes needs a copy of the line
+  if (losses_.nulCount > 0) {
+    withoutNul = line;
+    std::erase(withoutNul, '\0');
+    line = withoutNul;
+  }
   last_ = {pos_, end, end};
   pos_ = end;
   if (pos_ < data.size() && data[pos_++] == '\r' && pos_ < data.size() && data[pos_] == '\n') ++pos_;
