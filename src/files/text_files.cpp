@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "text/failure.h"
@@ -609,26 +611,52 @@ FileBase currentBase(const std::string& name) {
 
 namespace {
 
-// The leftovers in prefix's directory whose names are `<prefix>.<mark>.XXXXXX`.
-void collectLeftovers(const std::string& prefix, Leftover::Kind kind, std::vector<Leftover>& found) {
-  const std::string dir = directoryOf(prefix);
-  const std::string start = baseOf(prefix) + ".";
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
-  while (const struct dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.size() < start.size() + 8 || !name.starts_with(start)) continue;  // a mark, a dot, six characters
-    const std::string_view unique = std::string_view(name).substr(name.size() - 6);
-    if (name[name.size() - 7] != '.' ||
-        !std::all_of(unique.begin(), unique.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-      continue;
-    const std::string path = beside(dir, name);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    found.push_back({kind, path, name.substr(start.size(), name.size() - 7 - start.size()),
-                     static_cast<long long>(st.st_mtime)});
+// What a write of a file may leave: `<prefix>.<mark>.XXXXXX`.
+struct LeftoverPrefix {
+  std::string prefix;
+  Leftover::Kind kind;
+};
+
+// The leftover that a directory entry `name` of `dir` is for `p`, if it is one.
+std::optional<Leftover> leftoverNamed(const std::string& dir, const std::string& name, const LeftoverPrefix& p) {
+  const std::string start = baseOf(p.prefix) + ".";
+  if (name.size() < start.size() + 8 || !name.starts_with(start)) return std::nullopt;  // a mark, a dot, six characters
+  const std::string_view unique = std::string_view(name).substr(name.size() - 6);
+  if (name[name.size() - 7] != '.' ||
+      !std::all_of(unique.begin(), unique.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+    return std::nullopt;
+  const std::string path = beside(dir, name);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return Leftover{p.kind, path, name.substr(start.size(), name.size() - 7 - start.size()),
+                  static_cast<long long>(st.st_mtime)};
+}
+
+// The leftovers of each prefix, in the prefixes' order. Each directory is
+// listed once for all its prefixes (the temporary file and the copy beside
+// the file share one; /tmp may hold thousands of names).
+std::vector<Leftover> collectLeftovers(const std::vector<LeftoverPrefix>& prefixes) {
+  std::vector<std::vector<Leftover>> of(prefixes.size());
+  std::vector<bool> listed(prefixes.size(), false);
+  for (size_t i = 0; i < prefixes.size(); ++i) {
+    if (listed[i]) continue;
+    const std::string dir = directoryOf(prefixes[i].prefix);
+    std::vector<size_t> here;
+    for (size_t j = i; j < prefixes.size(); ++j)
+      if (!listed[j] && directoryOf(prefixes[j].prefix) == dir) {
+        here.push_back(j);
+        listed[j] = true;
+      }
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) continue;
+    while (const struct dirent* e = ::readdir(d))
+      for (size_t j : here)
+        if (std::optional<Leftover> l = leftoverNamed(dir, e->d_name, prefixes[j])) of[j].push_back(std::move(*l));
+    ::closedir(d);
   }
-  ::closedir(d);
+  std::vector<Leftover> found;
+  for (std::vector<Leftover>& some : of) std::move(some.begin(), some.end(), std::back_inserter(found));
+  return found;
 }
 
 }  // namespace
@@ -640,11 +668,9 @@ std::vector<Leftover> findLeftovers(const std::string& name, const std::vector<s
   } catch (const Failure&) {
     return {};  // a link to nothing: no file was written there
   }
-  std::vector<Leftover> found;
-  collectLeftovers(beside(directoryOf(target), "." + baseOf(target)), Leftover::Temporary, found);
-  for (const std::string& prefix : copyPrefixes(target, {{}, copyPlaces}))
-    collectLeftovers(prefix, Leftover::Copy, found);
-  return found;
+  std::vector<LeftoverPrefix> prefixes{{beside(directoryOf(target), "." + baseOf(target)), Leftover::Temporary}};
+  for (const std::string& prefix : copyPrefixes(target, {{}, copyPlaces})) prefixes.push_back({prefix, Leftover::Copy});
+  return collectLeftovers(prefixes);
 }
 
 void putBackCopy(const std::string& name, const std::string& copy) {
