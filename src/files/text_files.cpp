@@ -617,18 +617,19 @@ struct LeftoverPrefix {
   Leftover::Kind kind;
 };
 
-// The leftover that a directory entry `name` of `dir` is for `p`, if it is one.
-std::optional<Leftover> leftoverNamed(const std::string& dir, const std::string& name, const LeftoverPrefix& p) {
-  const std::string start = baseOf(p.prefix) + ".";
+// The leftover that a directory entry `name` of `dir` is, if its name
+// starts with `start` (a prefix's name and its dot) and it is a file.
+std::optional<Leftover> leftoverNamed(const std::string& dir, std::string_view name, std::string_view start,
+                                      Leftover::Kind kind) {
   if (name.size() < start.size() + 8 || !name.starts_with(start)) return std::nullopt;  // a mark, a dot, six characters
-  const std::string_view unique = std::string_view(name).substr(name.size() - 6);
+  const std::string_view unique = name.substr(name.size() - 6);
   if (name[name.size() - 7] != '.' ||
       !std::all_of(unique.begin(), unique.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
     return std::nullopt;
-  const std::string path = beside(dir, name);
+  const std::string path = beside(dir, std::string(name));
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return Leftover{p.kind, path, name.substr(start.size(), name.size() - 7 - start.size()),
+  return Leftover{kind, path, std::string(name.substr(start.size(), name.size() - 7 - start.size())),
                   static_cast<long long>(st.st_mtime)};
 }
 
@@ -641,17 +642,18 @@ std::vector<Leftover> collectLeftovers(const std::vector<LeftoverPrefix>& prefix
   for (size_t i = 0; i < prefixes.size(); ++i) {
     if (listed[i]) continue;
     const std::string dir = directoryOf(prefixes[i].prefix);
-    std::vector<size_t> here;
+    std::vector<std::pair<size_t, std::string>> here;  // a prefix and the start of its names
     for (size_t j = i; j < prefixes.size(); ++j)
       if (!listed[j] && directoryOf(prefixes[j].prefix) == dir) {
-        here.push_back(j);
+        here.emplace_back(j, baseOf(prefixes[j].prefix) + ".");
         listed[j] = true;
       }
     DIR* d = ::opendir(dir.c_str());
     if (!d) continue;
     while (const struct dirent* e = ::readdir(d))
-      for (size_t j : here)
-        if (std::optional<Leftover> l = leftoverNamed(dir, e->d_name, prefixes[j])) of[j].push_back(std::move(*l));
+      for (const auto& [j, start] : here)
+        if (std::optional<Leftover> l = leftoverNamed(dir, e->d_name, start, prefixes[j].kind))
+          of[j].push_back(std::move(*l));
     ::closedir(d);
   }
   std::vector<Leftover> found;
