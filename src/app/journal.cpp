@@ -295,26 +295,24 @@ Journal::~Journal() {
 // by its hash, taken from the buffer in place; only a changed text is built.
 void Journal::putAside() {
   std::uint64_t hash = kHashStart;
-  visitTextNow([&hash](TextView line) { hash = hashLine(hash, line); });
+  size_t lines = 0, characters = 0;
+  visitTextNow([&](TextView line) {
+    hash = hashLine(hash, line);
+    ++lines;
+    characters += line.size();
+  });
   if (hash == asideHash_) return;
   if (hash == openedHash_) {  // back to what W holds: nothing to recover
     remove();
     asideHash_ = hash;
     return;
   }
-  std::string body;
-  body.reserve(32 * 1024);
-  size_t lines = 0;
-  visitTextNow([&body, &lines](TextView line) {
-    appendLine(body, line);
-    ++lines;
-  });
   self_.since = std::time(nullptr);  // when the text was put aside: the session's last known moment
   std::string journal = std::string(kJournalHeader) + "\n" + holderLines(self_, fullPath_);
   journal += "new " + std::to_string(newFile_) + "\nencoding " + encodingText(editor.fileEncoding) + "\nbase " +
              baseText(base_) + "\nlines " + std::to_string(lines) + "\n\n";
-  journal.reserve(journal.size() + body.size() + 4);
-  journal += body;
+  journal.reserve(journal.size() + characters + lines + 4);  // one string, grown only by letters above ASCII
+  visitTextNow([&journal](TextView line) { appendLine(journal, line); });
   journal += "end\n";
   if (write(journal)) asideHash_ = hash;
 }
