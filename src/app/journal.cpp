@@ -10,7 +10,6 @@
 #include <chrono>
 #include <ctime>
 #include <exception>
-#include <ranges>
 #include <sstream>
 #include <utility>
 
@@ -53,8 +52,13 @@ void appendLine(std::string& body, TextView line) {
 
 // Whether two texts save as the same lines (a save drops the empty ones).
 bool sameWhenSaved(const std::vector<Text>& a, const std::vector<Text>& b) {
-  const auto written = [](const Text& line) { return !line.empty(); };
-  return std::ranges::equal(a | std::views::filter(written), b | std::views::filter(written));
+  auto i = a.begin(), j = b.begin();
+  for (;; ++i, ++j) {
+    while (i != a.end() && i->empty()) ++i;
+    while (j != b.end() && j->empty()) ++j;
+    if (i == a.end() || j == b.end()) return i == a.end() && j == b.end();
+    if (*i != *j) return false;
+  }
 }
 
 std::string baseText(const FileBase& b) {
