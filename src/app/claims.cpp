@@ -10,9 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -28,11 +26,38 @@ namespace {
 const char* const kClaimHeader = "wordsets claim";
 constexpr std::string_view kClaimSuffix = ".claim";
 
+// The files read here are small (/proc's, /etc/passwd) and read whole with
+// plain system calls: a stream would set up the C++ locale's facets, whose
+// code is most of what a start-up would otherwise never touch.
+std::string smallFile(const std::string& path) {
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char chunk[4096];
+  for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
+// The text's lines, as getline reads them: a line feed ends each, and a last
+// line without one counts.
+std::vector<std::string_view> linesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return lines;
+}
+
 std::string firstLineOf(const char* path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
+  const std::string text = smallFile(path);
+  return text.substr(0, text.find('\n'));
 }
 
 bool parseNumber(const std::string& s, long long& n) {
@@ -45,15 +70,19 @@ bool parseNumber(const std::string& s, long long& n) {
 // Field 22 of /proc/PID/stat, counted after the command's closing parenthesis
 // (the command itself may hold blanks and parentheses).
 std::optional<long long> processStartTime(long long pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  if (!std::getline(in, stat)) return std::nullopt;
+  const std::string stat = firstLineOf(("/proc/" + std::to_string(pid) + "/stat").c_str());
   const size_t close = stat.rfind(')');
   if (close == std::string::npos) return std::nullopt;
-  std::istringstream fields(stat.substr(close + 1));
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  auto at = stat.begin() + static_cast<std::ptrdiff_t>(close + 1);
   std::string field;
-  for (int n = 3; n <= 22; ++n)
-    if (!(fields >> field)) return std::nullopt;
+  for (int n = 3; n <= 22; ++n) {
+    at = std::find_if_not(at, stat.end(), blank);
+    if (at == stat.end()) return std::nullopt;
+    const auto end = std::find_if(at, stat.end(), blank);
+    field.assign(at, end);
+    at = end;
+  }
   long long start = 0;
   return parseNumber(field, start) ? std::optional<long long>(start) : std::nullopt;
 }
@@ -61,13 +90,13 @@ std::optional<long long> processStartTime(long long pid) {
 // The user's name from /etc/passwd (the program may be linked statically,
 // without the system's name services), else the number.
 std::string userName(uid_t uid) {
-  std::ifstream in("/etc/passwd");
+  const std::string passwd = smallFile("/etc/passwd");
   const std::string id = std::to_string(uid);
-  for (std::string line; std::getline(in, line);) {
+  for (const std::string_view line : linesOf(passwd)) {
     const size_t first = line.find(':');
     const size_t second = line.find(':', first + 1);
     if (second != std::string::npos && line.compare(second + 1, id.size() + 1, id + ":") == 0)
-      return line.substr(0, first);
+      return std::string(line.substr(0, first));
   }
   return id;
 }
@@ -178,15 +207,15 @@ std::string claimText(const ClaimHolder& h, const std::string& fullPath) {
 }
 
 std::optional<ClaimHolder> parseClaim(const std::string& text) {
-  std::istringstream in(text);
-  std::string line;
-  if (!std::getline(in, line) || line != kClaimHeader) return std::nullopt;
+  const std::vector<std::string_view> lines = linesOf(text);
+  if (lines.empty() || lines.front() != kClaimHeader) return std::nullopt;
   ClaimHolder h;
   int seen = 0;
-  while (std::getline(in, line)) {
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
     const size_t space = line.find(' ');
-    const std::string key = line.substr(0, space);
-    const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
+    const std::string key(line.substr(0, space));
+    const std::string value(space == std::string::npos ? "" : line.substr(space + 1));
     std::string* word = key == "user" ? &h.user : key == "host" ? &h.host : key == "boot" ? &h.bootId : nullptr;
     long long* number = key == "pid" ? &h.pid : key == "start" ? &h.startTime : key == "since" ? &h.since : nullptr;
     if (!word && !number) continue;  // "file", and what a later version may add
@@ -248,15 +277,25 @@ std::string localTime(long long seconds, const char* format) {
   return text;
 }
 
+// The user, host, boot and start time do not change while the process runs:
+// they are read once, and again only in a forked child or after a change of
+// user (which the tests' helpers make).
 ClaimHolder thisProcess() {
-  ClaimHolder self;
-  self.user = userName(::geteuid());
-  char host[256] = {};
-  ::gethostname(host, sizeof host - 1);
-  self.host = *host ? host : "localhost";
-  self.pid = ::getpid();
-  self.bootId = firstLineOf("/proc/sys/kernel/random/boot_id");
-  self.startTime = processStartTime(self.pid).value_or(0);
+  static ClaimHolder facts;
+  static uid_t factsUser = 0;
+  const pid_t pid = ::getpid();
+  const uid_t user = ::geteuid();
+  if (facts.pid != pid || factsUser != user) {
+    facts.user = userName(user);
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    facts.host = *host ? host : "localhost";
+    facts.pid = pid;
+    facts.bootId = firstLineOf("/proc/sys/kernel/random/boot_id");
+    facts.startTime = processStartTime(pid).value_or(0);
+    factsUser = user;
+  }
+  ClaimHolder self = facts;
   self.since = std::time(nullptr);
   return self;
 }

@@ -131,7 +131,7 @@ void editRecovered(const std::string& name, RecoveredText recovered, const std::
   FileBase base = recovered.base;
   openText({name, recovered.encoding, recovered.lines, app.readAs});
   const UnsavedText held;
-  const Journal journal(diskName(name), base, false, opened, &recovered);
+  const Journal journal(diskName(name), base, false, textHash(opened), &recovered);
   editAndSave(" to Disk", [&base, description = descriptionOf(name)] { saveEditedFile(base, description); });
 }
 
@@ -177,7 +177,7 @@ void editFlow(const std::string& name) {
             "this editor cannot show it.");
     return;
   }
-  const std::vector<Text> opened = file.lines;
+  const std::uint64_t opened = textHash(file.lines);
   openText({name, file.encoding, std::move(file.lines), app.readAs});  // a hang-up from here keeps what was loaded
   const UnsavedText held;
   const Journal journal(diskName(name), file.base, false, opened);
@@ -206,7 +206,7 @@ void addFlow() {
   clearScreen();
   if (!confirm("FILE=" + newName, "DESCRIPTION = " + newDescription + " OK?")) return;
   openText({newName, {app.plainEncoding, false, true}, {}, app.readAs});
-  const Journal journal(diskName(newName), *base, true, {});
+  const Journal journal(diskName(newName), *base, true, textHash({}));
   editAndSave("to Disk ", [&newDescription, &base] { saveNewFile(newDescription, *base); });
 }
 

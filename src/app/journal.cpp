@@ -22,6 +22,7 @@
 #include "dialogs/message_box.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
+#include "text/cp437.h"
 #include "text/failure.h"
 
 namespace wordsets {
@@ -35,23 +36,29 @@ constexpr size_t kLargestJournal = 4 * 1024 * 1024;  // 1000 lines of 79 charact
 // The journal an unwind left for whoever keeps the text (one text is held at a time).
 std::string leftByUnwind;
 
-std::uint64_t hashOf(const std::string& bytes) {
-  std::uint64_t h = 14695981039346656037ULL;  // FNV-1a
-  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ULL;
-  return h;
+constexpr std::uint64_t kHashStart = 14695981039346656037ULL;  // FNV-1a, a character at a time
+
+// A line into a text's hash, its end as a code no character has.
+std::uint64_t hashLine(std::uint64_t h, TextView line) {
+  for (char32_t c : line) h = (h ^ c) * 1099511628211ULL;
+  return (h ^ 0x110000) * 1099511628211ULL;
 }
 
 // The journal's text: one UTF-8 line each, ended by a line feed.
-std::string bodyOf(const std::vector<Text>& lines) {
-  std::string body;
-  for (const Text& line : lines) body += toUtf8(line) + "\n";
-  return body;
+void appendLine(std::string& body, TextView line) {
+  for (char32_t c : line) appendUtf8(body, c);
+  body += '\n';
 }
 
-// What a save would write of the lines: the empty ones are dropped.
-std::vector<Text> savedForm(std::vector<Text> lines) {
-  std::erase_if(lines, [](const Text& line) { return line.empty(); });
-  return lines;
+// Whether two texts save as the same lines (a save drops the empty ones).
+bool sameWhenSaved(const std::vector<Text>& a, const std::vector<Text>& b) {
+  auto i = a.begin(), j = b.begin();
+  for (;; ++i, ++j) {
+    while (i != a.end() && i->empty()) ++i;
+    while (j != b.end() && j->empty()) ++j;
+    if (i == a.end() || j == b.end()) return i == a.end() && j == b.end();
+    if (*i != *j) return false;
+  }
 }
 
 std::string baseText(const FileBase& b) {
@@ -248,14 +255,20 @@ std::string keepJournal(const std::string& diskName, const JournalFile& j) {
 
 }  // namespace
 
-Journal::Journal(std::string diskName, const FileBase& base, bool newFile, const std::vector<Text>& opened,
+std::uint64_t textHash(const std::vector<Text>& lines) {
+  std::uint64_t hash = kHashStart;
+  for (const Text& line : lines) hash = hashLine(hash, line);
+  return hash;
+}
+
+Journal::Journal(std::string diskName, const FileBase& base, bool newFile, std::uint64_t openedHash,
                  const RecoveredText* recovered)
     : diskName_(std::move(diskName)),
       base_(base),
       newFile_(newFile),
       self_(thisProcess()),
       fullPath_(fullPathOf(diskName_)),
-      openedHash_(hashOf(bodyOf(opened))),
+      openedHash_(openedHash),
       asideHash_(openedHash_),
       unwinding_(std::uncaught_exceptions()) {
   setIdleWork([this] { putAside(); }, std::chrono::milliseconds(kJournalDelayMs));
@@ -282,10 +295,16 @@ Journal::~Journal() {
   remove();
 }
 
+// Every 2 s after a key, a cursor key too: whether the text changed is told
+// by its hash, taken from the buffer in place; only a changed text is built.
 void Journal::putAside() {
-  const std::vector<Text> text = textNow();
-  const std::string body = bodyOf(text);
-  const std::uint64_t hash = hashOf(body);
+  std::uint64_t hash = kHashStart;
+  size_t lines = 0, characters = 0;
+  visitTextNow([&](TextView line) {
+    hash = hashLine(hash, line);
+    ++lines;
+    characters += line.size();
+  });
   if (hash == asideHash_) return;
   if (hash == openedHash_) {  // back to what W holds: nothing to recover
     remove();
@@ -295,7 +314,10 @@ void Journal::putAside() {
   self_.since = std::time(nullptr);  // when the text was put aside: the session's last known moment
   std::string journal = std::string(kJournalHeader) + "\n" + holderLines(self_, fullPath_);
   journal += "new " + std::to_string(newFile_) + "\nencoding " + encodingText(editor.fileEncoding) + "\nbase " +
-             baseText(base_) + "\nlines " + std::to_string(text.size()) + "\n\n" + body + "end\n";
+             baseText(base_) + "\nlines " + std::to_string(lines) + "\n\n";
+  journal.reserve(journal.size() + characters + lines + 4);  // one string, grown only by letters above ASCII
+  visitTextNow([&journal](TextView line) { appendLine(journal, line); });
+  journal += "end\n";
   if (write(journal)) asideHash_ = hash;
 }
 
@@ -331,9 +353,8 @@ void forgetJournalOfKeptText() {
 
 std::optional<RecoveredText> offerJournals(const std::string& diskName, const std::string& shownName,
                                            const std::vector<Text>& loaded) {
-  const std::vector<Text> onDisk = savedForm(loaded);
   for (const JournalFile& j : endedJournals(diskName)) {
-    if (savedForm(j.lines) == onDisk) {  // W holds it: nothing to recover
+    if (sameWhenSaved(j.lines, loaded)) {  // W holds it: nothing to recover
       ::unlink(j.path.c_str());
       continue;
     }
@@ -378,7 +399,7 @@ void keepUnlistedJournals(const std::vector<std::string>& listedDiskNames) {
           std::find(listedDiskNames.begin(), listedDiskNames.end(), name) != listedDiskNames.end())
         continue;
       try {
-        if (savedForm(j->lines) == savedForm(wordFileLines(name))) {  // the file holds it
+        if (sameWhenSaved(j->lines, wordFileLines(name))) {  // the file holds it
           ::unlink(path.c_str());
           continue;
         }

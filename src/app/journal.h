@@ -12,6 +12,7 @@
 // asked about). When the text is saved or let go, the journal goes.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,17 +37,18 @@ struct RecoveredText {
 // The journal of the text the editor holds (openText) from now until the
 // object ends. The key wait puts the text aside (setIdleWork) within
 // kJournalDelayMs of a key, and before a stop for job control; only a text
-// that differs from what was put aside last (or, at first, from `opened`)
-// is written. An end by return removes the journal (the text is on disk or
+// that differs from what was put aside last (or, at first, from the text
+// as opened, told by its textHash) is written. An end by return removes the journal (the text is on disk or
 // let go). An unwind puts the text aside one last time and leaves the
 // journal for whoever keeps the text (forgetJournalOfKeptText).
 class Journal {
  public:
   // `diskName`: W's name on disk; `base`: W as the text was made from it,
   // followed as saves move it on; `newFile`: the add flow's text, whose file
-  // was never written. A recovered text is written at once, and only then
-  // is the journal it came from removed.
-  Journal(std::string diskName, const FileBase& base, bool newFile, const std::vector<Text>& opened,
+  // was never written; `openedHash`: the textHash of what W holds. A
+  // recovered text is written at once, and only then is the journal it came
+  // from removed.
+  Journal(std::string diskName, const FileBase& base, bool newFile, std::uint64_t openedHash,
           const RecoveredText* recovered = nullptr);
   ~Journal();
   Journal(const Journal&) = delete;
@@ -68,6 +70,11 @@ class Journal {
   std::uint64_t asideHash_ = 0;       // the text last put aside
   int unwinding_;                     // exceptions in flight when it began
 };
+
+// A text's fingerprint as the journal compares texts: its characters and
+// line ends (not the bytes of any encoding), so that the editor's text is
+// compared where it stands, without being turned into a file's bytes.
+std::uint64_t textHash(const std::vector<Text>& lines);
 
 // After an unwind kept the editor's text (or found it in W already): its
 // journal has nothing more to recover and goes.

@@ -41,12 +41,18 @@ int columnAfterLine(int n) {
   return column > 80 ? kLeftMargin : column;
 }
 
+// One pass: printable ASCII, most of any word list, needs no further look.
 LineFit lineFit(TextView line, Encoding encoding) {
-  if (firstNotOneCell(line, encoding) != 0) return LineFit::NotOneCell;
-  LineFit fit = line.size() > static_cast<size_t>(kLineColumns) ? LineFit::TooLong : LineFit::Fits;
-  for (char32_t c : line)
-    if (isControl(c, encoding) && fit == LineFit::Fits) fit = LineFit::Control;
-  return fit;
+  bool control = false;
+  for (char32_t c : line) {
+    if (c >= 0x20 && c < 0x7F) continue;
+    if (c < 0x80)
+      control = control || isControl(c, encoding);
+    else if (!takesOneCell(c) && !(encoding == Encoding::Cp437 && c < 0x100))
+      return LineFit::NotOneCell;
+  }
+  if (line.size() > static_cast<size_t>(kLineColumns)) return LineFit::TooLong;
+  return control ? LineFit::Control : LineFit::Fits;
 }
 
 char32_t firstNotOneCell(TextView line, Encoding encoding) {
@@ -81,13 +87,12 @@ void storeRow() {
   }
 }
 
-std::vector<Text> textNow() {
-  std::vector<Text> text(editor.lines.begin() + 1, editor.lines.begin() + 1 + editor.lineCount);
+void visitTextNow(const std::function<void(TextView)>& visit) {
   const int line = cursorLine();
-  if (!editor.lineDirty || !editor.waitingInWindow || line < 1 || line > kMaxLines) return text;
-  if (line > editor.lineCount) text.resize(static_cast<size_t>(line));
-  text[static_cast<size_t>(line) - 1] = trimRight(readScreenRow());
-  return text;
+  const bool typed = editor.lineDirty && editor.waitingInWindow && line >= 1 && line <= kMaxLines;
+  const Text row = typed ? trimRight(readScreenRow()) : Text();
+  for (int k = 1; k <= std::max(editor.lineCount, typed ? line : 0); ++k)
+    visit(typed && k == line ? TextView(row) : k <= editor.lineCount ? TextView(lineAt(k)) : TextView());
 }
 
 void commitLine() {

@@ -3,6 +3,7 @@
 // way, redrawWindow paints the window from the line buffer.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,11 @@ void storeRow();
 // Writes the row back if it changed; a changed row also ends a block highlight.
 void commitLine();
 
-// The text as it stands now: lines 1..lineCount, and the row being typed as
-// the screen shows it while the editor waits for a key in its window (at
-// other times a box may cover that row, and its line is the best known).
-std::vector<Text> textNow();
+// The text as it stands now, a line at a time in place (no copy of the
+// buffer): lines 1..lineCount, and the row being typed as the screen shows
+// it while the editor waits for a key in its window (at other times a box
+// may cover that row, and its line is the best known).
+void visitTextNow(const std::function<void(TextView)>& visit);
 
 // Column 80 of every window row: the arrow below the last line, else blank.
 void drawEndMarker();

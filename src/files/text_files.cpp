@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "text/failure.h"
@@ -102,6 +105,18 @@ Utf8Scan scanUtf8(std::string_view text) {
   return scan;
 }
 
+// Whether every byte is below 128, looked at eight bytes at a time.
+bool plainAsciiBytes(std::string_view bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  size_t i = 0;
+  for (std::uint64_t word = 0; i + 8 <= bytes.size(); i += 8) {
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & kHighBits) return false;
+  }
+  return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(),
+                     [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+}
+
 // After the end mark: is anything there but line ends and more end marks?
 bool textFollows(std::string_view rest) {
   for (char b : rest)
@@ -110,9 +125,10 @@ bool textFollows(std::string_view rest) {
 }
 
 // Every byte of an open file, read from where it stands; past `limit` bytes
-// (a file that grew while it was read) it fails.
+// (a file that grew while it was read) it fails. A byte more than the hint
+// lets the read that finds the end need no larger buffer.
 std::string readAllBytes(int fd, size_t sizeHint, size_t limit) {
-  std::string bytes(sizeHint, '\0');
+  std::string bytes(sizeHint + 1, '\0');
   size_t done = 0;
   for (;;) {
     if (done == bytes.size()) bytes.resize(done + 65536);
@@ -463,26 +479,27 @@ TextFileReader::TextFileReader(const std::string& name, ReadAs readAs) {
   end_ = std::min(data_.find('\x1a'), data_.size());
   const std::string_view all = data_;
   if (end_ < data_.size()) losses_.textAfterEnd = textFollows(all.substr(end_ + 1));
-  losses_.nulCount = std::count(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(end_), '\0');
+  if (std::memchr(data_.data(), '\0', end_))
+    losses_.nulCount = std::count(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(end_), '\0');
   if (all.substr(0, end_).starts_with("\xEF\xBB\xBF")) {
     encoding_.byteOrderMark = true;
     pos_ = 3;
   }
   const std::string_view text = all.substr(pos_, end_ - pos_);
-  encoding_.plainAscii = !encoding_.byteOrderMark && std::all_of(text.begin(), text.end(), [](char b) {
-    return static_cast<unsigned char>(b) < 0x80;
-  });
-  chooseEncoding(text, readAs);
+  const bool ascii = plainAsciiBytes(text);
+  encoding_.plainAscii = !encoding_.byteOrderMark && ascii;
+  chooseEncoding(text, readAs, ascii);
   if (encoding_.encoding == Encoding::Cp437) pos_ = 0;
 }
 
 // The encoding of the text after any byte-order mark (see ReadAs).
-void TextFileReader::chooseEncoding(std::string_view text, ReadAs readAs) {
+void TextFileReader::chooseEncoding(std::string_view text, ReadAs readAs, bool ascii) {
   const bool chosen = !encoding_.byteOrderMark;  // a byte-order mark outweighs the choice
   if (chosen && readAs == ReadAs::Cp437) {
     encoding_.encoding = Encoding::Cp437;
     return;
   }
+  if (ascii) return;  // UTF-8
   const Utf8Scan scan = scanUtf8(text);
   if (scan.firstInvalid == std::string_view::npos) return;  // UTF-8
   const size_t at = pos_ + scan.firstInvalid;
@@ -504,8 +521,13 @@ Text TextFileReader::readLine() {
   const std::string_view data = std::string_view(data_).substr(0, end_);
   size_t end = pos_;
   while (end < data.size() && data[end] != '\r' && data[end] != '\n') ++end;
-  std::string line(data.substr(pos_, end - pos_));
-  if (losses_.nulCount > 0) std::erase(line, '\0');
+  std::string_view line = data.substr(pos_, end - pos_);
+  std::string withoutNul;  // only a file with NUL bytes needs a copy of the line
+  if (losses_.nulCount > 0) {
+    withoutNul = line;
+    std::erase(withoutNul, '\0');
+    line = withoutNul;
+  }
   last_ = {pos_, end, end};
   pos_ = end;
   if (pos_ < data.size() && data[pos_++] == '\r' && pos_ < data.size() && data[pos_] == '\n') ++pos_;
@@ -589,26 +611,54 @@ FileBase currentBase(const std::string& name) {
 
 namespace {
 
-// The leftovers in prefix's directory whose names are `<prefix>.<mark>.XXXXXX`.
-void collectLeftovers(const std::string& prefix, Leftover::Kind kind, std::vector<Leftover>& found) {
-  const std::string dir = directoryOf(prefix);
-  const std::string start = baseOf(prefix) + ".";
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return;
-  while (const struct dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.size() < start.size() + 8 || !name.starts_with(start)) continue;  // a mark, a dot, six characters
-    const std::string_view unique = std::string_view(name).substr(name.size() - 6);
-    if (name[name.size() - 7] != '.' ||
-        !std::all_of(unique.begin(), unique.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-      continue;
-    const std::string path = beside(dir, name);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    found.push_back({kind, path, name.substr(start.size(), name.size() - 7 - start.size()),
-                     static_cast<long long>(st.st_mtime)});
+// What a write of a file may leave: `<prefix>.<mark>.XXXXXX`.
+struct LeftoverPrefix {
+  std::string prefix;
+  Leftover::Kind kind;
+};
+
+// The leftover that a directory entry `name` of `dir` is, if its name
+// starts with `start` (a prefix's name and its dot) and it is a file.
+std::optional<Leftover> leftoverNamed(const std::string& dir, std::string_view name, std::string_view start,
+                                      Leftover::Kind kind) {
+  if (name.size() < start.size() + 8 || !name.starts_with(start)) return std::nullopt;  // a mark, a dot, six characters
+  const std::string_view unique = name.substr(name.size() - 6);
+  if (name[name.size() - 7] != '.' ||
+      !std::all_of(unique.begin(), unique.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+    return std::nullopt;
+  const std::string path = beside(dir, std::string(name));
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return Leftover{kind, path, std::string(name.substr(start.size(), name.size() - 7 - start.size())),
+                  static_cast<long long>(st.st_mtime)};
+}
+
+// The leftovers of each prefix, in the prefixes' order. Each directory is
+// listed once for all its prefixes (the temporary file and the copy beside
+// the file share one; /tmp may hold thousands of names).
+std::vector<Leftover> collectLeftovers(const std::vector<LeftoverPrefix>& prefixes) {
+  std::vector<std::vector<Leftover>> of(prefixes.size());
+  std::vector<bool> listed(prefixes.size(), false);
+  for (size_t i = 0; i < prefixes.size(); ++i) {
+    if (listed[i]) continue;
+    const std::string dir = directoryOf(prefixes[i].prefix);
+    std::vector<std::pair<size_t, std::string>> here;  // a prefix and the start of its names
+    for (size_t j = i; j < prefixes.size(); ++j)
+      if (!listed[j] && directoryOf(prefixes[j].prefix) == dir) {
+        here.emplace_back(j, baseOf(prefixes[j].prefix) + ".");
+        listed[j] = true;
+      }
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) continue;
+    while (const struct dirent* e = ::readdir(d))
+      for (const auto& [j, start] : here)
+        if (std::optional<Leftover> l = leftoverNamed(dir, e->d_name, start, prefixes[j].kind))
+          of[j].push_back(std::move(*l));
+    ::closedir(d);
   }
-  ::closedir(d);
+  std::vector<Leftover> found;
+  for (std::vector<Leftover>& some : of) std::move(some.begin(), some.end(), std::back_inserter(found));
+  return found;
 }
 
 }  // namespace
@@ -620,11 +670,9 @@ std::vector<Leftover> findLeftovers(const std::string& name, const std::vector<s
   } catch (const Failure&) {
     return {};  // a link to nothing: no file was written there
   }
-  std::vector<Leftover> found;
-  collectLeftovers(beside(directoryOf(target), "." + baseOf(target)), Leftover::Temporary, found);
-  for (const std::string& prefix : copyPrefixes(target, {{}, copyPlaces}))
-    collectLeftovers(prefix, Leftover::Copy, found);
-  return found;
+  std::vector<LeftoverPrefix> prefixes{{beside(directoryOf(target), "." + baseOf(target)), Leftover::Temporary}};
+  for (const std::string& prefix : copyPrefixes(target, {{}, copyPlaces})) prefixes.push_back({prefix, Leftover::Copy});
+  return collectLeftovers(prefixes);
 }
 
 void putBackCopy(const std::string& name, const std::string& copy) {

@@ -132,7 +132,7 @@ class TextFileReader {
   LineSpan lastLine() const { return last_; }
 
  private:
-  void chooseEncoding(std::string_view text, ReadAs readAs);
+  void chooseEncoding(std::string_view text, ReadAs readAs, bool ascii);
 
   FileBase base_;     // what the file was when read
   std::string data_;  // every byte of the file

@@ -57,8 +57,12 @@ constexpr std::array<char32_t, 32> kWindows1252 = {
 
 Text fromUtf8OrLatin1(std::string_view bytes) {
   Text out(bytes.size(), U'\0');  // never more characters than bytes
-  size_t n = 0;
-  for (size_t i = 0; i < bytes.size();) {
+  // The ASCII start (most often the whole line) a character a byte in one pass.
+  size_t i = 0;
+  for (; i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80; ++i)
+    out[i] = static_cast<unsigned char>(bytes[i]);
+  size_t n = i;
+  while (i < bytes.size()) {
     const unsigned char b = static_cast<unsigned char>(bytes[i]);
     const auto [c, length] = b < 0x80 ? std::pair<char32_t, size_t>{b, 1} : nextUtf8(bytes, i);
     out[n++] = length > 0 ? c : b < 0xA0 ? kWindows1252[b - 0x80] : b;

@@ -242,6 +242,53 @@ TEST_F(ClaimsTest, OurClaimSaysWhoHoldsTheFileAndOthersMayReadIt) {
   EXPECT_TRUE(claims().empty());
 }
 
+// A claim reads back only whole: its first line, and each of the six keys
+// with a value of its kind; keys it does not know are passed over.
+TEST(ClaimText, ReadsBackOnlyAWholeClaim) {
+  const ClaimHolder h{"ann", "host-1", 42, "b00t", 1234, kSince};
+  const std::string whole = claimText(h, "/set/W");
+  const struct Case {
+    const char* name;
+    std::string text;
+    bool read;
+  } cases[] = {
+      {"as written", whole, true},
+      {"without its last line feed", whole.substr(0, whole.size() - 1), true},
+      {"a key of a later version", whole + "colour blue\n", true},
+      {"a blank line among its keys", "wordsets claim\n\n" + whole.substr(whole.find('\n') + 1), true},
+      {"another first line", "wordsets journal\n" + whole.substr(whole.find('\n') + 1), false},
+      {"a key missing", whole.substr(0, whole.find("pid ")) + whole.substr(whole.find("boot ")), false},
+      {"a number that is not one", "wordsets claim\nuser ann\nhost h\npid 4x2\nboot b\nstart 1\nsince 1\n", false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<ClaimHolder> read = parseClaim(c.text);
+    ASSERT_EQ(read.has_value(), c.read) << c.name;
+    if (!read) continue;
+    EXPECT_EQ(read->user, "ann") << c.name;
+    EXPECT_EQ(read->pid, 42) << c.name;
+    EXPECT_EQ(read->startTime, 1234) << c.name;
+    EXPECT_EQ(read->since, kSince) << c.name;
+  }
+}
+
+// The process's facts are read once and kept; a forked child, and a process
+// that became another user, still name themselves as they are now.
+TEST(ThisProcess, AForkedChildAndANewUserNameThemselves) {
+  const ClaimHolder parent = thisProcess();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const ClaimHolder self = thisProcess();
+    ::_exit(self.pid == ::getpid() && self.startTime == startTimeOf(::getpid()) && self.user == parent.user ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child named its parent";
+  const std::optional<std::string> user = reportAsNobody({}, [] { return thisProcess().user; });
+  if (!user) GTEST_SKIP() << "needs root to become the user nobody";
+  EXPECT_EQ(*user, "nobody");
+}
+
 // However the flow ends after loading, the claim goes with it.
 TEST_F(ClaimsTest, TheClaimGoesOnEveryWayOut) {
   struct Case {

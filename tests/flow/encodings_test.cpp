@@ -78,6 +78,7 @@ TEST(ReadAsOption, CommandLineThenEnvironment) {
       {"--read-as cp437", nullptr, ReadAs::Cp437, ""},
       {"--READ-AS UTF8 TYPE", nullptr, ReadAs::Utf8, ""},
       {"--read-as=utf-8", nullptr, ReadAs::Utf8, ""},
+      {" TYPE\t--read-as  \tcp437 ", nullptr, ReadAs::Cp437, ""},
       {"", "CP437", ReadAs::Cp437, ""},
       {"--read-as utf8", "cp437", ReadAs::Utf8, ""},
       {"--read-as latin1", "cp437", ReadAs::Guess, "--read-as takes cp437 or utf8, not 'latin1'"},

@@ -105,6 +105,24 @@ TEST_F(JournalTest, TheTextIsAsideWithinTwoSecondsOfTheFirstKey) {
   EXPECT_EQ(readFile("W"), "cat\r\n");
 }
 
+// Whether the text changed since it was put aside is told by its hash: texts
+// of the same characters with their line ends elsewhere (a split, a join, an
+// empty line) are different texts.
+TEST(JournalTextHash, LineEndsMakeADifference) {
+  const struct Case {
+    const char* name;
+    std::vector<Text> a, b;
+  } cases[] = {
+      {"a line split", {U"cat"}, {U"c", U"at"}},
+      {"an end moved", {U"ab", U"c"}, {U"a", U"bc"}},
+      {"an empty line added", {U"cat"}, {U"cat", U""}},
+      {"an empty line or none", {U""}, {}},
+      {"an empty line moved", {U"", U"cat"}, {U"cat", U""}},
+  };
+  for (const Case& c : cases) EXPECT_NE(textHash(c.a), textHash(c.b)) << c.name;
+  EXPECT_EQ(textHash({U"cat", U"dog"}), textHash({U"cat", U"dog"}));
+}
+
 // A deadline exists only while a change waits to be put aside; saving or
 // letting go of the text removes the journal.
 TEST_F(JournalTest, OnlyAChangeNotYetAsideWakesTheProgram) {

@@ -87,6 +87,9 @@ TEST_F(Files, WhatTheReaderFinds) {
     bool textAfterEnd;
   } cases[] = {
       {"plain ASCII", "cat\r\n", {Encoding::Utf8, false, true}, 0, false},
+      {"plain ASCII, a longer list", "cat\r\ndog\r\nsun\r\napple\r\n", {Encoding::Utf8, false, true}, 0, false},
+      {"UTF-8 in a longer list", "cat\r\ndog\r\ncaf\xc3\xa9\r\nsun\r\n", {Encoding::Utf8, false, false}, 0, false},
+      {"code page 437 in a longer list", "cat\r\ndog\r\nsun\r\ncaf\x82\r\n", {Encoding::Cp437, false, false}, 0, false},
       {"UTF-8", "caf\xc3\xa9\r\n", {Encoding::Utf8, false, false}, 0, false},
       {"a byte-order mark", std::string("\xef\xbb\xbf") + "cat\r\n", {Encoding::Utf8, true, false}, 0, false},
       {"code page 437", "caf\x82\r\n", {Encoding::Cp437, false, false}, 0, false},
