@@ -324,6 +324,7 @@ bool TerminalBackend::fillInput(int timeoutMs) {
   };
   const int ready = poll(&p, 1, timeoutMs);
   if (ready <= 0) {
+    readFilledBuffer_ = false;
     if (ready < 0 && errno != EINTR) requestTermination(SIGHUP);
     return false;
   }
@@ -334,6 +335,7 @@ bool TerminalBackend::fillInput(int timeoutMs) {
     return false;
   }
   input_.append(buffer, static_cast<size_t>(n));
+  readFilledBuffer_ = static_cast<size_t>(n) == sizeof buffer;
   return true;
 }
 
@@ -392,8 +394,10 @@ std::string TerminalBackend::readKey(const Screen& screen, Deadline until) {
     if (pendingTermination()) return {};
     if (input_.empty()) {
       // Nothing waiting: show the screen, then sleep in the kernel until a
-      // key, a resize, a signal or the deadline comes.
-      if (!fillInput(0)) {
+      // key, a resize, a signal or the deadline comes. A read hands over all
+      // the terminal holds up to the buffer's size, so only after a full one
+      // can more be waiting already (a burst, a paste): look before drawing.
+      if (!(readFilledBuffer_ && fillInput(0))) {
         present(screen);
         if (!fillInput(msUntil(until))) return {};
       }

@@ -43,6 +43,7 @@ class TerminalBackend : public Backend {
   Renderer renderer_;
   KeyDecoder decoder_;
   std::string input_;         // bytes read and not yet decoded
+  bool readFilledBuffer_ = false;  // the last read may have left bytes in the terminal
   std::string restoreBytes_;  // what gives the terminal back
   std::string enterBytes_;    // what takes it over: alternate screen, line drawing, keypad
   bool restored_ = false;
