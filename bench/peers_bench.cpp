@@ -44,7 +44,7 @@ void writeWordList(const std::string& dir) {
     char number[8];
     std::snprintf(number, sizeof number, "%04d", line + 1);
     std::string text = number;
-    while (text.size() < 24 + line % 9) {
+    while (text.size() < static_cast<size_t>(24 + line % 9)) {
       seed = seed * 1103515245 + 12345;
       text += (text.empty() ? "" : " ") + std::string(words[(seed >> 16) % 10]);
     }

@@ -26,22 +26,25 @@ size_t digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 // The bytes of c in UTF-8.
 size_t utf8Bytes(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
-// A row's cells (kScreenColumns of them from `row`) as one number: each
-// cell as one word less its padding, four running products side by side so
-// that the multiplications overlap. Only a guide: a scroll it suggests is
-// checked cell by cell before it is sent.
-uint64_t rowHash(const Cell* row) {
+// A cell as one word less its two bytes of padding: ch, fg and bg, which
+// are compared and hashed a word at a time.
+uint64_t cellBits(const Cell* cell) {
   static_assert(sizeof(Cell) == 8 && offsetof(Cell, fg) == 4 && offsetof(Cell, bg) == 5);
-  static_assert(kScreenColumns % 4 == 0 && std::endian::native == std::endian::little);
-  constexpr uint64_t kCellBytes = 0xFFFF'FFFF'FFFFull, kPrime = 1099511628211ull;
+  static_assert(std::endian::native == std::endian::little);
+  uint64_t word;
+  std::memcpy(&word, cell, sizeof word);
+  return word & 0xFFFF'FFFF'FFFFull;
+}
+
+// A row's cells (kScreenColumns of them from `row`) as one number, four
+// running products side by side so that the multiplications overlap. Only a
+// guide: a scroll it suggests is checked cell by cell before it is sent.
+uint64_t rowHash(const Cell* row) {
+  static_assert(kScreenColumns % 4 == 0);
+  constexpr uint64_t kPrime = 1099511628211ull;
   uint64_t h[4] = {1469598103934665603ull, 0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull};
-  for (int c = 0; c < kScreenColumns; c += 4) {
-    for (int k = 0; k < 4; ++k) {
-      uint64_t w;
-      std::memcpy(&w, row + c + k, sizeof w);
-      h[k] = (h[k] ^ (w & kCellBytes)) * kPrime;
-    }
-  }
+  for (int c = 0; c < kScreenColumns; c += 4)
+    for (int k = 0; k < 4; ++k) h[k] = (h[k] ^ cellBits(row + c + k)) * kPrime;
   uint64_t all = h[0];
   for (int k = 1; k < 4; ++k) all = (all ^ (h[k] >> 29) ^ h[k]) * 0xBF58476D1CE4E5B9ull;
   return all ^ (all >> 31);
@@ -106,22 +109,13 @@ bool Renderer::wholeRowKnown(int row) const {
 
 // Whether the terminal's row `from` is wholly known and holds the cells
 // `row` (a row's worth). Updates ask this of every row written since it was
-// shown, so the cells are compared as whole words less their two bytes of
-// padding, eight at a time.
+// shown, so the cells are compared as words, eight at a time.
 bool Renderer::shownAt(int from, const Cell* row) const {
-  static_assert(sizeof(Cell) == 8 && offsetof(Cell, fg) == 4 && offsetof(Cell, bg) == 5);
-  constexpr uint64_t kCellBytes = 0xFFFF'FFFF'FFFFull;  // ch, fg, bg on a little-endian machine
-  static_assert(std::endian::native == std::endian::little);
   static_assert(kScreenColumns % 8 == 0);
   const Cell* shown = shown_[from - 1].data();
   for (int c = 0; c < kScreenColumns; c += 8) {  // rows that differ mostly do so early
     uint64_t differ = 0;
-    for (int k = c; k < c + 8; ++k) {
-      uint64_t a, b;
-      std::memcpy(&a, shown + k, sizeof a);
-      std::memcpy(&b, row + k, sizeof b);
-      differ |= (a ^ b) & kCellBytes;
-    }
+    for (int k = c; k < c + 8; ++k) differ |= cellBits(shown + k) ^ cellBits(row + k);
     if (differ != 0) return false;
   }
   return wholeRowKnown(from);
@@ -179,7 +173,8 @@ void Renderer::usePen(const Cell& cell, std::string& out, bool forErasing) {
       }
     }
   }
-  penChanges_[nextPenChange_++ % penChanges_.size()] = {true, fromKnown, forErasing, sgr_, want, cell.fg, cell.bg, change};
+  penChanges_[nextPenChange_++ % penChanges_.size()] = {true, fromKnown, forErasing, sgr_,
+                                                        want, cell.fg,   cell.bg,    change};
   out += change;
   sgr_ = want;
   pen_ = {cell.fg, cell.bg};
@@ -262,12 +257,8 @@ void Renderer::moveTo(int row, int column, std::string& out) {
     consider(Way::ToRow, 3 + digits(row));
   }
   switch (way) {
-    case Way::Absolute:
-      out += "\x1b[" + number(row) + (column > 1 ? ";" + number(column) : "") + "H";
-      break;
-    case Way::Forward:
-      out += "\x1b[" + (column - column_ > 1 ? number(column - column_) : "") + "C";
-      break;
+    case Way::Absolute: out += "\x1b[" + number(row) + (column > 1 ? ";" + number(column) : "") + "H"; break;
+    case Way::Forward: out += "\x1b[" + (column - column_ > 1 ? number(column - column_) : "") + "C"; break;
     case Way::Again:
       for (int c = column_; c < column; ++c) putGlyph(shown_[row - 1][c - 1].ch, out);
       break;

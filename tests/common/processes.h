@@ -1,11 +1,13 @@
-// Other processes as the tests need them: one that runs (its start time read
-// as the program reads it) and a pid that no process has.
+// Other processes as the tests and benchmarks need them: one that runs (its
+// start time read as the program reads it), a pid that no process has, and a
+// figure of a running process from /proc.
 #pragma once
 
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,6 +31,14 @@ inline pid_t endedPid() {
   if (child == 0) ::_exit(0);
   ::waitpid(child, nullptr, 0);
   return child;
+}
+
+// A field of /proc/PID/FILE ("status": "VmHWM:"; "io": "rchar:"); -1 if absent.
+inline long long procValue(pid_t pid, const std::string& file, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(field, 0) == 0) return std::atoll(line.c_str() + field.size());
+  return -1;
 }
 
 }  // namespace wordsets::test

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "common/processes.h"
 #include "text/cp437.h"
 
 namespace wordsets::e2e {
@@ -164,12 +165,7 @@ void PtySession::drain() {
 }
 
 long long PtySession::procValue(const char* file, const char* field) const {
-  std::ifstream in("/proc/" + std::to_string(pid_) + "/" + file);
-  std::string line;
-  size_t len = std::strlen(field);
-  while (std::getline(in, line))
-    if (line.compare(0, len, field) == 0) return std::atoll(line.c_str() + len);
-  return -1;
+  return test::procValue(pid_, file, field);
 }
 
 // Asleep in a read or a poll without timeout: the program waits for a key;

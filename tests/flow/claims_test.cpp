@@ -34,16 +34,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr long long kSince = 1765600000;  // when the other claims were made
+const std::string kSinceShown = localTime(kSince, "%H:%M");  // as a question names it
 
-
-std::string clock(long long seconds) {
-  const std::time_t t = seconds;
-  struct tm local {};
-  ::localtime_r(&t, &local);
-  char text[8];
-  std::strftime(text, sizeof text, "%H:%M", &local);
-  return text;
-}
 
 // The test's parent as the holder of a claim.
 ClaimHolder parentHolder() {
@@ -95,7 +87,7 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
          writeClaim(parent);
          return nameOf(parent);
        },
-       "W is being edited by ann (process " + std::to_string(parent.pid) + ") since " + clock(kSince) + "."},
+       "W is being edited by ann (process " + std::to_string(parent.pid) + ") since " + kSinceShown + "."},
       {"a pid that is gone",
        [&] {
          ClaimHolder h = parent;
@@ -139,7 +131,7 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
          ::utimes(nameOf(parent).c_str(), times);
          return nameOf(parent);
        },
-       "W is being edited by " + owner + " (process " + std::to_string(parent.pid) + ") since " + clock(kSince) + "."},
+       "W is being edited by " + owner + " (process " + std::to_string(parent.pid) + ") since " + kSinceShown + "."},
       {"garbage naming a pid that is gone",
        [&] {
          ClaimHolder h = parent;
@@ -206,7 +198,7 @@ TEST_F(ClaimsTest, LongNamesAreCutToFitTheQuestion) {
   writeFile(claimFileName(name, h.host, h.pid), claimText(h, fullPathOf(name)));
   keys("y\r");
   run([&name] { editFlow(name); });
-  const std::string tail = " (process " + std::to_string(h.pid) + ") since " + clock(kSince) + ".";
+  const std::string tail = " (process " + std::to_string(h.pid) + ") since " + kSinceShown + ".";
   // 30 and 24 characters ("uuu...@far") share the 17 left: the longer gives way first.
   const std::string line = std::string(8, 'N') + " is being edited by " + std::string(9, 'u') + tail;
   ASSERT_EQ(line.size(), 66u);

@@ -31,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr long long kMade = 1765600000;  // when the leftovers were written
+const char* const kWhen = "%Y-%m-%d %H:%M";  // how a question names a moment
 const char* const kUnique = "aB3xY9";     // what mkostemp filled in
 
 
@@ -44,15 +45,6 @@ std::string markOf(long long pid, long long startTime, const std::string& host =
 }
 std::string deadMark() { return markOf(endedPid(), 1); }
 std::string liveMark() { return markOf(::getppid(), startTimeOf(::getppid())); }
-
-std::string dateTime(long long seconds) {
-  const std::time_t t = seconds;
-  struct tm local {};
-  ::localtime_r(&t, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  return text;
-}
 
 bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
@@ -91,7 +83,7 @@ class LeftoversTest : public EditorTest {
     return place + "/" + stateKey(fullPathOf(file)) + ".old." + mark + "." + kUnique;
   }
   static std::string question(const std::string& name) {
-    return "A save of " + name + " was interrupted on " + dateTime(kMade) + ";";
+    return "A save of " + name + " was interrupted on " + localTime(kMade, kWhen) + ";";
   }
   static std::string questionLine2(const std::string& name) {
     return name + " may be incomplete. Put back the copy made before it (y/N)";
@@ -182,11 +174,13 @@ TEST_F(LeftoversTest, EachCopyIsAskedAboutNewestFirstWithLongNamesCut) {
   writeFile(newer, "newer\r\n");
   const struct timeval later[2] = {{kMade + 3600, 0}, {kMade + 3600, 0}};
   ::utimes(newer.c_str(), later);
-  const std::string line1 = "A save of " + std::string(19, 'N') + " was interrupted on " + dateTime(kMade + 3600) + ";";
+  const std::string line1 =
+      "A save of " + std::string(19, 'N') + " was interrupted on " + localTime(kMade + 3600, kWhen) + ";";
   ASSERT_EQ(line1.size(), 66u);
   runInSteps([&name] { editFlow(name); },
              {{"y\r", {{12, line1}, {13, std::string(10, 'N') + " may be incomplete. Put back the copy made before it (y/N)"}}},
-              {"y\r", {{12, "A save of " + std::string(19, 'N') + " was interrupted on " + dateTime(kMade) + ";"}}},
+              {"y\r", {{12, "A save of " + std::string(19, 'N') + " was interrupted on " + localTime(kMade, kWhen) +
+                                 ";"}}},
               {"\r", {{12, "The copy made before the save of " + std::string(22, 'N') + " is kept in"}}},
               {"\r", {{1, std::string(20, 'N') + ">"}}, kWaitingForKeys},
               {"{Esc}y\r", {}, kReturned}});
