@@ -35,8 +35,10 @@ std::string directoryPart(const std::string& path) { return path.substr(0, std::
 
 // Where a copy of the file goes when its directory cannot take it, named by
 // its full path. The state directory is made only for a directory we may
-// not write, the one case where it is needed.
-std::vector<std::string> copyPlaces(const std::string& diskName) {
+// not write, the one case where it is needed; the private temporary
+// directory only for a write (`forWriting`), which may need it when the
+// others fail.
+std::vector<std::string> copyPlaces(const std::string& diskName, bool forWriting) {
   const std::string file = writtenFile(diskName);
   const std::string key = stateKey(file);
   std::vector<std::string> places;
@@ -44,8 +46,8 @@ std::vector<std::string> copyPlaces(const std::string& diskName) {
   if (!state.empty() && (::access(directoryPart(file).c_str(), W_OK) != 0 ? makeStateDirectory(state)
                                                                           : ::access(state.c_str(), W_OK) == 0))
     places.push_back(state + "/" + key);
-  const char* tmp = std::getenv("TMPDIR");
-  places.push_back(std::string(tmp && *tmp ? tmp : "/tmp") + "/" + key);
+  const std::string tmp = privateTempDirectory(forWriting);
+  if (!tmp.empty()) places.push_back(tmp + "/" + key);
   return places;
 }
 
@@ -55,7 +57,7 @@ std::vector<std::string> copyPlaces(const std::string& diskName) {
 std::vector<Leftover> leftoversOfTheGone(const std::string& diskName, bool ownToo = false) {
   const ClaimHolder self = thisProcess();
   const std::string own = processMark(self);
-  std::vector<Leftover> found = findLeftovers(diskName, copyPlaces(diskName));
+  std::vector<Leftover> found = findLeftovers(diskName, copyPlaces(diskName, false));
   std::erase_if(found, [&](const Leftover& l) {
     const std::optional<ClaimHolder> writer = parseProcessMark(l.mark);
     return !writer || (holderRuns(*writer, true, self) && !(ownToo && l.mark == own));
@@ -145,7 +147,7 @@ bool offerLeftovers(const std::string& diskName, const std::string& shownName, b
 
 }  // namespace
 
-WriteTrail writeTrail(const std::string& diskName) { return {processMark(thisProcess()), copyPlaces(diskName)}; }
+WriteTrail writeTrail(const std::string& diskName) { return {processMark(thisProcess()), copyPlaces(diskName, true)}; }
 
 bool offerInterruptedSave(const std::string& diskName, const std::string& shownName) {
   return offerLeftovers(diskName, shownName, false);

@@ -19,7 +19,8 @@ namespace wordsets {
 
 // How this process's writes of the file `diskName` name what they may
 // leave: its mark, and where a copy goes when the file's directory cannot
-// take it: the state directory, then $TMPDIR (else /tmp).
+// take it: the state directory, then this user's private directory under
+// $TMPDIR (else /tmp).
 WriteTrail writeTrail(const std::string& diskName);
 
 // Before the file `diskName` is opened for editing (`shownName`: its name as

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 #include "text/failure.h"
 #include "text/numbers.h"
@@ -12,10 +13,18 @@ EditorState editor;
 BlockState block;
 SearchState search;
 
+// Each state is made anew where it lies: a fresh copy to assign from would
+// take the editor's 32 KB of lines on the stack at every start.
+template <typename State>
+void remake(State& state) {
+  std::destroy_at(&state);
+  std::construct_at(&state);
+}
+
 void resetEditorState() {
-  editor = EditorState{};
-  block = BlockState{};
-  search = SearchState{};
+  remake(editor);
+  remake(block);
+  remake(search);
 }
 
 void openText(EditorText text) {

@@ -117,6 +117,18 @@ bool plainAsciiBytes(std::string_view bytes) {
                      [](char b) { return static_cast<unsigned char>(b) < 0x80; });
 }
 
+// Where the line that starts at `from` ends: its CR or LF, else the end.
+// Most files end every line alike, so the nearer of the two is looked for
+// with memchr rather than a byte at a time.
+size_t lineEndFrom(std::string_view data, size_t from) {
+  const char* start = data.data() + from;
+  const size_t left = data.size() - from;
+  const void* lf = std::memchr(start, '\n', left);
+  const size_t upTo = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) : left;
+  const void* cr = std::memchr(start, '\r', upTo);
+  return from + (cr ? static_cast<size_t>(static_cast<const char*>(cr) - start) : upTo);
+}
+
 // After the end mark: is anything there but line ends and more end marks?
 bool textFollows(std::string_view rest) {
   for (char b : rest)
@@ -519,8 +531,7 @@ std::string strayByteText(StrayByte stray) {
 Text TextFileReader::readLine() {
   if (atEnd()) fail(kInputPastEnd);
   const std::string_view data = std::string_view(data_).substr(0, end_);
-  size_t end = pos_;
-  while (end < data.size() && data[end] != '\r' && data[end] != '\n') ++end;
+  const size_t end = lineEndFrom(data, pos_);
   std::string_view line = data.substr(pos_, end - pos_);
   std::string withoutNul;  // only a file with NUL bytes needs a copy of the line
   if (losses_.nulCount > 0) {
@@ -533,7 +544,8 @@ Text TextFileReader::readLine() {
   if (pos_ < data.size() && data[pos_++] == '\r' && pos_ < data.size() && data[pos_] == '\n') ++pos_;
   last_.next = pos_;
   // Valid UTF-8 reads the same either way; only a file read as UTF-8 by
-  // the user's leave has stray bytes.
+  // the user's leave has stray bytes. Plain ASCII is a character a byte.
+  if (encoding_.plainAscii) return Text(line.begin(), line.end());
   return encoding_.encoding == Encoding::Utf8 ? fromUtf8OrLatin1(line) : fromCp437(line);
 }
 

@@ -44,6 +44,14 @@ std::string markOf(long long pid, long long startTime, const std::string& host =
   return processMark(h);
 }
 std::string deadMark() { return markOf(endedPid(), 1); }
+// This user's own directory under the test's TMPDIR.
+std::string privateTmp() { return "elsewhere/tmp/wordsets-" + std::to_string(::geteuid()); }
+// It made afresh as the program makes it (mode 0700).
+void remakePrivateTmp() {
+  fs::remove_all("elsewhere/tmp");
+  fs::create_directories(privateTmp());
+  ::chmod(privateTmp().c_str(), 0700);
+}
 std::string liveMark() { return markOf(::getppid(), startTimeOf(::getppid())); }
 
 bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
@@ -104,7 +112,33 @@ TEST_F(LeftoversTest, OpeningAWordFileOffersWhatAGoneWriterLeft) {
       {"a copy beside the file, its writer gone", [] { return copyBeside("W", deadMark()); }, "old\r\n", Asked},
       {"a copy in the state directory", [] { return copyAt("elsewhere/state/wordsets", "W", deadMark()); },
        "old\r\n", Asked},
-      {"a copy in TMPDIR", [] { return copyAt("elsewhere/tmp", "W", deadMark()); }, "old\r\n", Asked},
+      {"a copy in this user's directory under TMPDIR", [] { return copyAt(privateTmp(), "W", deadMark()); },
+       "old\r\n", Asked},
+      // A directory of that name that is not this user's alone may hold
+      // what someone else put there: never offered.
+      {"a copy in that directory when others may enter it",
+       [] {
+         ::chmod(privateTmp().c_str(), 0755);
+         return copyAt(privateTmp(), "W", deadMark());
+       },
+       "old\r\n", Untouched},
+      {"a copy in that directory when it is another user's",
+       [] {
+         // Without root, a directory others may write stands for it.
+         if (::chown(privateTmp().c_str(), 65534, 65534) != 0) ::chmod(privateTmp().c_str(), 0770);
+         return copyAt(privateTmp(), "W", deadMark());
+       },
+       "old\r\n", Untouched},
+      {"a copy in that directory when it is a symbolic link",
+       [] {
+         fs::remove(privateTmp());
+         fs::create_directory("elsewhere/tmp/real");
+         ::chmod("elsewhere/tmp/real", 0700);
+         fs::create_directory_symlink("real", privateTmp());
+         return copyAt(privateTmp(), "W", deadMark());
+       },
+       "old\r\n", Untouched},
+      {"a copy in TMPDIR itself", [] { return copyAt("elsewhere/tmp", "W", deadMark()); }, "old\r\n", Untouched},
       {"a copy of a reused pid (alive, another start time)",
        [] { return copyBeside("W", markOf(::getppid(), startTimeOf(::getppid()) + 1)); }, "old\r\n", Asked},
       {"a copy of a live writer", [] { return copyBeside("W", liveMark()); }, "old\r\n", Untouched},
@@ -125,8 +159,8 @@ TEST_F(LeftoversTest, OpeningAWordFileOffersWhatAGoneWriterLeft) {
       SCOPED_TRACE(where);
       for (const auto& e : fs::directory_iterator("."))
         if (e.path().filename() != "elsewhere") fs::remove_all(e.path());
-      for (const char* place : {"elsewhere/state/wordsets", "elsewhere/tmp"})
-        for (const auto& e : fs::directory_iterator(place)) fs::remove_all(e.path());
+      for (const auto& e : fs::directory_iterator("elsewhere/state/wordsets")) fs::remove_all(e.path());
+      remakePrivateTmp();
       writeFile("W", "mixed\r\n");
       fs::create_hard_link("W", "LINK");
       struct stat before {};
@@ -264,6 +298,39 @@ TEST_F(LeftoversTest, ACopyInTheStateDirectoryIsFoundByTheNextRun) {
              {{"y\r", {{12, "A save of W was interrupted on "}}}, {"y\r", {{1, "<W>"}}}, {"{Esc}y\r", {}, kReturned}});
   EXPECT_EQ(readFile("W"), "cat\r\n");
   EXPECT_TRUE(fs::is_empty(state + "/wordsets")) << "the copy went once it was back";
+}
+
+// Where neither the file's directory nor a state directory takes the copy,
+// it goes to the user's own directory under TMPDIR (made 0700), and the next
+// run of that user finds it there.
+TEST_F(LeftoversTest, ACopyNoOtherPlaceTakesGoesToTheUsersOwnTemporaryDirectory) {
+  const ReachableDir scratch;
+  if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
+  scratch.enterSetNobodyCannotWrite();
+  writeFile("W", "cat\r\n");
+  ::chmod("W", 0666);
+  fs::create_directory("tmp");
+  ::chmod("tmp", 0777);
+  ::setenv("TMPDIR", (fs::current_path() / "tmp").c_str(), 1);
+  ::setenv("XDG_STATE_HOME", fs::current_path().c_str(), 1);  // a directory nobody may not write
+  const std::optional<std::string> report = reportAsNobody({}, [this] {
+    injectFileFault(FileStep::Sync, 1, EIO);
+    runInSteps([] { editFlow("W"); }, {{"y\rX{F7}y\r", {}, kWaitingForKeys}, {"\r{Esc}y\r", {}, kReturned}});
+    const std::string own = "tmp/wordsets-" + std::to_string(::geteuid());
+    struct stat st {};
+    std::string names = ::stat(own.c_str(), &st) == 0 && (st.st_mode & 0777) == 0700 ? "0700\n" : "not 0700\n";
+    for (const auto& e : fs::directory_iterator(own)) names += e.path().filename().string() + "\n";
+    return names;
+  });
+  if (!report) GTEST_SKIP() << "cannot become the user nobody";
+  EXPECT_EQ(report->rfind("0700\n" + stateKey(fullPathOf("W")) + ".old.", 0), 0u) << *report;
+  EXPECT_EQ(readFile("W"), "Xat\r\n") << "what the failed write left";
+  const std::optional<std::string> next = reportAsNobody({}, [this] {
+    runInSteps([] { editFlow("W"); },
+               {{"y\r", {{12, "A save of W was interrupted on "}}}, {"y\r", {{1, "<W>"}}}, {"{Esc}y\r", {}, kReturned}});
+    return readFile("W");
+  });
+  EXPECT_EQ(next, "cat\r\n") << "the next run put the copy back";
 }
 
 }  // namespace

@@ -282,7 +282,8 @@ TEST_F(RealFilesTest, AsAnUnprivilegedUser) {
     EXPECT_EQ(after.st_uid, before.st_uid) << c.name;
     EXPECT_EQ(after.st_gid, before.st_gid) << c.name;
     EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
-    EXPECT_TRUE(fs::is_empty(tmp)) << c.name << ": a copy was left";
+    for (const auto& e : fs::recursive_directory_iterator(tmp))
+      EXPECT_TRUE(e.is_directory()) << c.name << ": a copy was left: " << e.path();
   }
   ::unsetenv("TMPDIR");
   ::chmod(".", 0755);

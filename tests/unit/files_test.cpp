@@ -67,6 +67,7 @@ TEST_F(Files, ReadingRules) {
        {"cat"}},
       {"code 26 mid-line", "ca\x1at\r\n", {"ca"}},
       {"LF CR is two ends", "a\n\rb", {"a", "", "b"}},
+      {"plain ASCII controls read as they are", "a\tb\x01\x7f\r\n", {"a\tb\x01\x7f"}},
       {"empty file", "", {}},
       {"not UTF-8: code page 437", "\x82\xff\r\n", {"\u00e9\u00a0"}},
       {"UTF-8", "caf\xc3\xa9\r\n", {"caf\u00e9"}},
