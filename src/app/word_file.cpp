@@ -1,8 +1,6 @@
 #include "app/word_file.h"
 
-#include <algorithm>
 #include <exception>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,20 +19,6 @@
 
 namespace wordsets {
 
-namespace {
-
-// How many lines the editor may keep of the file: its line ends (LF, else
-// CR) and one, at most the editor's limit. Reserved at once so that the
-// lines do not grow through a copy at every doubling.
-size_t linesAtMost(const TextFileReader& reader) {
-  const std::string_view text = std::string_view(reader.bytes()).substr(0, reader.textEnd());
-  size_t ends = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-  if (ends == 0) ends = static_cast<size_t>(std::count(text.begin(), text.end(), '\r'));
-  return std::min(ends + 1, static_cast<size_t>(kMaxLines));
-}
-
-}  // namespace
-
 LoadedFile loadWordFile(const std::string& name, ReadAs readAs) {
   setLocation(loc::kEditOpen);
   TextFileReader reader(name, readAs);
@@ -42,7 +26,6 @@ LoadedFile loadWordFile(const std::string& name, ReadAs readAs) {
   LoadedFile file;
   LoadReport& report = file.report;
   const FileEncoding read = reader.encoding();
-  file.lines.reserve(linesAtMost(reader));
   int fileLine = 0;
   while (!reader.atEnd()) {
     Text line = reader.readLine();
