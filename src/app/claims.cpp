@@ -17,6 +17,7 @@
 #include "app/state_directory.h"
 #include "console/console.h"
 #include "dialogs/message_box.h"
+#include "text/numbers.h"
 #include "text/text.h"
 
 namespace wordsets {
@@ -73,18 +74,9 @@ std::optional<long long> processStartTime(long long pid) {
   const std::string stat = firstLineOf(("/proc/" + std::to_string(pid) + "/stat").c_str());
   const size_t close = stat.rfind(')');
   if (close == std::string::npos) return std::nullopt;
-  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  auto at = stat.begin() + static_cast<std::ptrdiff_t>(close + 1);
-  std::string field;
-  for (int n = 3; n <= 22; ++n) {
-    at = std::find_if_not(at, stat.end(), blank);
-    if (at == stat.end()) return std::nullopt;
-    const auto end = std::find_if(at, stat.end(), blank);
-    field.assign(at, end);
-    at = end;
-  }
+  const std::vector<std::string> fields = blankSeparatedWords(std::string_view(stat).substr(close + 1));
   long long start = 0;
-  return parseNumber(field, start) ? std::optional<long long>(start) : std::nullopt;
+  return fields.size() >= 20 && parseNumber(fields[19], start) ? std::optional<long long>(start) : std::nullopt;
 }
 
 // The user's name from /etc/passwd (the program may be linked statically,

@@ -24,6 +24,7 @@
 #include "editor/line_buffer.h"
 #include "text/cp437.h"
 #include "text/failure.h"
+#include "text/hash.h"
 
 namespace wordsets {
 
@@ -36,12 +37,10 @@ constexpr size_t kLargestJournal = 4 * 1024 * 1024;  // 1000 lines of 79 charact
 // The journal an unwind left for whoever keeps the text (one text is held at a time).
 std::string leftByUnwind;
 
-constexpr std::uint64_t kHashStart = 14695981039346656037ULL;  // FNV-1a, a character at a time
-
 // A line into a text's hash, its end as a code no character has.
 std::uint64_t hashLine(std::uint64_t h, TextView line) {
-  for (char32_t c : line) h = (h ^ c) * 1099511628211ULL;
-  return (h ^ 0x110000) * 1099511628211ULL;
+  for (char32_t c : line) h = fnvStep(h, c);
+  return fnvStep(h, 0x110000);
 }
 
 // The journal's text: one UTF-8 line each, ended by a line feed.
@@ -256,7 +255,7 @@ std::string keepJournal(const std::string& diskName, const JournalFile& j) {
 }  // namespace
 
 std::uint64_t textHash(const std::vector<Text>& lines) {
-  std::uint64_t hash = kHashStart;
+  std::uint64_t hash = kFnvStart;
   for (const Text& line : lines) hash = hashLine(hash, line);
   return hash;
 }
@@ -298,7 +297,7 @@ Journal::~Journal() {
 // Every 2 s after a key, a cursor key too: whether the text changed is told
 // by its hash, taken from the buffer in place; only a changed text is built.
 void Journal::putAside() {
-  std::uint64_t hash = kHashStart;
+  std::uint64_t hash = kFnvStart;
   size_t lines = 0, characters = 0;
   visitTextNow([&](TextView line) {
     hash = hashLine(hash, line);

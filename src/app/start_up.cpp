@@ -1,7 +1,5 @@
 #include "app/start_up.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -38,24 +36,10 @@ ReadAsChoice namedChoice(const std::string& source, const std::string& value) {
   return {ReadAs::Guess, source + " takes cp437 or utf8" + (value.empty() ? "" : ", not '" + value + "'")};
 }
 
-// The blank-separated words of a command line. Split by hand: a string
-// stream would set up the C++ locale's facets at every start for this alone.
-std::vector<std::string> wordsOf(const std::string& line) {
-  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  std::vector<std::string> words;
-  for (auto at = std::find_if_not(line.begin(), line.end(), blank); at != line.end();
-       at = std::find_if_not(at, line.end(), blank)) {
-    const auto end = std::find_if(at, line.end(), blank);
-    words.emplace_back(at, end);
-    at = end;
-  }
-  return words;
-}
-
 }  // namespace
 
 ReadAsChoice readAsChoice(const std::string& commandLine, const char* environment) {
-  const std::vector<std::string> words = wordsOf(commandLine);
+  const std::vector<std::string> words = blankSeparatedWords(commandLine);
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (upperCase(word).starts_with("--READ-AS=")) return namedChoice("--read-as", word.substr(10));

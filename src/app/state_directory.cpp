@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "text/hash.h"
+
 namespace wordsets {
 
 std::string stateDirectory() {
@@ -51,10 +53,10 @@ std::string stateKey(const std::string& full) {
   // Room is left in a file name's 255 bytes for what goes around the key.
   constexpr size_t kLongest = 180;
   if (key.size() <= kLongest) return key;
-  unsigned long long hash = 14695981039346656037ULL;  // FNV-1a
-  for (unsigned char c : full) hash = (hash ^ c) * 1099511628211ULL;
+  std::uint64_t hash = kFnvStart;
+  for (unsigned char c : full) hash = fnvStep(hash, c);
   char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", hash);
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
   return key.substr(key.size() - (kLongest - 17)) + "~" + hex;
 }
 

@@ -17,10 +17,9 @@
 #include <vector>
 
 #include "text/failure.h"
+#include "text/hash.h"
 
 namespace wordsets {
-
-constexpr std::uint64_t kHashStart = 14695981039346656037ULL;  // FNV-1a's offset basis
 
 struct OutputFile {
   std::string name{};    // the file as the caller named it
@@ -33,7 +32,7 @@ struct OutputFile {
   bool broken = false;   // a write failed: never commit
   bool inPlace = false;  // the old file is overwritten behind a copy
   Encoding encoding = Encoding::Utf8;
-  std::uint64_t hash = kHashStart;  // of the bytes written so far
+  std::uint64_t hash = kFnvStart;  // of the bytes written so far
 };
 
 namespace {
@@ -60,7 +59,7 @@ void checkFault(FileStep step) {
 }
 
 std::uint64_t hashBytes(std::uint64_t hash, std::string_view bytes) {
-  for (char b : bytes) hash = (hash ^ static_cast<unsigned char>(b)) * 1099511628211ULL;
+  for (char b : bytes) hash = fnvStep(hash, static_cast<unsigned char>(b));
   return hash;
 }
 
@@ -485,7 +484,7 @@ TextFileReader::TextFileReader(const std::string& name, ReadAs readAs) {
     throw;
   }
   ::close(fd);
-  base_ = baseFrom(st, hashBytes(kHashStart, data_));
+  base_ = baseFrom(st, hashBytes(kFnvStart, data_));
   // The lines are read from the bytes up to the end mark, after a UTF-8
   // byte-order mark, with what they leave out counted.
   end_ = std::min(data_.find('\x1a'), data_.size());
@@ -612,7 +611,7 @@ FileBase currentBase(const std::string& name) {
   try {
     if (::fstat(fd, &st) != 0) failErrno(errno);
     if (S_ISREG(st.st_mode) && st.st_size <= kMaxInputBytes)
-      hash = hashBytes(kHashStart, readAllBytes(fd, static_cast<size_t>(st.st_size), std::string::npos));
+      hash = hashBytes(kFnvStart, readAllBytes(fd, static_cast<size_t>(st.st_size), std::string::npos));
   } catch (const Failure&) {
     ::close(fd);
     throw;
@@ -647,7 +646,7 @@ std::optional<Leftover> leftoverNamed(const std::string& dir, std::string_view n
 
 // The leftovers of each prefix, in the prefixes' order. Each directory is
 // listed once for all its prefixes (the temporary file and the copy beside
-// the file share one; /tmp may hold thousands of names).
+// the file share one).
 std::vector<Leftover> collectLeftovers(const std::vector<LeftoverPrefix>& prefixes) {
   std::vector<std::vector<Leftover>> of(prefixes.size());
   std::vector<bool> listed(prefixes.size(), false);

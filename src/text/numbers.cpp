@@ -1,5 +1,8 @@
 #include "text/numbers.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace wordsets {
 
 std::string numberText(long long n) { return (n < 0 ? "" : " ") + std::to_string(n); }
@@ -59,6 +62,18 @@ std::string trimLeft(std::string_view text) {
   size_t start = 0;
   while (start < text.size() && text[start] == ' ') ++start;
   return std::string(text.substr(start));
+}
+
+std::vector<std::string> blankSeparatedWords(std::string_view text) {
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  std::vector<std::string> words;
+  for (auto at = std::find_if_not(text.begin(), text.end(), blank); at != text.end();
+       at = std::find_if_not(at, text.end(), blank)) {
+    const auto end = std::find_if(at, text.end(), blank);
+    words.emplace_back(at, end);
+    at = end;
+  }
+  return words;
 }
 
 Text trimRight(TextView text) {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/text.h"
 
@@ -27,6 +28,8 @@ std::string trimRight(std::string_view text);
 std::string trimLeft(std::string_view text);
 Text trimRight(TextView text);
 Text trimLeft(TextView text);
+// The words of a text separated by blanks (any white space).
+std::vector<std::string> blankSeparatedWords(std::string_view text);
 // Overload tie-breakers for the text types themselves.
 inline std::string trimRight(const std::string& text) { return trimRight(std::string_view(text)); }
 inline std::string trimLeft(const std::string& text) { return trimLeft(std::string_view(text)); }

@@ -74,7 +74,7 @@ Text fromUtf8OrLatin1(std::string_view bytes) {
 
 std::string toUtf8(TextView text) {
   // The ASCII start (most often the whole text) a byte a character in one
-  // pass; the journal turns the whole text into UTF-8 every time it looks.
+  // pass.
   std::string out(text.size(), '\0');
   size_t ascii = 0;
   for (; ascii < text.size() && text[ascii] < 0x80; ++ascii) out[ascii] = static_cast<char>(text[ascii]);
