@@ -30,7 +30,7 @@ bench: build ## build and run the benchmarks (in-process and the real binary); p
 	@$(BUILD)/bench/wordsets_inprocess_bench --benchmark_format=csv 2> /dev/null | awk -f bench/table_rows.awk
 	@$(BUILD)/bench/wordsets_e2e_bench --rows-only
 
-bench-peers: build ## the same pseudo-terminal workload on wordsets and the editors installed (nano, mg, ne, vim; BENCH_PEERS=mg for some, BENCH_BEFORE=binary beside an earlier build)
+bench-peers: build ## the same pseudo-terminal workload on wordsets and the editors installed (nano, mg, ne, vim; BENCH_PEERS=mg for some, BENCH_BEFORE=binary beside an earlier build, BENCH_RUNS=9 for more runs)
 	@cmake --build $(BUILD) --target wordsets_peers_bench -j $(JOBS) > /dev/null
 	@$(BUILD)/bench/wordsets_peers_bench
 

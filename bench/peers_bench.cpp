@@ -129,12 +129,22 @@ double median(std::vector<double> v) {
 }
 
 // CPU on this shared machine varies from run to run: each figure is the
-// median of 5 runs, the runs of the editors interleaved so that a busy
-// moment does not fall on one editor alone.
-std::vector<Figures> medianOf5(const std::vector<Editor>& editors) {
-  std::vector<std::vector<Figures>> runs(editors.size());
-  for (int i = 0; i < 5; ++i)
-    for (size_t k = 0; k < editors.size(); ++k) runs[k].push_back(measure(editors[k]));
+// median of the runs (5, or BENCH_RUNS), the runs of the editors
+// interleaved so that a busy moment does not fall on one editor alone, and
+// each round begun by the next editor: the first of a round measured
+// slower than the same binary run second (1.1-1.6 times its CPU a key).
+// Every run's figures are kept: the CPU rows are also compared run by run.
+std::vector<std::vector<Figures>> interleavedRuns(const std::vector<Editor>& editors, int count) {
+  std::vector<std::vector<Figures>> runs(editors.size(), std::vector<Figures>(static_cast<size_t>(count)));
+  for (int i = 0; i < count; ++i)
+    for (size_t j = 0; j < editors.size(); ++j) {
+      const size_t k = (static_cast<size_t>(i) + j) % editors.size();
+      runs[k][static_cast<size_t>(i)] = measure(editors[k]);
+    }
+  return runs;
+}
+
+std::vector<Figures> mediansOf(const std::vector<std::vector<Figures>>& runs) {
   std::vector<Figures> medians;
   for (const std::vector<Figures>& r : runs) {
     auto med = [&r](double Figures::*field) {
@@ -148,6 +158,21 @@ std::vector<Figures> medianOf5(const std::vector<Editor>& editors) {
                        med(&Figures::pagingCpu), med(&Figures::cursorCpu), med(&Figures::typingCpu)});
   }
   return medians;
+}
+
+// wordsets' figure over the other editor's in the run measured next to it,
+// for each run: the median and the range. A slow spell of the machine then
+// weighs on both sides of a ratio instead of on one editor's median.
+struct Paired {
+  double median, low, high;
+};
+Paired pairedRatio(const std::vector<Figures>& ours, const std::vector<Figures>& theirs, double Figures::*field) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < ours.size(); ++i)
+    if (theirs[i].*field > 0) ratios.push_back(ours[i].*field / (theirs[i].*field));
+  if (ratios.empty()) return {0, 0, 0};
+  const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+  return {median(ratios), *low, *high};
 }
 
 std::string installed(const std::string& name) {
@@ -181,7 +206,10 @@ int main() {
     }
     editors.push_back(peer);
   }
-  const std::vector<Figures> figures = medianOf5(editors);
+  const char* runsWanted = std::getenv("BENCH_RUNS");
+  const int runCount = std::max(1, runsWanted ? std::atoi(runsWanted) : 5);
+  const std::vector<std::vector<Figures>> runs = interleavedRuns(editors, runCount);
+  const std::vector<Figures> figures = mediansOf(runs);
 
   struct Row {
     const char* what;
@@ -201,7 +229,7 @@ int main() {
       {"idle CPU for 2 s, text aside, ms", &Figures::idleCpu},
       {"idle wake-ups for 2 s, text aside", &Figures::idleWakeups},
   };
-  std::printf("\n| %-36s |", "median of 5, 80 x 25");
+  std::printf("\n| %-36s |", ("median of " + std::to_string(runCount) + ", 80 x 25").c_str());
   for (const Editor& e : editors) std::printf(" %10s |", e.name.c_str());
   std::printf("\n|%s|", std::string(38, '-').c_str());
   for (size_t i = 0; i < editors.size(); ++i) std::printf("%s|", std::string(12, '-').c_str());
@@ -243,6 +271,25 @@ int main() {
     const double ours = figures[0].*r.field, theirs = figures[best].*r.field;
     std::printf("| %-36s | %10.1f | %4s %5.1f | %9.2fx |\n", r.what, ours, editors[best].name.c_str(), theirs,
                 theirs > 0 ? ours / theirs : 0.0);
+  }
+  std::printf("\nRun by run, wordsets' CPU over each other's in the run next to it (below 1: wordsets leads;\n"
+              "median, and the lowest and highest of the %d runs):\n\n",
+              runCount);
+  std::printf("| %-36s |", "wordsets / other, by run");
+  for (size_t i = 1; i < editors.size(); ++i) std::printf(" %18s |", editors[i].name.c_str());
+  std::printf("\n|%s|", std::string(38, '-').c_str());
+  for (size_t i = 1; i < editors.size(); ++i) std::printf("%s|", std::string(20, '-').c_str());
+  std::printf("\n");
+  for (const Row& r : rows) {
+    if (r.field != &Figures::startCpu && r.field != &Figures::pagingCpu && r.field != &Figures::cursorCpu &&
+        r.field != &Figures::typingCpu)
+      continue;
+    std::printf("| %-36s |", r.what);
+    for (size_t i = 1; i < editors.size(); ++i) {
+      const Paired p = pairedRatio(runs[0], runs[i], r.field);
+      std::printf(" %5.2fx (%4.2f-%4.2f) |", p.median, p.low, p.high);
+    }
+    std::printf("\n");
   }
   return 0;
 }
