@@ -65,6 +65,11 @@ void printNumber(long long n) { theScreen.print(numberText(n) + " "); }
 int cursorRow() { return theScreen.cursorRow(); }
 int cursorColumn() { return theScreen.cursorColumn(); }
 char32_t screenChar(int row, int column) { return theScreen.screenChar(row, column); }
+void moveRows(int top, int bottom, int shift) { theScreen.moveRows(top, bottom, shift); }
+void clearRows(int top, int bottom) { theScreen.clearRows(top, bottom); }
+std::uint64_t rowStamp(int row) { return theScreen.rowStamp(row); }
+int currentForeground() { return theScreen.foreground(); }
+int currentBackground() { return theScreen.background(); }
 
 std::string readKey() {
   checkTermination();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,16 @@ void printNumber(long long n);  // sign position, digits, one trailing blank
 int cursorRow();
 int cursorColumn();
 char32_t screenChar(int row, int column);  // the character shown
+// Rows top..bottom move up by `shift` (down when negative), the rows left
+// behind blank in the current colours; each moved row keeps its number, so
+// that the terminal is told to scroll instead of being sent the rows again.
+void moveRows(int top, int bottom, int shift);
+void clearRows(int top, int bottom);  // blank in the current colours, as clearScreen leaves them
+// A number that changes whenever the row is written (Screen::rowStamp).
+std::uint64_t rowStamp(int row);
+// The colours the next print takes.
+int currentForeground();
+int currentBackground();
 std::string readKey();     // "" when no key came (or the idle work ran)
 std::string waitForKey();  // polls readKey until a key comes
 std::string inputLine();   // echoes typed characters until Enter

@@ -377,39 +377,19 @@ uint64_t Renderer::shownHash(int row) {
   return hashes_[row - 1];
 }
 
-std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, RowFlags& inPlace, std::string& out) {
-  if (!traits_.scrollMargins) return {0, 0};
-  // A scroll gains only rows that the terminal does not show where they are
-  // and shows elsewhere; with fewer than two of them (a typed character, a
-  // cursor move: most updates) the search below cannot choose one.
-  int movable = 0;
-  for (int r = 1; r <= kScreenRows && movable < 2; ++r) {
-    const Cell* row = &next.cell(r, 1);
-    if (inPlace[r]) continue;
-    for (int from = 1; from <= kScreenRows; ++from) {
-      if (from != r && shown_[from - 1][0] == row[0] && shownAt(from, row)) {
-        ++movable;
-        break;
-      }
-    }
-  }
-  if (movable < 2) return {0, 0};
-  std::array<uint64_t, kScreenRows + 1> now{}, was{};
-  std::array<bool, kScreenRows + 1> wasKnown{};
-  for (int r = 1; r <= kScreenRows; ++r) {
-    was[r] = shownHash(r);
-    now[r] = inPlace[r] ? was[r] : rowHash(&next.cell(r, 1));
-    wasKnown[r] = wholeRowKnown(r);
-  }
-  // Only a shift that brings some changed row from where the terminal shows
-  // it can gain anything: the others are not tried.
+// The band of rows that shifting the terminal's rows by one amount brings
+// where `now` wants them, with the most rows gained: rows not `inPlace`
+// that the terminal shows elsewhere (`was`, where `wasKnown`). Only a shift
+// that brings some such row from where the terminal shows it is tried.
+Renderer::Band Renderer::bestBand(const RowNumbers& now, const RowNumbers& was, const RowFlags& wasKnown,
+                                  const RowFlags& inPlace) {
   std::array<bool, 2 * kScreenRows> tried{};  // by shift + kScreenRows
   for (int r = 1; r <= kScreenRows; ++r) {
-    if (wasKnown[r] && now[r] == was[r]) continue;
+    if (inPlace[r]) continue;
     for (int from = 1; from <= kScreenRows; ++from)
       if (wasKnown[from] && now[r] == was[from]) tried[static_cast<size_t>(from - r + kScreenRows)] = true;
   }
-  int bestShift = 0, bestStart = 0, bestEnd = 0, bestGain = 0;
+  Band best;
   for (int shift = -(kScreenRows - 1); shift <= kScreenRows - 1; ++shift) {
     if (shift == 0 || !tried[static_cast<size_t>(shift + kScreenRows)]) continue;
     int start = 0, gain = 0;
@@ -418,27 +398,70 @@ std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, RowFlags&
       const bool match = r <= kScreenRows && from >= 1 && from <= kScreenRows && wasKnown[from] && now[r] == was[from];
       if (match) {
         if (!start) start = r, gain = 0;
-        if (!(wasKnown[r] && now[r] == was[r])) ++gain;
+        if (!inPlace[r]) ++gain;
         continue;
       }
-      if (start && gain > bestGain) bestShift = shift, bestStart = start, bestEnd = r - 1, bestGain = gain;
+      if (start && gain > best.gain) best = {shift, start, r - 1, gain};
       start = 0;
     }
   }
-  if (bestGain < 2) return {0, 0};
-  for (int r = bestStart; r <= bestEnd; ++r)
-    if (!shownAt(r + bestShift, &next.cell(r, 1))) return {0, 0};  // numbers alike, cells not
+  return best;
+}
+
+std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, RowFlags& inPlace, std::string& out) {
+  if (!traits_.scrollMargins) return {0, 0};
+  RowNumbers now{}, was{};
+  RowFlags wasKnown{};
+  // Rows the screen moved as rows (a scroll of the editor's window) keep
+  // their numbers: a row whose number the terminal shows at another row is
+  // shown there exactly, and their band is found without reading a cell.
+  // (A row alike where it stands keeps its own number here, so that a band
+  // of moved rows runs on through rows that happen to match their
+  // neighbours; such a row gains nothing.)
+  for (int r = 1; r <= kScreenRows; ++r) {
+    was[r] = synced_[r - 1];
+    wasKnown[r] = was[r] != 0 && wholeRowKnown(r);
+    now[r] = next.rowStamp(r);
+  }
+  Band band = bestBand(now, was, wasKnown, inPlace);
+  if (band.gain < 2) {
+    // Rows written again: found by their cells. A scroll gains only rows
+    // that the terminal does not show where they are and shows elsewhere;
+    // with fewer than two of them (a typed character, a cursor move: most
+    // updates) the search cannot choose one.
+    int movable = 0;
+    for (int r = 1; r <= kScreenRows && movable < 2; ++r) {
+      const Cell* row = &next.cell(r, 1);
+      if (inPlace[r]) continue;
+      for (int from = 1; from <= kScreenRows; ++from) {
+        if (from != r && shown_[from - 1][0] == row[0] && shownAt(from, row)) {
+          ++movable;
+          break;
+        }
+      }
+    }
+    if (movable < 2) return {0, 0};
+    for (int r = 1; r <= kScreenRows; ++r) {
+      was[r] = shownHash(r);
+      now[r] = inPlace[r] ? was[r] : rowHash(&next.cell(r, 1));
+      wasKnown[r] = wholeRowKnown(r);
+    }
+    band = bestBand(now, was, wasKnown, inPlace);
+    if (band.gain < 2) return {0, 0};
+    for (int r = band.start; r <= band.end; ++r)
+      if (!shownAt(r + band.shift, &next.cell(r, 1))) return {0, 0};  // numbers alike, cells not
+  }
   // The rows brought in take the colours of the first one's last cell.
-  const int firstNew = bestShift > 0 ? bestEnd + 1 : bestStart + bestShift;
+  const int firstNew = band.shift > 0 ? band.end + 1 : band.start + band.shift;
   const Cell& fill = next.cell(firstNew, kScreenColumns);
-  if (bestShift > 0)
-    scrollRegion(bestStart, bestEnd + bestShift, bestShift, fill, out);
+  if (band.shift > 0)
+    scrollRegion(band.start, band.end + band.shift, band.shift, fill, out);
   else
-    scrollRegion(bestStart + bestShift, bestEnd, bestShift, fill, out);
+    scrollRegion(band.start + band.shift, band.end, band.shift, fill, out);
   // The band now shows its rows where `next` has them; the rows brought in
   // are still to be drawn; rows outside the margins did not move.
-  const int lastNew = firstNew + std::abs(bestShift) - 1;
-  for (int r = bestStart; r <= bestEnd; ++r) inPlace[r] = true;
+  const int lastNew = firstNew + std::abs(band.shift) - 1;
+  for (int r = band.start; r <= band.end; ++r) inPlace[r] = true;
   for (int r = firstNew; r <= lastNew; ++r) inPlace[r] = false;
   return {firstNew, lastNew};
 }

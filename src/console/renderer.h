@@ -71,7 +71,14 @@ class Renderer {
     int fg = 0, bg = 0;
     std::string bytes;
   };
-  using RowFlags = std::array<bool, kScreenRows + 1>;  // by row, 1-based
+  using RowFlags = std::array<bool, kScreenRows + 1>;       // by row, 1-based
+  using RowNumbers = std::array<uint64_t, kScreenRows + 1>;  // by row, 1-based
+  // Rows start..end, shifted by `shift` (up when positive), gain `gain` rows.
+  struct Band {
+    int shift = 0, start = 0, end = 0, gain = 0;
+  };
+  static Band bestBand(const RowNumbers& now, const RowNumbers& was, const RowFlags& wasKnown,
+                       const RowFlags& inPlace);
   // The rows the scroll brought in, first and last (0, 0 when none);
   // `inPlace`: the rows the terminal shows as `next` has them, before the
   // scroll and after it.

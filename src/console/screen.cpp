@@ -67,7 +67,6 @@ void Screen::printCodes(std::basic_string_view<Char> text) {
   while (i < text.size()) {
     if (wrapPending_) lineBreak();
     const size_t run = std::min(text.size() - i, static_cast<size_t>(kScreenColumns - column_ + 1));
-    touch(row_);
     Cell* cell = &cells_[row_ - 1][column_ - 1];
     // Each cell stored as one word, the colours put in once. A run of
     // printable ASCII (nearly every run) is its own glyphs: the loops
@@ -76,11 +75,18 @@ void Screen::printCodes(std::basic_string_view<Char> text) {
     uint32_t odd = 0;
     for (size_t k = 0; k < run; ++k) odd |= static_cast<uint32_t>(codeOf(text[i + k]) - 0x20) >= 0x5F ? 1u : 0u;
     const bool plain = odd == 0;
+    // A row written over with what it holds (the cursor's cell printed
+    // again after every key) keeps its number: nothing there changed.
+    uint64_t changed = 0;
     for (size_t k = 0; k < run; ++k) {
       const char32_t code = codeOf(text[i + k]);
       const uint64_t word = pen | (plain ? code : shownCharacter(code));
+      uint64_t old;
+      std::memcpy(&old, static_cast<const void*>(cell + k), sizeof old);
+      changed |= (old ^ word) & 0xFFFF'FFFF'FFFFull;  // not the two bytes of padding
       std::memcpy(static_cast<void*>(cell + k), &word, sizeof word);  // Cell is trivially copyable
     }
+    if (changed != 0) touch(row_);
     i += run;
     column_ += static_cast<int>(run);
     if (column_ > kScreenColumns) {  // a character went into column 80: the next one wraps first
@@ -110,6 +116,20 @@ void Screen::print(std::string_view utf8) {
 void Screen::printLine(std::string_view utf8) {
   print(utf8);
   lineBreak();
+}
+
+void Screen::moveRows(int top, int bottom, int shift) {
+  if (top < 1 || bottom > kScreenRows || top > bottom) fail(kIllegalFunctionCall);
+  const int step = shift > 0 ? 1 : -1;  // each row read before it is written over
+  for (int r = shift > 0 ? top : bottom; r >= top && r <= bottom; r += step) {
+    const int from = r + shift;
+    if (from >= top && from <= bottom) {
+      cells_[r - 1] = cells_[from - 1];
+      stamps_[r - 1] = stamps_[from - 1];
+    } else {
+      blankRow(r);
+    }
+  }
 }
 
 void Screen::scrollTextWindow() {

@@ -52,6 +52,12 @@ class Screen {
   void print(std::string_view utf8);
   void printLine(std::string_view utf8);
   void lineBreak();
+  // Rows top..bottom move up by `shift` rows (down when negative), each with
+  // its cells and its number (rowStamp); the rows left behind are blank in
+  // the current colours. The cursor does not move.
+  void moveRows(int top, int bottom, int shift);
+  // Rows top..bottom blank in the current colours, as clear() leaves them.
+  void clearRows(int top, int bottom) { moveRows(top, bottom, bottom - top + 1); }
 
   // The row a pending wrap will move to, and column 1 while it is pending.
   int cursorRow() const;

@@ -37,6 +37,7 @@ void openText(EditorText text) {
   editor.fileEncoding = text.encoding;
   editor.mergeReadAs = text.mergeReadAs;
   editor.textHeld = true;
+  editor.painted.valid = false;  // other lines: the window is painted anew
 }
 
 void letGoOfText() {

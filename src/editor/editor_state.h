@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,17 @@ struct WrapRefusal {
   bool operator==(const WrapRefusal&) const = default;
 };
 
+// What the window showed when redrawWindow (or a scroll) last painted it,
+// so that a scroll can move its rows instead of painting them all again.
+struct PaintedWindow {
+  bool valid = false;
+  int viewTop = 0, lineCount = 0;
+  bool blockShown = false;
+  int blockFirstLine = 0, blockLastLine = 0, blockFirstColumn = 0, blockLastColumn = 0;
+  int clearFg = 0, clearBg = 0;                         // the colours its blank rows were cleared in
+  std::array<std::uint64_t, kLastWindowRow + 1> rows{};  // each window row's rowStamp
+};
+
 struct EditorState {
   std::array<Text, kMaxLines + 1> lines;          // lines 1..lineCount; 0 and the rest empty
   int lineCount = 0;                              // the last line in use
@@ -59,6 +71,7 @@ struct EditorState {
   bool waitingInWindow = false;                   // the key loop waits: the cursor's row is on the screen
   bool mergedThisRun = false;  // a merge ran since the editor started: a failure restarts the program
   ReadAs mergeReadAs = ReadAs::Guess;  // how F5 reads a file without a byte-order mark (--read-as)
+  PaintedWindow painted;               // the window as last painted (redrawWindow, scrollWindow)
 };
 
 constexpr int kCopyBufferSize = 100;

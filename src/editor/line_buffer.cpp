@@ -1,6 +1,7 @@
 #include "editor/line_buffer.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "console/console.h"
 #include "text/failure.h"
@@ -141,7 +142,45 @@ void paintBlockRow(int line) {
 
 }  // namespace
 
+namespace {
+
+// The window as it is now painted, with the colours its blank rows took.
+void notePainted(int clearFg, int clearBg) {
+  PaintedWindow& p = editor.painted;
+  p = {true,
+       editor.viewTop,
+       editor.lineCount,
+       editor.blockShown,
+       editor.blockFirstLine,
+       editor.blockLastLine,
+       editor.blockFirstColumn,
+       editor.blockLastColumn,
+       clearFg,
+       clearBg,
+       {}};
+  for (int row = kFirstWindowRow; row <= kLastWindowRow; ++row) p.rows[static_cast<size_t>(row)] = rowStamp(row);
+}
+
+// Whether the window rows show what was painted for the view from line
+// `top` + 1 (no row written since: no typing, no box left on them) and a
+// repaint would paint them alike (the same lines, block and colours).
+bool paintedFrom(int top, int clearFg, int clearBg) {
+  const PaintedWindow& p = editor.painted;
+  if (!p.valid || p.viewTop != top || p.lineCount != editor.lineCount || p.blockShown != editor.blockShown ||
+      p.clearFg != clearFg || p.clearBg != clearBg || editor.pendingWrapRow != 0)
+    return false;
+  if (p.blockShown && (p.blockFirstLine != editor.blockFirstLine || p.blockLastLine != editor.blockLastLine ||
+                       p.blockFirstColumn != editor.blockFirstColumn || p.blockLastColumn != editor.blockLastColumn))
+    return false;
+  for (int row = kFirstWindowRow; row <= kLastWindowRow; ++row)
+    if (p.rows[static_cast<size_t>(row)] != rowStamp(row)) return false;
+  return true;
+}
+
+}  // namespace
+
 void redrawWindow() {
+  const int clearFg = currentForeground(), clearBg = currentBackground();
   int rowCounter = 1;
   clearScreen();
   drawStatusLines();
@@ -165,6 +204,42 @@ void redrawWindow() {
     locate(editor.editRow, 1);
     print(editor.wrapText + U" ");
   }
+  notePainted(clearFg, clearBg);
+}
+
+void scrollWindow(int oldTop) {
+  const int shift = editor.viewTop - oldTop;
+  constexpr int kWindowRows = kLastWindowRow - kFirstWindowRow + 1;
+  const int clearFg = currentForeground(), clearBg = currentBackground();
+  if (shift == 0 || std::abs(shift) >= kWindowRows || !paintedFrom(oldTop, clearFg, clearBg)) {
+    redrawWindow();
+    return;
+  }
+  // What redrawWindow does, but for the rows that only move: cleared, the
+  // status rows drawn, the rows brought in painted, the end arrow if one of
+  // them is its row (on a moved row it moved with its line).
+  clearRows(1, kFirstWindowRow - 1);
+  moveRows(kFirstWindowRow, kLastWindowRow, shift);
+  clearRows(kLastWindowRow + 1, kScreenRows);
+  drawStatusLines();
+  const int firstNew = shift > 0 ? kLastWindowRow - shift + 1 : kFirstWindowRow;
+  const int lastNew = shift > 0 ? kLastWindowRow : kFirstWindowRow - shift - 1;
+  for (int row = firstNew; row <= lastNew; ++row) {
+    const int line = editor.viewTop + row - 1;
+    if (line > editor.lineCount) break;
+    if (editor.blockShown && editor.blockFirstLine <= line && line <= editor.blockLastLine) {
+      locate(row, 1, false);
+      paintBlockRow(line);
+    } else {
+      paintRow(row, line);
+    }
+  }
+  const int arrowRow = editor.lineCount - editor.viewTop + 2;
+  if (arrowRow >= firstNew && arrowRow <= lastNew) {
+    locate(arrowRow, 80);
+    print(kEndArrow);
+  }
+  notePainted(clearFg, clearBg);
 }
 
 }  // namespace wordsets

@@ -41,6 +41,10 @@ void paintRow(int row, int line);
 
 // Clears the screen and paints the status rows and the whole window.
 void redrawWindow();
+// The window after the view moved from line `oldTop` + 1 to editor.viewTop + 1:
+// as redrawWindow paints it, the rows still on the screen moved instead of
+// painted again when the window shows what was last painted there.
+void scrollWindow(int oldTop);
 
 // Line n of the buffer; lines outside 0..1000 read as empty.
 const Text& bufferLine(int n);

@@ -111,20 +111,22 @@ void lineEnd() {
 
 void scrollDown(int step) {
   commitLine();
+  const int oldTop = editor.viewTop;
   editor.viewTop += step;
   if (step < editor.editRow) editor.editRow -= step;
-  redrawWindow();
+  scrollWindow(oldTop);
 }
 
 // The steps run in this order: near the top of the text the view is clamped
 // after the row has moved.
 void scrollUp(int step) {
   commitLine();
+  const int oldTop = editor.viewTop;
   editor.viewTop -= step;
   if (step > editor.editRow) editor.editRow += step;
   if (editor.lineCount < editor.editRow) editor.editRow = editor.lineCount;
   if (editor.viewTop < 0) editor.viewTop = 0;
-  redrawWindow();
+  scrollWindow(oldTop);
 }
 
 void goTop() {

@@ -1,4 +1,7 @@
 // The editor's screen, key loop, write-back and recovery.
+#include <functional>
+#include <random>
+
 #include "console/console.h"
 #include "console/keys.h"
 #include "editor/editor_loop.h"
@@ -141,6 +144,106 @@ TEST_F(EditorTest, BlockHighlightShownAndClearedByAWriteBack) {
   edit("X{Down}");
   EXPECT_EQ(colourAt(2, 3), "7/0");
   EXPECT_EQ(colourAt(3, 5), "7/0");
+}
+
+// A scroll moves the window rows still shown instead of painting them again;
+// the screen must be cell for cell what a repaint of the whole window gives,
+// and a window written since its paint (or other colours) is repainted whole.
+TEST_F(EditorTest, AScrollLeavesTheScreenAsARepaintWould) {
+  const auto markBlock = [] {
+    editor.blockShown = true;
+    editor.blockFirstLine = 12, editor.blockLastLine = 40;
+    editor.blockFirstColumn = 3, editor.blockLastColumn = 9;
+  };
+  const auto nothing = [] {};
+  struct Case {
+    const char* name;
+    int lines, from, to;            // the text's lines; the view's top line - 1 before and after
+    std::function<void()> setUp;    // before the paint
+    std::function<void()> between;  // after the paint, before the scroll
+    bool moves;                     // the rows still shown keep their numbers
+  } cases[] = {
+      {"a line down", 100, 10, 11, nothing, nothing, true},
+      {"a page down", 100, 10, 21, nothing, nothing, true},
+      {"a line up", 100, 10, 9, nothing, nothing, true},
+      {"a page up", 100, 30, 19, nothing, nothing, true},
+      {"the end arrow on a row brought in", 30, 5, 16, nothing, nothing, true},
+      {"the end arrow on a moved row", 30, 10, 11, nothing, nothing, true},
+      {"the end arrow leaving", 30, 12, 1, nothing, nothing, true},
+      {"a marked block", 100, 10, 13, markBlock, nothing, true},
+      {"a block marked since", 100, 10, 13, nothing, markBlock, false},
+      {"a row written since", 100, 10, 11, nothing,
+       [] {
+         locate(7, 3);
+         print(std::string_view("typed"));
+       },
+       false},
+      {"other colours", 100, 10, 11, nothing, [] { setColour(2, 1); }, false},
+  };
+  // The case's screen: painted from `from`, then `last` (scrollWindow or a
+  // whole repaint) shows the view from `to`.
+  const auto paintCase = [this](const Case& c, const std::function<void()>& last) {
+    std::vector<std::string> lines;
+    for (int n = 1; n <= c.lines; ++n) lines.push_back("line " + std::to_string(n) + " of the list");
+    text(lines);
+    editor.blockShown = false;
+    c.setUp();
+    setColour(7, 0);
+    editor.viewTop = c.from;
+    redrawWindow();
+    c.between();
+    editor.viewTop = c.to;
+    last();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint64_t kept = 0;  // the number of a row that stays shown, before the scroll
+    const int stays = c.to > c.from ? kLastWindowRow : kFirstWindowRow;
+    paintCase(c, [&] {
+      kept = rowStamp(stays);
+      scrollWindow(c.from);
+    });
+    const Screen scrolled = screen();
+    EXPECT_EQ(scrolled.rowStamp(stays - (c.to - c.from)) == kept, c.moves);
+    paintCase(c, [] { redrawWindow(); });
+    for (int r = 1; r <= kScreenRows; ++r)
+      for (int col = 1; col <= kScreenColumns; ++col)
+        ASSERT_EQ(scrolled.cell(r, col), screen().cell(r, col)) << "row " << r << ", column " << col;
+  }
+}
+
+// The same for whole sessions: every screen of a random key session (moves,
+// pages, typing, blocks, lines split and joined) is the one that painting
+// the whole window at every scroll gives.
+TEST_F(EditorTest, RandomKeysShowTheScreensThatWholeRepaintsShow) {
+  const std::vector<std::string> pool = {
+      "{Up}",  "{Down}", "{Down}", "{Down}", "{Left}", "{Right}", "{PgUp}", "{PgDn}",   "{PgDn}",   "{Home}", "{End}",
+      "{Ins}", "{Bksp}", "\r",     "{Del}",  "{F9}",   "{F9}",    "{F3}",   "{F4}",     "{Ctrl-Y}", "{Ctrl-C}",
+      "a",     "b",      " ",      "x",      "\u00e9"};
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::mt19937 random(seed);
+    std::vector<std::string> keys;
+    for (int k = 0; k < 300; ++k) keys.push_back(pool[random() % pool.size()]);
+    std::vector<Screen> shown[2];  // by key: scrolls as they run, and every scroll a whole repaint
+    for (int whole = 0; whole < 2; ++whole) {
+      startAfresh();
+      text(numbered(60));
+      std::vector<Step> steps;
+      for (const std::string& key : keys)
+        steps.push_back({key, {}, kWaitingForKeys, [&shown, whole] {
+                           shown[whole].push_back(screen());
+                           if (whole) editor.painted.valid = false;
+                         }});
+      runInSteps([] { runEditor(); }, steps);
+    }
+    ASSERT_EQ(shown[0].size(), shown[1].size());
+    for (size_t k = 0; k < shown[0].size(); ++k)
+      for (int r = 1; r <= kScreenRows; ++r)
+        for (int c = 1; c <= kScreenColumns; ++c)
+          ASSERT_EQ(shown[0][k].cell(r, c), shown[1][k].cell(r, c))
+              << "seed " << seed << ", key " << k << " (" << keys[k] << "), row " << r << ", column " << c << "\n"
+              << shown[0][k].toText() << "\n" << shown[1][k].toText();
+  }
 }
 
 }  // namespace

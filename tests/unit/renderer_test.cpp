@@ -65,7 +65,7 @@ class Emulator {
 // blank tails, rows moved up or down as a band (paging), whole clears.
 void randomEdit(Screen& s, std::mt19937& rng) {
   auto pick = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
-  switch (pick(0, 9)) {
+  switch (pick(0, 10)) {
     case 0: {  // a band of rows moves, new rows come in
       Screen before = s;
       const int top = pick(1, 10), bottom = pick(top + 2, 25), shift = pick(-(bottom - top), bottom - top);
@@ -90,6 +90,11 @@ void randomEdit(Screen& s, std::mt19937& rng) {
       s.setColour(pick(0, 15), pick(0, 7));
       s.clear();
       break;
+    case 2: {  // rows moved as rows (the editor's scroll): they keep their numbers
+      const int top = pick(1, 10), bottom = pick(top + 2, 25);
+      s.moveRows(top, bottom, pick(-(bottom - top), bottom - top));
+      break;
+    }
     default: {
       s.setColour(pick(0, 15), pick(0, 4) == 0 ? 15 : pick(0, 7));
       s.locate(pick(1, 25), pick(1, 80));
@@ -179,6 +184,51 @@ TEST(Renderer, SendsOnlyWhatChanged) {
   const std::string bytes = renderer.update(paged);
   EXPECT_NE(bytes.find("\x1b[2;23r"), std::string::npos) << "the terminal scrolls the window";
   EXPECT_LT(bytes.size(), 11 * 12u + 60) << "eleven new short rows and the scrolling";
+}
+
+// Rows moved as rows (Screen::moveRows, the editor's scroll) are found by
+// their numbers, and must be sent as rows found by their cells are: the
+// same bytes, also where moved rows match their neighbours ("1" under "1").
+TEST(Renderer, RowsMovedAsRowsAreSentAsRowsFoundByTheirCells) {
+  const auto lineOf = [](int n) { return n % 7 < 3 ? std::string("1") : "line " + std::to_string(n); };
+  struct Case {
+    const char* name;
+    int shift;
+  } cases[] = {{"a line down", 1}, {"a page down", 11}, {"a line up", -1}, {"a page up", -11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen screen;
+    for (int r = 2; r <= 23; ++r) {
+      screen.locate(r, 1);
+      screen.print(lineOf(r));
+    }
+    Screen moved = screen, reprinted = screen;
+    moved.moveRows(2, 23, c.shift);
+    const int firstNew = c.shift > 0 ? 24 - c.shift : 2, lastNew = c.shift > 0 ? 23 : 1 - c.shift;
+    for (int r = 2; r <= 23; ++r) {
+      reprinted.locate(r, 1);
+      reprinted.print(std::string(80, ' '));
+      reprinted.locate(r, 1);
+      reprinted.print(lineOf(r + c.shift));
+      if (r < firstNew || r > lastNew) continue;
+      moved.locate(r, 1);
+      moved.print(lineOf(r + c.shift));
+    }
+    moved.locate(1, 1);
+    reprinted.locate(1, 1);
+    std::string sent[2];
+    for (int k = 0; k < 2; ++k) {
+      Renderer renderer(TerminalTraits{});
+      Emulator emulator;
+      emulator.feed(renderer.update(screen));
+      const Screen& next = k == 0 ? moved : reprinted;
+      sent[k] = renderer.update(next);
+      emulator.feed(sent[k]);
+      EXPECT_EQ(emulator.differenceFrom(next, true), "");
+    }
+    EXPECT_EQ(sent[0], sent[1]);
+    EXPECT_NE(sent[0].find("\x1b[2;23r"), std::string::npos) << "the terminal scrolls the window";
+  }
 }
 
 // A terminal with neither UTF-8 nor a line-drawing set gets its boxes in
