@@ -417,13 +417,26 @@ std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, RowFlags&
   // shown there exactly, and their band is found without reading a cell.
   // (A row alike where it stands keeps its own number here, so that a band
   // of moved rows runs on through rows that happen to match their
-  // neighbours; such a row gains nothing.)
-  for (int r = 1; r <= kScreenRows; ++r) {
-    was[r] = synced_[r - 1];
-    wasKnown[r] = was[r] != 0 && wholeRowKnown(r);
-    now[r] = next.rowStamp(r);
+  // neighbours; such a row gains nothing.) Looked for only when two rows
+  // or more are known elsewhere by their numbers: most updates have none.
+  int byNumber = 0;
+  for (int r = 1; r <= kScreenRows && byNumber < 2; ++r) {
+    if (inPlace[r]) continue;
+    for (int from = 1; from <= kScreenRows; ++from)
+      if (from != r && synced_[from - 1] != 0 && synced_[from - 1] == next.rowStamp(r)) {
+        ++byNumber;
+        break;
+      }
   }
-  Band band = bestBand(now, was, wasKnown, inPlace);
+  Band band;
+  if (byNumber >= 2) {
+    for (int r = 1; r <= kScreenRows; ++r) {
+      was[r] = synced_[r - 1];
+      wasKnown[r] = was[r] != 0 && wholeRowKnown(r);
+      now[r] = next.rowStamp(r);
+    }
+    band = bestBand(now, was, wasKnown, inPlace);
+  }
   if (band.gain < 2) {
     // Rows written again: found by their cells. A scroll gains only rows
     // that the terminal does not show where they are and shows elsewhere;
