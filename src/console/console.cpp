@@ -61,12 +61,19 @@ void printLine(std::string_view utf8) { theScreen.printLine(utf8); }
 void print(TextView text) { theScreen.print(text); }
 void printLine(TextView text) { theScreen.printLine(text); }
 void print(char32_t c) { theScreen.print(TextView(&c, 1)); }
-void printNumber(long long n) { theScreen.print(numberText(n) + " "); }
+void printNumber(long long n) {
+  std::string text;
+  appendNumberText(text, n);
+  text += ' ';
+  theScreen.print(text);
+}
 int cursorRow() { return theScreen.cursorRow(); }
 int cursorColumn() { return theScreen.cursorColumn(); }
 char32_t screenChar(int row, int column) { return theScreen.screenChar(row, column); }
 void moveRows(int top, int bottom, int shift) { theScreen.moveRows(top, bottom, shift); }
 void clearRows(int top, int bottom) { theScreen.clearRows(top, bottom); }
+const RowCells& rowCells(int row) { return theScreen.rowCells(row); }
+void putRow(int row, const RowCells& cells) { theScreen.putRow(row, cells); }
 std::uint64_t rowStamp(int row) { return theScreen.rowStamp(row); }
 int currentForeground() { return theScreen.foreground(); }
 int currentBackground() { return theScreen.background(); }

@@ -46,6 +46,9 @@ char32_t screenChar(int row, int column);  // the character shown
 // that the terminal is told to scroll instead of being sent the rows again.
 void moveRows(int top, int bottom, int shift);
 void clearRows(int top, int bottom);  // blank in the current colours, as clearScreen leaves them
+// A row's cells as they stand, and put back (a row kept to be drawn again).
+const RowCells& rowCells(int row);
+void putRow(int row, const RowCells& cells);
 // A number that changes whenever the row is written (Screen::rowStamp).
 std::uint64_t rowStamp(int row);
 // The colours the next print takes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,9 +19,21 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool blank(const Cell& c) { return c.ch == 32 || c.ch == 0; }
 
-std::string number(int n) { return std::to_string(n); }
+// Control sequences are appended in place: the cursor moves on most updates
+// and the window scrolls on many, and temporaries cost more than the bytes.
+void appendNumber(std::string& out, int n) {
+  char digits[12];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
 
-// The length of number(n), for n from 0 to 999.
+// ESC [ n final, n left out when it is `omitted` (the sequence's default).
+void appendSequence(std::string& out, int n, char final, int omitted = -1) {
+  out += "\x1b[";
+  if (n != omitted) appendNumber(out, n);
+  out += final;
+}
+
+// The decimal length of n, for n from 0 to 999.
 size_t digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
 // The bytes of c in UTF-8.
@@ -125,7 +138,10 @@ bool Renderer::shownAt(int from, const Cell* row) const {
 // to `want`; "" when nothing changes.
 std::string sgrChange(const Sgr* have, const Sgr& want) {
   std::string params;
-  auto add = [&params](int p) { params += (params.empty() ? "" : ";") + number(p); };
+  auto add = [&params](int p) {
+    if (!params.empty()) params += ';';
+    appendNumber(params, p);
+  };
   if (have && !(have->bold && !want.bold)) {
     if (have->reverse && !want.reverse) add(27);
     if (want.fg != have->fg) add(want.fg);
@@ -257,14 +273,23 @@ void Renderer::moveTo(int row, int column, std::string& out) {
     consider(Way::ToRow, 3 + digits(row));
   }
   switch (way) {
-    case Way::Absolute: out += "\x1b[" + number(row) + (column > 1 ? ";" + number(column) : "") + "H"; break;
-    case Way::Forward: out += "\x1b[" + (column - column_ > 1 ? number(column - column_) : "") + "C"; break;
+    case Way::Absolute:
+      out += "\x1b[";
+      appendNumber(out, row);
+      if (column > 1) {
+        out += ';';
+        appendNumber(out, column);
+      }
+      out += 'H';
+      break;
+    case Way::Forward: appendSequence(out, column - column_, 'C', 1); break;
     case Way::Again:
       for (int c = column_; c < column; ++c) putGlyph(shown_[row - 1][c - 1].ch, out);
       break;
-    case Way::ToColumn: out += "\x1b[" + number(column) + "G"; break;
+    case Way::ToColumn: appendSequence(out, column, 'G'); break;
     case Way::ReturnForward:
-      out += "\r" + (column > 1 ? "\x1b[" + (column > 2 ? number(column - 1) : "") + "C" : std::string());
+      out += '\r';
+      if (column > 1) appendSequence(out, column - 1, 'C', 1);
       break;
     case Way::Back: out.append(static_cast<size_t>(column_ - column), '\b'); break;
     case Way::ReturnDown:
@@ -272,7 +297,7 @@ void Renderer::moveTo(int row, int column, std::string& out) {
       out.append(static_cast<size_t>(row - row_), '\n');
       break;
     case Way::Down: out.append(static_cast<size_t>(row - row_), '\n'); break;
-    case Way::ToRow: out += "\x1b[" + number(row) + "d"; break;
+    case Way::ToRow: appendSequence(out, row, 'd'); break;
   }
   row_ = row;
   column_ = column;
@@ -337,15 +362,22 @@ void Renderer::drawRow(const Screen& next, int row, std::string& out) {
 void Renderer::scrollRegion(int top, int bottom, int shift, const Cell& fill, std::string& out) {
   const bool whole = top == 1 && bottom == kScreenRows;
   if (traits_.backColourErase) usePen(fill, out, true);
-  if (!whole) out += "\x1b[" + number(top) + ";" + number(bottom) + "r";
+  if (!whole) {
+    out += "\x1b[";
+    appendNumber(out, top);
+    out += ';';
+    appendNumber(out, bottom);
+    out += 'r';
+  }
   row_ = column_ = 0;
   const int lines = std::abs(shift);
   if (traits_.scrollByCount && lines > 1) {
-    out += "\x1b[" + number(lines) + (shift > 0 ? "S" : "T");  // wherever the cursor is
+    appendSequence(out, lines, shift > 0 ? 'S' : 'T');  // wherever the cursor is
   } else if (shift > 0) {
-    out += "\x1b[" + number(bottom) + "H" + std::string(static_cast<size_t>(shift), '\n');
+    appendSequence(out, bottom, 'H');
+    out.append(static_cast<size_t>(shift), '\n');
   } else {
-    out += "\x1b[" + number(top) + "H";
+    appendSequence(out, top, 'H');
     for (int i = 0; i < -shift; ++i) out += "\x1bM";
   }
   if (!whole) out += "\x1b[r";
@@ -386,8 +418,8 @@ Renderer::Band Renderer::bestBand(const RowNumbers& now, const RowNumbers& was, 
   std::array<bool, 2 * kScreenRows> tried{};  // by shift + kScreenRows
   for (int r = 1; r <= kScreenRows; ++r) {
     if (inPlace[r]) continue;
-    for (int from = 1; from <= kScreenRows; ++from)
-      if (wasKnown[from] && now[r] == was[from]) tried[static_cast<size_t>(from - r + kScreenRows)] = true;
+    bool* const byFrom = &tried[static_cast<size_t>(kScreenRows - r)];  // by from: no branch, many at a time
+    for (int from = 1; from <= kScreenRows; ++from) byFrom[from] |= wasKnown[from] & (now[r] == was[from]);
   }
   Band best;
   for (int shift = -(kScreenRows - 1); shift <= kScreenRows - 1; ++shift) {

@@ -54,6 +54,16 @@ void Screen::locate(int row, int column) {
 namespace {
 char32_t codeOf(char c) { return static_cast<unsigned char>(c); }
 char32_t codeOf(char32_t c) { return c; }
+
+// Whether every code is printable ASCII, which shows as itself. No early
+// exit, so that the compiler tests many codes at a time.
+template <typename Char>
+bool printableAscii(std::basic_string_view<Char> text) {
+  uint32_t odd = 0;
+  for (const Char c : text) odd |= static_cast<uint32_t>(codeOf(c) - 0x20) >= 0x5F ? 1u : 0u;
+  return odd == 0;
+}
+
 }  // namespace
 
 static_assert(sizeof(Cell) == 8 && offsetof(Cell, fg) == 4 && offsetof(Cell, bg) == 5 &&
@@ -61,25 +71,22 @@ static_assert(sizeof(Cell) == 8 && offsetof(Cell, fg) == 4 && offsetof(Cell, bg)
 
 // A row's run at a time, the cursor and the colours read once a run: the
 // editor repaints its whole window after a scroll, 22 rows of 80 cells.
+// `plain`: the text is printable ASCII (nearly every print), its own glyphs.
 template <typename Char>
-void Screen::printCodes(std::basic_string_view<Char> text) {
+void Screen::printCodes(std::basic_string_view<Char> text, bool plain) {
   size_t i = 0;
   while (i < text.size()) {
     if (wrapPending_) lineBreak();
     const size_t run = std::min(text.size() - i, static_cast<size_t>(kScreenColumns - column_ + 1));
     Cell* cell = &cells_[row_ - 1][column_ - 1];
-    // Each cell stored as one word, the colours put in once. A run of
-    // printable ASCII (nearly every run) is its own glyphs: the loops
-    // without a branch, which the compiler does several cells at a time.
+    // Each cell stored as one word, the colours put in once.
     const uint64_t pen = static_cast<uint64_t>(fg_) << 32 | static_cast<uint64_t>(bg_) << 40;
-    uint32_t odd = 0;
-    for (size_t k = 0; k < run; ++k) odd |= static_cast<uint32_t>(codeOf(text[i + k]) - 0x20) >= 0x5F ? 1u : 0u;
-    const bool plain = odd == 0;
+    const Char* const from = text.data() + i;
     // A row written over with what it holds (the cursor's cell printed
     // again after every key) keeps its number: nothing there changed.
     uint64_t changed = 0;
     for (size_t k = 0; k < run; ++k) {
-      const char32_t code = codeOf(text[i + k]);
+      const char32_t code = codeOf(from[k]);
       const uint64_t word = pen | (plain ? code : shownCharacter(code));
       uint64_t old;
       std::memcpy(&old, static_cast<const void*>(cell + k), sizeof old);
@@ -96,7 +103,7 @@ void Screen::printCodes(std::basic_string_view<Char> text) {
   }
 }
 
-void Screen::print(TextView text) { printCodes(text); }
+void Screen::print(TextView text) { printCodes(text, printableAscii(text)); }
 
 void Screen::printLine(TextView text) {
   print(text);
@@ -104,13 +111,10 @@ void Screen::printLine(TextView text) {
 }
 
 void Screen::print(std::string_view utf8) {
-  for (char c : utf8) {
-    if (static_cast<unsigned char>(c) >= 0x80) {  // the rare case: decode
-      print(fromUtf8(utf8));
-      return;
-    }
-  }
-  printCodes(utf8);
+  if (printableAscii(utf8)) return printCodes(utf8, true);
+  for (const char c : utf8)
+    if (static_cast<unsigned char>(c) >= 0x80) return print(fromUtf8(utf8));  // the rare case: decode
+  printCodes(utf8, false);  // ASCII with control codes, shown as glyphs
 }
 
 void Screen::printLine(std::string_view utf8) {
@@ -130,6 +134,13 @@ void Screen::moveRows(int top, int bottom, int shift) {
       blankRow(r);
     }
   }
+}
+
+void Screen::putRow(int row, const RowCells& cells) {
+  if (row < 1 || row > kScreenRows) fail(kIllegalFunctionCall);
+  if (cells_[row - 1] == cells) return;
+  cells_[row - 1] = cells;
+  touch(row);
 }
 
 void Screen::scrollTextWindow() {

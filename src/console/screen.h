@@ -35,6 +35,9 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// A row's cells, as a program keeps a row it draws often to put it back.
+using RowCells = std::array<Cell, kScreenColumns>;
+
 class Screen {
  public:
   Screen() { reset(); }
@@ -58,6 +61,8 @@ class Screen {
   void moveRows(int top, int bottom, int shift);
   // Rows top..bottom blank in the current colours, as clear() leaves them.
   void clearRows(int top, int bottom) { moveRows(top, bottom, bottom - top + 1); }
+  // The row's cells become `cells`; it keeps its number when they are the same.
+  void putRow(int row, const RowCells& cells);
 
   // The row a pending wrap will move to, and column 1 while it is pending.
   int cursorRow() const;
@@ -72,6 +77,7 @@ class Screen {
   // The character shown in a cell; failure 5 outside the screen.
   char32_t screenChar(int row, int column) const;
   const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+  const RowCells& rowCells(int row) const { return cells_[row - 1]; }
   // A number that changes whenever the row's cells may have changed, unique
   // in the process (copies of a screen carry their rows' numbers): a renderer
   // that has shown a row with this number need not compare it again.
@@ -85,13 +91,13 @@ class Screen {
 
  private:
   template <typename Char>
-  void printCodes(std::basic_string_view<Char> text);
+  void printCodes(std::basic_string_view<Char> text, bool plain);
   void scrollTextWindow();
   void blankRow(int r);
 
   void touch(int row);
 
-  std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_{};
+  std::array<RowCells, kScreenRows> cells_{};
   std::array<uint64_t, kScreenRows> stamps_{};
   int row_ = 1, column_ = 1;
   bool cursorVisible_ = true;

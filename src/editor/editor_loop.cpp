@@ -198,11 +198,12 @@ std::string nextKey() {
   if (!wrapRefusedHere()) editor.wrapRefused.reset();
   highlightColours();
   locate(1, 12, false);
-  print(" ");
-  printNumber(cursorLine());
-  print(",");
-  printNumber(editor.editColumn);
-  print("    ");
+  std::string readout = " ";  // one print of what printNumber would print twice
+  appendNumberText(readout, cursorLine());
+  readout += " ,";
+  appendNumberText(readout, editor.editColumn);
+  readout += "     ";
+  print(readout);
   locate(editor.editRow, editor.editColumn, true);
   textColours();
   struct Waiting {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/screen.h"
 #include "files/text_files.h"
 #include "text/text.h"
 
@@ -49,6 +50,18 @@ struct PaintedWindow {
   std::array<std::uint64_t, kLastWindowRow + 1> rows{};  // each window row's rowStamp
 };
 
+// What drawStatusLines last drew, so that after a key that changed none of
+// it the status row is put back (the cursor's readout goes over it after
+// every key) and the help rows, not written since, are left as they stand.
+struct PaintedStatus {
+  bool valid = false;
+  bool insertMode = false;
+  std::string fileName;
+  int lineCount = 0;
+  RowCells statusRow{};                       // row 1 as drawn
+  std::uint64_t helpRow24 = 0, helpRow25 = 0;  // the help rows' rowStamps as drawn
+};
+
 struct EditorState {
   std::array<Text, kMaxLines + 1> lines;          // lines 1..lineCount; 0 and the rest empty
   int lineCount = 0;                              // the last line in use
@@ -72,6 +85,7 @@ struct EditorState {
   bool mergedThisRun = false;  // a merge ran since the editor started: a failure restarts the program
   ReadAs mergeReadAs = ReadAs::Guess;  // how F5 reads a file without a byte-order mark (--read-as)
   PaintedWindow painted;               // the window as last painted (redrawWindow, scrollWindow)
+  PaintedStatus paintedStatus;         // the status and help rows as last drawn
 };
 
 constexpr int kCopyBufferSize = 100;

@@ -215,12 +215,12 @@ void scrollWindow(int oldTop) {
     redrawWindow();
     return;
   }
-  // What redrawWindow does, but for the rows that only move: cleared, the
-  // status rows drawn, the rows brought in painted, the end arrow if one of
-  // them is its row (on a moved row it moved with its line).
-  clearRows(1, kFirstWindowRow - 1);
+  // What redrawWindow does, but for the rows that only move: the status
+  // rows drawn (whole rows, so not cleared first: drawn as they stood they
+  // keep their numbers and cost the renderer nothing), the rows brought in
+  // painted, the end arrow if one of them is its row (on a moved row it
+  // moved with its line).
   moveRows(kFirstWindowRow, kLastWindowRow, shift);
-  clearRows(kLastWindowRow + 1, kScreenRows);
   drawStatusLines();
   const int firstNew = shift > 0 ? kLastWindowRow - shift + 1 : kFirstWindowRow;
   const int lastNew = shift > 0 ? kLastWindowRow : kFirstWindowRow - shift - 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "text/numbers.h"
@@ -13,16 +14,20 @@ namespace wordsets {
 
 namespace {
 
-const char* const kHelpRow24 = "Press Esc to End without saving, or F7 to end and save                         ";
-const char* const kHelpRow25 = "Ctrl-Y:delete a line  Ctrl-S:Search  F2:Delete lines   F3:TOP   F4:BOTTOM      ";
+constexpr std::string_view kBlankRow =
+    "                                                                                ";
+constexpr std::string_view kHelpRow24 = "Press Esc to End without saving, or F7 to end and save                         ";
+constexpr std::string_view kHelpRow25 = "Ctrl-Y:delete a line  Ctrl-S:Search  F2:Delete lines   F3:TOP   F4:BOTTOM      ";
 
 }  // namespace
 
+namespace {
+
 // Colours 3/4 are the highlight of the status and help rows, 9/10 the text.
-void drawStatusLines() {
+void drawStatusRows() {
   useColours(Palette::Box);
   locate(1, 1);
-  print(std::string(80, ' '));
+  print(kBlankRow);
   locate(1, 1, false);
   useColours(Palette::Box);
   print(editor.insertMode ? "Insert" : "Editor");
@@ -44,6 +49,21 @@ void drawStatusLines() {
   print(kHelpRow24);
   locate(kLastWindowRow + 2, 1);
   print(kHelpRow25);
+}
+
+}  // namespace
+
+void drawStatusLines() {
+  PaintedStatus& drawn = editor.paintedStatus;
+  if (drawn.valid && drawn.insertMode == editor.insertMode && drawn.lineCount == editor.lineCount &&
+      drawn.fileName == editor.fileName && drawn.helpRow24 == rowStamp(kLastWindowRow + 1) &&
+      drawn.helpRow25 == rowStamp(kLastWindowRow + 2)) {
+    putRow(1, drawn.statusRow);
+  } else {
+    drawStatusRows();
+    drawn = {true,          editor.insertMode,           editor.fileName, editor.lineCount,
+             rowCells(1), rowStamp(kLastWindowRow + 1), rowStamp(kLastWindowRow + 2)};
+  }
   useColours(Palette::Editor);
   if (editor.editColumn < kLeftMargin || editor.editColumn > editor.rightMargin) editor.editColumn = kLeftMargin;
   if (editor.editRow < kFirstWindowRow) editor.editRow = kFirstWindowRow;

@@ -2,10 +2,21 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace wordsets {
 
-std::string numberText(long long n) { return (n < 0 ? "" : " ") + std::to_string(n); }
+std::string numberText(long long n) {
+  std::string text;
+  appendNumberText(text, n);
+  return text;
+}
+
+void appendNumberText(std::string& out, long long n) {
+  char digits[24];
+  if (n >= 0) out += ' ';
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
 
 double textNumber(std::string_view text) {
   size_t i = 0;

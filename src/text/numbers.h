@@ -11,6 +11,8 @@ namespace wordsets {
 
 // Decimal digits with a leading blank when n >= 0, "-" when negative; no trailing blank.
 std::string numberText(long long n);
+// The same, appended: the status row shows two numbers after every key.
+void appendNumberText(std::string& out, long long n);
 
 // The number at the start of the text after leading blanks (sign, digits,
 // decimal point, fraction); 0 when the text does not start with one.

@@ -213,13 +213,15 @@ TEST_F(EditorTest, AScrollLeavesTheScreenAsARepaintWould) {
 }
 
 // The same for whole sessions: every screen of a random key session (moves,
-// pages, typing, blocks, lines split and joined) is the one that painting
-// the whole window at every scroll gives.
+// pages, typing, blocks, lines split and joined, the mode, the help screen)
+// is the one that painting the whole window at every scroll, and the status
+// rows at every key, gives. The name is long enough that the cursor's
+// readout, shorter after some keys than before, ends on it.
 TEST_F(EditorTest, RandomKeysShowTheScreensThatWholeRepaintsShow) {
   const std::vector<std::string> pool = {
       "{Up}",  "{Down}", "{Down}", "{Down}", "{Left}", "{Right}", "{PgUp}", "{PgDn}",   "{PgDn}",   "{Home}", "{End}",
       "{Ins}", "{Bksp}", "\r",     "{Del}",  "{F9}",   "{F9}",    "{F3}",   "{F4}",     "{Ctrl-Y}", "{Ctrl-C}",
-      "a",     "b",      " ",      "x",      "\u00e9"};
+      "a",     "b",      " ",      "x",      "\u00e9", "{F1}"};
   for (unsigned seed = 1; seed <= 6; ++seed) {
     std::mt19937 random(seed);
     std::vector<std::string> keys;
@@ -227,12 +229,12 @@ TEST_F(EditorTest, RandomKeysShowTheScreensThatWholeRepaintsShow) {
     std::vector<Screen> shown[2];  // by key: scrolls as they run, and every scroll a whole repaint
     for (int whole = 0; whole < 2; ++whole) {
       startAfresh();
-      text(numbered(60));
+      text(numbered(60), "SPELLING-WORDS-FOR-THE-SECOND-TERM");
       std::vector<Step> steps;
       for (const std::string& key : keys)
         steps.push_back({key, {}, kWaitingForKeys, [&shown, whole] {
                            shown[whole].push_back(screen());
-                           if (whole) editor.painted.valid = false;
+                           if (whole) editor.painted.valid = editor.paintedStatus.valid = false;
                          }});
       runInSteps([] { runEditor(); }, steps);
     }
