@@ -189,11 +189,27 @@ std::string typedCharset(std::string_view localeName) {
   return folded == "utf8" || codeset.empty() ? "UTF-8" : std::string(codeset);
 }
 
+namespace {
+
+// The first (up to) eight bytes as one word, the first in the lowest byte,
+// and the mask of the first n of them: every key read is held against every
+// sequence of the terminal (some sixty), a word at a time.
+uint64_t head(std::string_view bytes) {
+  uint64_t word = 0;
+  for (size_t k = 0; k < std::min<size_t>(bytes.size(), 8); ++k)
+    word |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[k])) << (8 * k);
+  return word;
+}
+uint64_t firstBytes(size_t n) { return n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1; }
+
+}  // namespace
+
 KeyDecoder::KeyDecoder(std::vector<Sequence> sequences, const std::string& charset)
     : sequences_(std::move(sequences)) {
   // Longest first, so that a sequence wins over its own prefix.
   std::stable_sort(sequences_.begin(), sequences_.end(),
                    [](const Sequence& a, const Sequence& b) { return a.bytes.size() > b.bytes.size(); });
+  for (const Sequence& s : sequences_) heads_.push_back(head(s.bytes));
   if (charset == "UTF-8") return;
   iconv_t converter = iconv_open("UTF-32LE", charset.c_str());
   if (converter != reinterpret_cast<iconv_t>(-1))
@@ -203,10 +219,20 @@ KeyDecoder::KeyDecoder(std::vector<Sequence> sequences, const std::string& chars
 KeyDecoder::Result KeyDecoder::decode(std::string_view bytes, bool final) const {
   if (bytes.empty()) return {Result::Nothing, {}, 0};
   bool prefixOfSequence = false;
-  for (const Sequence& s : sequences_) {
-    if (s.bytes.size() <= bytes.size() && bytes.compare(0, s.bytes.size(), s.bytes) == 0)
-      return {Result::Key, s.keyText, s.bytes.size()};
-    if (s.bytes.size() > bytes.size() && s.bytes.compare(0, bytes.size(), bytes) == 0) prefixOfSequence = true;
+  const uint64_t in = head(bytes);
+  for (size_t i = 0; i < sequences_.size(); ++i) {
+    const Sequence& s = sequences_[i];
+    const size_t length = s.bytes.size();
+    if (length <= 8) {  // nearly all: compared as words
+      if (length <= bytes.size()) {
+        if ((in & firstBytes(length)) == heads_[i]) return {Result::Key, s.keyText, length};
+      } else if ((heads_[i] & firstBytes(bytes.size())) == in) {
+        prefixOfSequence = true;
+      }
+      continue;
+    }
+    if (length <= bytes.size() && bytes.compare(0, length, s.bytes) == 0) return {Result::Key, s.keyText, length};
+    if (length > bytes.size() && s.bytes.compare(0, bytes.size(), bytes) == 0) prefixOfSequence = true;
   }
   const unsigned char first = static_cast<unsigned char>(bytes[0]);
   if (first == 0x1b) {

@@ -2,6 +2,7 @@
 // an extended key two characters, NUL and the PC scan-code character.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,6 +100,7 @@ class KeyDecoder {
   Result decodeConverted(std::string_view bytes, bool final) const;
 
   std::vector<Sequence> sequences_;
+  std::vector<uint64_t> heads_;  // by sequence: its first eight bytes as one word (KeyDecoder::decode)
   std::shared_ptr<void> converter_;  // the C library's converter from the typed set; null for UTF-8
 };
 

@@ -54,6 +54,10 @@ TEST(Keys, EscapeSequencesTheKeyDatabaseMissed) {
 // decoder: `final` once the Esc delay has passed with nothing more.
 TEST(Keys, DecoderCases) {
   const KeyDecoder decoder({{"\x1bOA", key::Up}, {"\x1bOP", key::F(1)}, {"\x1b[3~", key::Del}}, "UTF-8");
+  // Sequences of eight bytes and more (compared past a word), and one that begins another.
+  const KeyDecoder longKeys(
+      {{"\x1c" "ABCDEFG", key::F(2)}, {"\x1d" "ABCDEFGHI", key::F(3)}, {"\x1e" "A", key::F(4)}, {"\x1e" "AB", key::F(5)}},
+      "UTF-8");
   const KeyDecoder latin1({}, "ISO-8859-1");
   const KeyDecoder eucJp({}, "EUC-JP");
   const KeyDecoder unknownSet({}, "NO-SUCH-SET");
@@ -70,6 +74,13 @@ TEST(Keys, DecoderCases) {
       {"a terminfo key", decoder, "\x1bOAx", false, R::Key, key::Up, 3},
       {"its prefix waits", decoder, "\x1bO", false, R::Partial, "", 0},
       {"its prefix, final: Esc alone", decoder, "\x1bO", true, R::Key, key::Esc, 1},
+      {"an eight-byte key", longKeys, "\x1c" "ABCDEFGz", false, R::Key, key::F(2), 8},
+      {"seven of its bytes wait", longKeys, "\x1c" "ABCDEF", false, R::Partial, "", 0},
+      {"seven of them and another byte", longKeys, "\x1c" "ABCDEFx", false, R::Key, "\x1c", 1},
+      {"a ten-byte key", longKeys, "\x1d" "ABCDEFGHIz", false, R::Key, key::F(3), 10},
+      {"nine of its bytes wait", longKeys, "\x1d" "ABCDEFGH", false, R::Partial, "", 0},
+      {"a key that begins a longer one: the longer", longKeys, "\x1e" "AB", false, R::Key, key::F(5), 3},
+      {"the shorter alone", longKeys, "\x1e" "A", false, R::Key, key::F(4), 2},
       {"a lone Esc waits", decoder, "\x1b", false, R::Partial, "", 0},
       {"a lone Esc, final", decoder, "\x1b", true, R::Key, key::Esc, 1},
       {"an ECMA-48 form not in terminfo", decoder, "\x1b[B", false, R::Key, key::Down, 3},
