@@ -99,9 +99,11 @@ std::string terminalText(std::string_view bytes, bool utf8) {
 }
 
 void Renderer::invalidate() {
-  for (auto& row : known_) row.fill(false);
+  for (ShownRow& row : shownRows_) {
+    row.known.fill(false);
+    row.hashed = false;
+  }
   synced_.fill(0);
-  hashed_.fill(false);
   row_ = column_ = 0;
   pen_ = Pen{};
   cursorShown_ = -1;
@@ -117,7 +119,7 @@ std::string Renderer::reset() {
 }
 
 bool Renderer::wholeRowKnown(int row) const {
-  return std::memchr(known_[row - 1].data(), false, kScreenColumns) == nullptr;
+  return std::memchr(shown(row).known.data(), false, kScreenColumns) == nullptr;
 }
 
 // Whether the terminal's row `from` is wholly known and holds the cells
@@ -125,7 +127,7 @@ bool Renderer::wholeRowKnown(int row) const {
 // shown, so the cells are compared as words, eight at a time.
 bool Renderer::shownAt(int from, const Cell* row) const {
   static_assert(kScreenColumns % 8 == 0);
-  const Cell* shown = shown_[from - 1].data();
+  const Cell* shown = this->shown(from).cells.data();
   for (int c = 0; c < kScreenColumns; c += 8) {  // rows that differ mostly do so early
     uint64_t differ = 0;
     for (int k = c; k < c + 8; ++k) differ |= cellBits(shown + k) ^ cellBits(row + k);
@@ -254,8 +256,8 @@ void Renderer::moveTo(int row, int column, std::string& out) {
       bool possible = n <= 8 && !lineDrawingOn_;
       size_t bytes = 0;
       for (int c = column_; possible && c < column; ++c) {
-        const Cell& cell = shown_[row - 1][c - 1];
-        possible = known_[row - 1][c - 1] && cell.fg == pen_.fg && cell.bg == pen_.bg &&
+        const Cell& cell = shown(row).cells[static_cast<size_t>(c - 1)];
+        possible = shown(row).known[static_cast<size_t>(c - 1)] && cell.fg == pen_.fg && cell.bg == pen_.bg &&
                    (traits_.utf8 || (cell.ch >= 32 && cell.ch < 127));
         bytes += traits_.utf8 ? utf8Bytes(cell.ch == 0 ? U' ' : cell.ch) : 1;
       }
@@ -284,7 +286,7 @@ void Renderer::moveTo(int row, int column, std::string& out) {
       break;
     case Way::Forward: appendSequence(out, column - column_, 'C', 1); break;
     case Way::Again:
-      for (int c = column_; c < column; ++c) putGlyph(shown_[row - 1][c - 1].ch, out);
+      for (int c = column_; c < column; ++c) putGlyph(shown(row).cells[static_cast<size_t>(c - 1)].ch, out);
       break;
     case Way::ToColumn: appendSequence(out, column, 'G'); break;
     case Way::ReturnForward:
@@ -306,16 +308,17 @@ void Renderer::moveTo(int row, int column, std::string& out) {
 void Renderer::drawRow(const Screen& next, int row, std::string& out) {
   // The cells the terminal does not show as `next` has them, found in one pass.
   const Cell* want = &next.cell(row, 1);
+  ShownRow& terminal = shown(row);
   std::array<bool, kScreenColumns + 1> differs{};  // by column, 1-based
   int first = 0, last = 0;
   for (int c = 1; c <= kScreenColumns; ++c) {
-    differs[c] = !(known_[row - 1][c - 1] && shown_[row - 1][c - 1] == want[c - 1]);
+    differs[c] = !(terminal.known[static_cast<size_t>(c - 1)] && terminal.cells[static_cast<size_t>(c - 1)] == want[c - 1]);
     if (!differs[c]) continue;
     if (!first) first = c;
     last = c;
   }
   if (!first) return;
-  hashed_[row - 1] = false;
+  terminal.hashed = false;
   // A blank tail in one colour is erased with one sequence, where the
   // terminal erases in the current background.
   int eraseFrom = kScreenColumns + 1;
@@ -337,8 +340,8 @@ void Renderer::drawRow(const Screen& next, int row, std::string& out) {
     moveTo(row, c, out);
     usePen(cell, out);
     putGlyph(cell.ch, out);
-    shown_[row - 1][c - 1] = cell;
-    known_[row - 1][c - 1] = true;
+    terminal.cells[static_cast<size_t>(c - 1)] = cell;
+    terminal.known[static_cast<size_t>(c - 1)] = true;
     column_ = c == kScreenColumns ? 0 : c + 1;  // after column 80 the terminal's wrap is pending
     if (column_ == 0) row_ = 0;
   }
@@ -349,8 +352,8 @@ void Renderer::drawRow(const Screen& next, int row, std::string& out) {
     lineDrawingOn_ = false;
     out += "\x1b[K";
     for (int c = eraseFrom; c <= kScreenColumns; ++c) {
-      shown_[row - 1][c - 1] = next.cell(row, c);
-      known_[row - 1][c - 1] = true;
+      terminal.cells[static_cast<size_t>(c - 1)] = next.cell(row, c);
+      terminal.known[static_cast<size_t>(c - 1)] = true;
     }
   }
 }
@@ -382,31 +385,28 @@ void Renderer::scrollRegion(int top, int bottom, int shift, const Cell& fill, st
   }
   if (!whole) out += "\x1b[r";
   row_ = column_ = 0;
-  // The model follows: rows moved (each read before it is overwritten: from
-  // the top when they move up), the rows brought in are unknown.
-  const int step = shift > 0 ? 1 : -1;
-  for (int r = shift > 0 ? top : bottom; r >= top && r <= bottom; r += step) {
-    synced_[r - 1] = 0;
-    const int from = r + shift;
-    if (from >= top && from <= bottom) {
-      shown_[r - 1] = shown_[from - 1];
-      known_[r - 1] = known_[from - 1];
-      hashes_[r - 1] = hashes_[from - 1];
-      hashed_[r - 1] = hashed_[from - 1];
-    } else {
-      shown_[r - 1].fill(Cell{32, fill.fg, fill.bg});
-      known_[r - 1].fill(traits_.backColourErase);
-      hashed_[r - 1] = false;
-    }
+  // The model follows: the rows moved take their slots along, and the slots
+  // of the rows moved out come in at the other end, blank in the colours of
+  // `fill` where the terminal erases in them, else unknown.
+  rotateRows(slots_, top, bottom, shift);
+  std::fill(synced_.begin() + (top - 1), synced_.begin() + bottom, 0);
+  const int brought = std::min(lines, bottom - top + 1);
+  const int firstNew = shift > 0 ? bottom - brought + 1 : top, lastNew = shift > 0 ? bottom : top + brought - 1;
+  for (int r = firstNew; r <= lastNew; ++r) {
+    ShownRow& row = shown(r);
+    row.cells.fill(Cell{32, fill.fg, fill.bg});
+    row.known.fill(traits_.backColourErase);
+    row.hashed = false;
   }
 }
 
 // Finds rows of the new screen that the terminal shows elsewhere, shifted
 // up or down as one band, and scrolls them there when that saves rewriting.
 uint64_t Renderer::shownHash(int row) {
-  if (!hashed_[row - 1]) hashes_[row - 1] = rowHash(shown_[row - 1].data());
-  hashed_[row - 1] = true;
-  return hashes_[row - 1];
+  ShownRow& was = shown(row);
+  if (!was.hashed) was.hash = rowHash(was.cells.data());
+  was.hashed = true;
+  return was.hash;
 }
 
 // The band of rows that shifting the terminal's rows by one amount brings
@@ -479,7 +479,7 @@ std::pair<int, int> Renderer::scrollWhereRowsMoved(const Screen& next, RowFlags&
       const Cell* row = &next.cell(r, 1);
       if (inPlace[r]) continue;
       for (int from = 1; from <= kScreenRows; ++from) {
-        if (from != r && shown_[from - 1][0] == row[0] && shownAt(from, row)) {
+        if (from != r && shown(from).cells[0] == row[0] && shownAt(from, row)) {
           ++movable;
           break;
         }

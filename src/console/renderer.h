@@ -94,14 +94,22 @@ class Renderer {
   bool shownAt(int from, const Cell* row) const;
 
   TerminalTraits traits_;
-  std::array<std::array<Cell, kScreenColumns>, kScreenRows> shown_{};
-  std::array<std::array<bool, kScreenColumns>, kScreenRows> known_{};
+  // What the terminal shows of a row, kept in a slot (by row: slots_) so that
+  // a scroll moves slot numbers, not cells.
+  struct ShownRow {
+    RowCells cells{};
+    std::array<bool, kScreenColumns> known{};  // which cells are known
+    uint64_t hash = 0;                         // rowHash of the cells, while `hashed` says so
+    bool hashed = false;
+  };
+  ShownRow& shown(int row) { return shownRows_[slots_[static_cast<size_t>(row - 1)]]; }
+  const ShownRow& shown(int row) const { return shownRows_[slots_[static_cast<size_t>(row - 1)]]; }
+
+  std::array<ShownRow, kScreenRows> shownRows_{};  // by slot
+  RowSlots slots_ = kRowsInOrder;
   // By row: the stamp of the screen row the terminal shows exactly (0: none
   // known), so that a row not written since it was shown is not compared.
   std::array<uint64_t, kScreenRows> synced_{};
-  // By row: rowHash of what the terminal shows, while `hashed_` says so.
-  std::array<uint64_t, kScreenRows> hashes_{};
-  std::array<bool, kScreenRows> hashed_{};
   int row_ = 0, column_ = 0;  // terminal cursor; 0 = unknown (also after writing column 80)
   Pen pen_;  // the colours the terminal writes in
   Sgr sgr_;  // how: its graphic rendition (valid while pen_ is known)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "text/cp437.h"
@@ -26,13 +27,13 @@ void Screen::touch(int row) {
 
 void Screen::blankRow(int r) {
   touch(r);
-  for (Cell& c : cells_[r - 1]) c = Cell{32, static_cast<unsigned char>(fg_), static_cast<unsigned char>(bg_)};
+  cells(r).fill(Cell{32, static_cast<unsigned char>(fg_), static_cast<unsigned char>(bg_)});
 }
 
 void Screen::clear() {
   blankRow(1);  // then copied whole: the editor clears the screen on every scroll
   for (int r = 2; r <= kScreenRows; ++r) {
-    cells_[r - 1] = cells_[0];
+    cells(r) = cells(1);
     stamps_[r - 1] = stamps_[0];
   }
   row_ = column_ = 1;
@@ -78,7 +79,7 @@ void Screen::printCodes(std::basic_string_view<Char> text, bool plain) {
   while (i < text.size()) {
     if (wrapPending_) lineBreak();
     const size_t run = std::min(text.size() - i, static_cast<size_t>(kScreenColumns - column_ + 1));
-    Cell* cell = &cells_[row_ - 1][column_ - 1];
+    Cell* cell = &cells(row_)[static_cast<size_t>(column_ - 1)];
     // Each cell stored as one word, the colours put in once.
     const uint64_t pen = static_cast<uint64_t>(fg_) << 32 | static_cast<uint64_t>(bg_) << 40;
     const Char* const from = text.data() + i;
@@ -122,34 +123,26 @@ void Screen::printLine(std::string_view utf8) {
   lineBreak();
 }
 
+// The rows that stay take their new places by their slots and numbers
+// alone (a scroll of the editor's window moves 21 rows); the slots of the
+// rows moved out come in at the other end, blanked.
 void Screen::moveRows(int top, int bottom, int shift) {
   if (top < 1 || bottom > kScreenRows || top > bottom) fail(kIllegalFunctionCall);
-  const int step = shift > 0 ? 1 : -1;  // each row read before it is written over
-  for (int r = shift > 0 ? top : bottom; r >= top && r <= bottom; r += step) {
-    const int from = r + shift;
-    if (from >= top && from <= bottom) {
-      cells_[r - 1] = cells_[from - 1];
-      stamps_[r - 1] = stamps_[from - 1];
-    } else {
-      blankRow(r);
-    }
-  }
+  const int count = bottom - top + 1, lines = std::min(std::abs(shift), count);
+  const int firstNew = shift > 0 ? bottom - lines + 1 : top, lastNew = shift > 0 ? bottom : top + lines - 1;
+  rotateRows(slots_, top, bottom, shift);
+  rotateRows(stamps_, top, bottom, shift);
+  for (int r = firstNew; r <= lastNew; ++r) blankRow(r);
 }
 
-void Screen::putRow(int row, const RowCells& cells) {
+void Screen::putRow(int row, const RowCells& wanted) {
   if (row < 1 || row > kScreenRows) fail(kIllegalFunctionCall);
-  if (cells_[row - 1] == cells) return;
-  cells_[row - 1] = cells;
+  if (cells(row) == wanted) return;
+  cells(row) = wanted;
   touch(row);
 }
 
-void Screen::scrollTextWindow() {
-  for (int r = 1; r < kTextWindowBottom; ++r) {
-    cells_[r - 1] = cells_[r];
-    stamps_[r - 1] = stamps_[r];
-  }
-  blankRow(kTextWindowBottom);
-}
+void Screen::scrollTextWindow() { moveRows(1, kTextWindowBottom, 1); }
 
 // A line break from rows 24 and 25 lands on row 24 and scrolls rows 1-24.
 // A break while a wrap is pending is that same wrap, not a second one.
@@ -180,7 +173,7 @@ int Screen::cursorColumn() const { return wrapPending_ ? 1 : column_; }
 
 char32_t Screen::screenChar(int row, int column) const {
   if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) fail(kIllegalFunctionCall);
-  return cells_[row - 1][column - 1].ch;
+  return cell(row, column).ch;
 }
 
 std::string Screen::row(int r) const {

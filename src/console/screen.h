@@ -3,8 +3,10 @@
 // read-back); a backend only presents it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -38,6 +40,25 @@ struct Cell {
 // A row's cells, as a program keeps a row it draws often to put it back.
 using RowCells = std::array<Cell, kScreenColumns>;
 
+// Where each row's cells are kept (by row, a slot number), so that moving
+// rows (a scroll) moves their slot numbers, not their cells.
+using RowSlots = std::array<uint8_t, kScreenRows>;
+constexpr RowSlots kRowsInOrder = [] {
+  RowSlots slots{};
+  for (size_t r = 0; r < slots.size(); ++r) slots[r] = static_cast<uint8_t>(r);
+  return slots;
+}();
+
+// Entries top..bottom (1-based rows) of a by-row array move up by `shift`
+// (down when negative), those moved out at one end coming in at the other.
+template <typename ByRow>
+void rotateRows(ByRow& byRow, int top, int bottom, int shift) {
+  const int count = bottom - top + 1, lines = std::min(std::abs(shift), count);
+  if (lines == 0 || lines == count) return;
+  const auto first = byRow.begin() + (top - 1), last = byRow.begin() + bottom;
+  std::rotate(first, shift > 0 ? first + lines : last - lines, last);
+}
+
 class Screen {
  public:
   Screen() { reset(); }
@@ -61,8 +82,8 @@ class Screen {
   void moveRows(int top, int bottom, int shift);
   // Rows top..bottom blank in the current colours, as clear() leaves them.
   void clearRows(int top, int bottom) { moveRows(top, bottom, bottom - top + 1); }
-  // The row's cells become `cells`; it keeps its number when they are the same.
-  void putRow(int row, const RowCells& cells);
+  // The row's cells become `wanted`; it keeps its number when they are the same.
+  void putRow(int row, const RowCells& wanted);
 
   // The row a pending wrap will move to, and column 1 while it is pending.
   int cursorRow() const;
@@ -76,8 +97,8 @@ class Screen {
 
   // The character shown in a cell; failure 5 outside the screen.
   char32_t screenChar(int row, int column) const;
-  const Cell& cell(int row, int column) const { return cells_[row - 1][column - 1]; }
-  const RowCells& rowCells(int row) const { return cells_[row - 1]; }
+  const Cell& cell(int row, int column) const { return rowCells(row)[static_cast<size_t>(column - 1)]; }
+  const RowCells& rowCells(int row) const { return rows_[slots_[static_cast<size_t>(row - 1)]]; }
   // A number that changes whenever the row's cells may have changed, unique
   // in the process (copies of a screen carry their rows' numbers): a renderer
   // that has shown a row with this number need not compare it again.
@@ -96,8 +117,10 @@ class Screen {
   void blankRow(int r);
 
   void touch(int row);
+  RowCells& cells(int row) { return rows_[slots_[static_cast<size_t>(row - 1)]]; }
 
-  std::array<RowCells, kScreenRows> cells_{};
+  std::array<RowCells, kScreenRows> rows_{};  // by slot
+  RowSlots slots_ = kRowsInOrder;
   std::array<uint64_t, kScreenRows> stamps_{};
   int row_ = 1, column_ = 1;
   bool cursorVisible_ = true;

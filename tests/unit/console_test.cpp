@@ -80,6 +80,46 @@ TEST(Screen, ATextLongerThanItsRowRunsOn) {
   }
 }
 
+// Rows moved as rows: each row moved shows the row it came from, with that
+// row's number; the rows left behind are blank in the current colours and
+// newly numbered; rows outside the band, and the cursor, stay. Printing
+// after the moves lands where the cursor is.
+TEST(Screen, RowsMoveWithTheirNumbers) {
+  struct Case {
+    int top, bottom, shift;
+  } cases[] = {{2, 23, 1},  {2, 23, -1}, {2, 23, 11}, {2, 23, -11}, {2, 23, 21}, {2, 23, 22},
+               {2, 23, 40}, {1, 25, -3}, {5, 5, 1},   {5, 9, 0},    {24, 25, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.top << ".." << c.bottom << " by " << c.shift);
+    Screen s;
+    s.moveRows(1, 25, 3);  // first moved once, so that rows are no longer where they started
+    for (int r = 1; r <= kScreenRows; ++r) {
+      s.locate(r, 1);
+      s.print("row " + std::to_string(r));
+    }
+    const Screen before = s;
+    s.setColour(3, 5);
+    s.locate(7, 9);
+    s.moveRows(c.top, c.bottom, c.shift);
+    for (int r = 1; r <= kScreenRows; ++r) {
+      const int from = r + c.shift;
+      if (r < c.top || r > c.bottom || (from >= c.top && from <= c.bottom)) {
+        const int was = r < c.top || r > c.bottom ? r : from;
+        EXPECT_EQ(s.row(r), before.row(was)) << "row " << r;
+        EXPECT_EQ(s.rowStamp(r), before.rowStamp(was)) << "row " << r;
+      } else {
+        EXPECT_EQ(s.row(r), std::string(80, ' ')) << "row " << r;
+        EXPECT_EQ(s.cell(r, 80).fg * 10 + s.cell(r, 80).bg, 35) << "row " << r;
+        for (int other = 1; other <= kScreenRows; ++other)
+          EXPECT_NE(s.rowStamp(r), before.rowStamp(other)) << "row " << r;
+      }
+    }
+    EXPECT_EQ(s.cursorRow(), 7);
+    s.print("here");
+    EXPECT_EQ(s.row(7).substr(8, 4), "here");
+  }
+}
+
 TEST(Screen, CursorRowWhilePendingGoesToTheNextRow) {
   Screen s;
   s.locate(10, 71);
