@@ -19,10 +19,6 @@ constexpr std::string_view kBlankRow =
 constexpr std::string_view kHelpRow24 = "Press Esc to End without saving, or F7 to end and save                         ";
 constexpr std::string_view kHelpRow25 = "Ctrl-Y:delete a line  Ctrl-S:Search  F2:Delete lines   F3:TOP   F4:BOTTOM      ";
 
-}  // namespace
-
-namespace {
-
 // Colours 3/4 are the highlight of the status and help rows, 9/10 the text.
 void drawStatusRows() {
   useColours(Palette::Box);
