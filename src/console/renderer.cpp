@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "text/cp437.h"
+#include "text/numbers.h"
 
 namespace wordsets {
 
@@ -19,17 +19,12 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool blank(const Cell& c) { return c.ch == 32 || c.ch == 0; }
 
+// ESC [ n final, n left out when it is `omitted` (the sequence's default).
 // Control sequences are appended in place: the cursor moves on most updates
 // and the window scrolls on many, and temporaries cost more than the bytes.
-void appendNumber(std::string& out, int n) {
-  char digits[12];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-}
-
-// ESC [ n final, n left out when it is `omitted` (the sequence's default).
 void appendSequence(std::string& out, int n, char final, int omitted = -1) {
   out += "\x1b[";
-  if (n != omitted) appendNumber(out, n);
+  if (n != omitted) appendDecimal(out, n);
   out += final;
 }
 
@@ -142,7 +137,7 @@ std::string sgrChange(const Sgr* have, const Sgr& want) {
   std::string params;
   auto add = [&params](int p) {
     if (!params.empty()) params += ';';
-    appendNumber(params, p);
+    appendDecimal(params, p);
   };
   if (have && !(have->bold && !want.bold)) {
     if (have->reverse && !want.reverse) add(27);
@@ -255,9 +250,10 @@ void Renderer::moveTo(int row, int column, std::string& out) {
       consider(Way::Forward, 3 + (n > 1 ? digits(n) : 0));
       bool possible = n <= 8 && !lineDrawingOn_;
       size_t bytes = 0;
+      const ShownRow& terminal = shown(row);
       for (int c = column_; possible && c < column; ++c) {
-        const Cell& cell = shown(row).cells[static_cast<size_t>(c - 1)];
-        possible = shown(row).known[static_cast<size_t>(c - 1)] && cell.fg == pen_.fg && cell.bg == pen_.bg &&
+        const Cell& cell = terminal.cells[static_cast<size_t>(c - 1)];
+        possible = terminal.known[static_cast<size_t>(c - 1)] && cell.fg == pen_.fg && cell.bg == pen_.bg &&
                    (traits_.utf8 || (cell.ch >= 32 && cell.ch < 127));
         bytes += traits_.utf8 ? utf8Bytes(cell.ch == 0 ? U' ' : cell.ch) : 1;
       }
@@ -277,10 +273,10 @@ void Renderer::moveTo(int row, int column, std::string& out) {
   switch (way) {
     case Way::Absolute:
       out += "\x1b[";
-      appendNumber(out, row);
+      appendDecimal(out, row);
       if (column > 1) {
         out += ';';
-        appendNumber(out, column);
+        appendDecimal(out, column);
       }
       out += 'H';
       break;
@@ -367,9 +363,9 @@ void Renderer::scrollRegion(int top, int bottom, int shift, const Cell& fill, st
   if (traits_.backColourErase) usePen(fill, out, true);
   if (!whole) {
     out += "\x1b[";
-    appendNumber(out, top);
+    appendDecimal(out, top);
     out += ';';
-    appendNumber(out, bottom);
+    appendDecimal(out, bottom);
     out += 'r';
   }
   row_ = column_ = 0;
@@ -390,9 +386,8 @@ void Renderer::scrollRegion(int top, int bottom, int shift, const Cell& fill, st
   // `fill` where the terminal erases in them, else unknown.
   rotateRows(slots_, top, bottom, shift);
   std::fill(synced_.begin() + (top - 1), synced_.begin() + bottom, 0);
-  const int brought = std::min(lines, bottom - top + 1);
-  const int firstNew = shift > 0 ? bottom - brought + 1 : top, lastNew = shift > 0 ? bottom : top + brought - 1;
-  for (int r = firstNew; r <= lastNew; ++r) {
+  const RowRange brought = rowsBroughtIn(top, bottom, shift);
+  for (int r = brought.first; r <= brought.last; ++r) {
     ShownRow& row = shown(r);
     row.cells.fill(Cell{32, fill.fg, fill.bg});
     row.known.fill(traits_.backColourErase);

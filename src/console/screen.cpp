@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 
 #include "text/cp437.h"
@@ -128,11 +127,10 @@ void Screen::printLine(std::string_view utf8) {
 // rows moved out come in at the other end, blanked.
 void Screen::moveRows(int top, int bottom, int shift) {
   if (top < 1 || bottom > kScreenRows || top > bottom) fail(kIllegalFunctionCall);
-  const int count = bottom - top + 1, lines = std::min(std::abs(shift), count);
-  const int firstNew = shift > 0 ? bottom - lines + 1 : top, lastNew = shift > 0 ? bottom : top + lines - 1;
   rotateRows(slots_, top, bottom, shift);
   rotateRows(stamps_, top, bottom, shift);
-  for (int r = firstNew; r <= lastNew; ++r) blankRow(r);
+  const RowRange brought = rowsBroughtIn(top, bottom, shift);
+  for (int r = brought.first; r <= brought.last; ++r) blankRow(r);
 }
 
 void Screen::putRow(int row, const RowCells& wanted) {

@@ -59,6 +59,16 @@ void rotateRows(ByRow& byRow, int top, int bottom, int shift) {
   std::rotate(first, shift > 0 ? first + lines : last - lines, last);
 }
 
+// The rows that such a move brings in (at the bottom when they move up);
+// empty (first > last) when shift is 0.
+struct RowRange {
+  int first, last;
+};
+inline RowRange rowsBroughtIn(int top, int bottom, int shift) {
+  const int lines = std::min(std::abs(shift), bottom - top + 1);
+  return shift > 0 ? RowRange{bottom - lines + 1, bottom} : RowRange{top, top + lines - 1};
+}
+
 class Screen {
  public:
   Screen() { reset(); }

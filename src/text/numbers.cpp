@@ -13,8 +13,12 @@ std::string numberText(long long n) {
 }
 
 void appendNumberText(std::string& out, long long n) {
-  char digits[24];
   if (n >= 0) out += ' ';
+  appendDecimal(out, n);
+}
+
+void appendDecimal(std::string& out, long long n) {
+  char digits[24];
   out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 

@@ -13,6 +13,8 @@ namespace wordsets {
 std::string numberText(long long n);
 // The same, appended: the status row shows two numbers after every key.
 void appendNumberText(std::string& out, long long n);
+// The decimal digits alone ("-" when negative), appended.
+void appendDecimal(std::string& out, long long n);
 
 // The number at the start of the text after leading blanks (sign, digits,
 // decimal point, fraction); 0 when the text does not start with one.
