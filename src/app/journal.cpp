@@ -25,6 +25,7 @@
 #include "text/cp437.h"
 #include "text/failure.h"
 #include "text/hash.h"
+#include "text/numbers.h"
 
 namespace wordsets {
 
@@ -245,6 +246,15 @@ std::vector<Text> wordFileLines(const std::string& name) {
   }
 }
 
+// A journal's lines as its session's save writes them: an added file's
+// without trailing blanks.
+std::vector<Text> savedLines(const JournalFile& j) {
+  if (!j.newFile) return j.lines;
+  std::vector<Text> lines = j.lines;
+  for (Text& line : lines) line = trimRight(line);
+  return lines;
+}
+
 // Keeps a journal's text as a .save of W and removes the journal; the kept path.
 std::string keepJournal(const std::string& diskName, const JournalFile& j) {
   const std::string kept = keepLines(diskName, j.encoding, j.lines);
@@ -375,12 +385,12 @@ std::optional<RecoveredText> offerJournals(const std::string& diskName, const st
   return std::nullopt;
 }
 
-bool journalHolds(const std::string& diskName, const std::string& savedBytes) {
-  for (const Companion& c : journalsOf(diskName)) {
-    const std::optional<JournalFile> j = readJournal(c.path);
-    if (j && fileBytes(j->lines, j->encoding, true) == savedBytes) return true;
-  }
-  return false;
+std::vector<std::string> journalTextsAsSaved(const std::string& diskName) {
+  std::vector<std::string> texts;
+  for (const Companion& c : journalsOf(diskName))
+    if (const std::optional<JournalFile> j = readJournal(c.path))
+      if (std::optional<std::string> bytes = fileBytes(savedLines(*j), j->encoding, true)) texts.push_back(std::move(*bytes));
+  return texts;
 }
 
 void keepUnlistedJournals(const std::vector<std::string>& listedDiskNames) {

@@ -90,9 +90,8 @@ void forgetJournalOfKeptText();
 std::optional<RecoveredText> offerJournals(const std::string& diskName, const std::string& shownName,
                                            const std::vector<Text>& loaded);
 
-// Whether a journal of W (any session's) holds a text that a save writes
-// as these bytes.
-bool journalHolds(const std::string& diskName, const std::string& savedBytes);
+// The text of each journal of W (any session's) as its save writes it.
+std::vector<std::string> journalTextsAsSaved(const std::string& diskName);
 
 // At start-up, with the names the catalog lists (on disk): journals of ended
 // sessions for names not listed (a new file whose save never came, a file

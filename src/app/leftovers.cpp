@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -74,13 +75,14 @@ std::optional<std::string> bytesOf(const std::string& path) {
   }
 }
 
-// Whether the text an interrupted save by rename was writing is safe without
-// its temporary file: the file holds it, or a journal of unsaved text does.
-bool textIsSafe(const std::string& text, const std::string& diskName) {
-  return bytesOf(diskName) == text || journalHolds(diskName, text);
+// Whether a text that a leftover holds (or was to hold) is safe without it:
+// W holds it, or a journal of unsaved text does (`holds`: whether a file's
+// bytes are that text).
+bool heldElsewhere(const std::string& diskName, const std::function<bool(const std::string&)>& holds) {
+  if (const std::optional<std::string> file = bytesOf(diskName); file && holds(*file)) return true;
+  const std::vector<std::string> journals = journalTextsAsSaved(diskName);
+  return std::any_of(journals.begin(), journals.end(), holds);
 }
-
-
 
 // Keeps a leftover's bytes as a new kept file of the word file: W.save, else
 // (a directory we may not write) in the state directory, named by W's full
@@ -97,51 +99,108 @@ std::string keepLeftover(const Leftover& leftover, const std::string& bytes, con
   }
 }
 
-// Asks about a copy made before a write in place; false when y could not
-// put it back.
-bool offerCopy(const Leftover& copy, const std::string& diskName, const std::string& shownName, bool catalog) {
+void tellCopyKept(const Leftover& copy, const std::string& oldText, const std::string& diskName,
+                  const std::string& shownName) {
+  showMessage({lineNaming("The copy made before the save of ", shownName, " is kept in"),
+               pathLine(keepLeftover(copy, oldText, diskName, shownName))});
+}
+
+// Puts a copy back; the catalog's under its lock, and only while the
+// catalog still stands as it was judged (another copy may have written it
+// since). False, after saying why, when it could not be put back.
+bool putBack(const Leftover& copy, const std::string& diskName, const std::string& shownName, bool catalog,
+             std::optional<CopyVerdict> only) {
+  try {
+    if (catalog) {
+      const CatalogLock lock(LockMode::Exclusive);
+      if (only && judgeCopy(readCopy(copy.path), bytesOf(diskName)) != *only) return true;
+      putBackCopy(diskName, copy.path);
+    } else {
+      putBackCopy(diskName, copy.path);
+    }
+    return true;
+  } catch (const Failure& failure) {
+    showMessage({lineNaming("The copy could not be put back in ", shownName, ":"), plainText(failure)});
+    return false;
+  }
+}
+
+// A copy made before a write in place, whose writer is gone. The file
+// holding either text whole: the copy has nothing more to give. A write cut
+// short: the copy goes back without a question (the new text, where it was
+// the user's, is in its journal, offered next). The file changed otherwise:
+// asked. A copy that does not prove itself whole (an earlier version's, one
+// cut short) is never put back: its text is kept. False when y could not put
+// it back.
+bool settleCopy(const Leftover& copy, const std::string& diskName, const std::string& shownName, bool catalog) {
+  CopyText text;
+  try {
+    text = readCopy(copy.path);
+  } catch (const Failure&) {
+    return true;  // not ours to read: left as it is
+  }
+  const std::optional<std::string> file = bytesOf(diskName);
+  if (!file && ::access(diskName.c_str(), F_OK) == 0) return true;  // W unreadable: its opening says why
+  switch (judgeCopy(text, file)) {
+    case CopyVerdict::Needless:
+      ::unlink(copy.path.c_str());
+      return true;
+    case CopyVerdict::CutShort:
+      return putBack(copy, diskName, shownName, catalog, CopyVerdict::CutShort);
+    case CopyVerdict::Unproved:
+    case CopyVerdict::FileGone:
+      tellCopyKept(copy, text.oldText, diskName, shownName);
+      return true;
+    case CopyVerdict::Other:
+      break;
+  }
   constexpr size_t kQuestionLine = 62;
   const std::string question = " may be incomplete. Put back the copy made before it";
   const Message ask{lineNaming("A save of ", shownName, " was interrupted on " + localTime(copy.made, "%Y-%m-%d %H:%M") + ";"),
                     cutText(shownName, kQuestionLine - std::min(kQuestionLine, question.size())) + question};
-  if (askYesNo(ask) == YesNo::Yes) {
-    try {
-      if (catalog) {
-        const CatalogLock lock(LockMode::Exclusive);
-        putBackCopy(diskName, copy.path);
-      } else {
-        putBackCopy(diskName, copy.path);
-      }
-      return true;
-    } catch (const Failure& failure) {
-      showMessage({lineNaming("The copy could not be put back in ", shownName, ":"), plainText(failure)});
-      return false;
-    }
-  }
-  const std::optional<std::string> bytes = bytesOf(copy.path);
-  const std::string where = bytes ? keepLeftover(copy, *bytes, diskName, shownName) : copy.path;
-  showMessage({lineNaming("The copy made before the save of ", shownName, " is kept in"), pathLine(where)});
+  if (askYesNo(ask) == YesNo::Yes) return putBack(copy, diskName, shownName, catalog, std::nullopt);
+  tellCopyKept(copy, text.oldText, diskName, shownName);
   return true;
 }
 
-// A temporary file of a save by rename: its text goes only where it is safe.
-void settleTemporary(const Leftover& temp, const std::string& diskName, const std::string& shownName) {
-  const std::optional<std::string> bytes = bytesOf(temp.path);
-  if (!bytes) return;  // not ours to read: left as it is
-  if (textIsSafe(*bytes, diskName)) {
+// A temporary file of a save by rename. The catalog's goes: the catalog is
+// replaced whole, so it stands old or new, and an add cut short is offered
+// at the next start by its journal. A word file's goes when its text is
+// safe elsewhere; one its record proves whole is kept as it is, one cut
+// short (or that has no record to tell) is kept saying so.
+void settleTemporary(const Leftover& temp, const std::string& diskName, const std::string& shownName, bool catalog) {
+  if (catalog) {
     ::unlink(temp.path.c_str());
     return;
   }
-  showMessage({lineNaming("The text of an interrupted save of ", shownName, " is kept in"),
-               pathLine(keepLeftover(temp, *bytes, diskName, shownName))});
+  const std::optional<std::string> bytes = bytesOf(temp.path);
+  if (!bytes) return;  // not ours to read: left as it is
+  const bool whole = temp.record && recordOf(*bytes) == *temp.record;
+  const bool held =
+      whole ? heldElsewhere(diskName, [&](const std::string& text) { return text == *bytes; })
+      : temp.record ? heldElsewhere(diskName, [&](const std::string& text) { return recordOf(text) == *temp.record; })
+                    : bytes->empty() || heldElsewhere(diskName, [&](const std::string& text) { return text.starts_with(*bytes); });
+  if (held) {
+    ::unlink(temp.path.c_str());
+    return;
+  }
+  const std::string kept = keepLeftover(temp, *bytes, diskName, shownName);
+  if (whole) {
+    showMessage({lineNaming("The text of an interrupted save of ", shownName, " is kept in"), pathLine(kept)});
+    return;
+  }
+  const std::string what = temp.record ? " (incomplete)" : " (may be incomplete)";
+  showMessage({lineNaming("The text of an interrupted save of ", shownName, what), pathLine(kept, "is kept in ")});
 }
 
 bool offerLeftovers(const std::string& diskName, const std::string& shownName, bool catalog) {
   const std::vector<Leftover> gone = leftoversOfTheGone(diskName);
   for (const Leftover& l : gone)
-    if (l.kind == Leftover::Copy && !offerCopy(l, diskName, shownName, catalog)) return false;
+    if (l.kind == Leftover::CopyTemporary) ::unlink(l.path.c_str());  // the file was not touched yet
   for (const Leftover& l : gone)
-    if (l.kind == Leftover::Temporary) settleTemporary(l, diskName, shownName);
+    if (l.kind == Leftover::Copy && !settleCopy(l, diskName, shownName, catalog)) return false;
+  for (const Leftover& l : gone)
+    if (l.kind == Leftover::Temporary) settleTemporary(l, diskName, shownName, catalog);
   return true;
 }
 
@@ -157,7 +216,7 @@ void offerInterruptedCatalogSave() { offerLeftovers(catalogFileName(), catalogFi
 
 void removeStaleCopies(const std::string& diskName) {
   for (const Leftover& l : leftoversOfTheGone(diskName, true))
-    if (l.kind == Leftover::Copy) ::unlink(l.path.c_str());
+    if (l.kind != Leftover::Temporary) ::unlink(l.path.c_str());
 }
 
 }  // namespace wordsets

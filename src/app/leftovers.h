@@ -25,21 +25,29 @@ WriteTrail writeTrail(const std::string& diskName);
 
 // Before the file `diskName` is opened for editing (`shownName`: its name as
 // the user knows it), what writers that are gone left of it:
-// - a copy made before a write in place: that write was interrupted and the
-//   file may be incomplete. Asks "A save of W was interrupted on DATE;" /
+// - a copy made before a write in place (newest first). W holding the old
+//   text or the new one whole: the copy goes. W the new text's start and the
+//   old text's rest (the write was cut short): the copy is put back without a
+//   question. W anything else: asks "A save of W was interrupted on DATE;" /
 //   "W may be incomplete. Put back the copy made before it"; y writes the
-//   copy back in place, anything else keeps it as a new W.save (in a
-//   directory we may not write, in the state directory, named by W's full
-//   path; where nothing can be made, where it is) and says where. Newest first.
+//   copy back in place, anything else keeps its old text as a new W.save (in
+//   a directory we may not write, in the state directory, named by W's full
+//   path; where nothing can be made, where it is) and says where. A copy that
+//   does not prove itself whole, or whose W is gone, is kept so too.
+// - a copy that never took its name: W was not touched; it goes.
 // - a temporary file of a save by rename: removed when its text is safe
-//   elsewhere (W holds it), else kept as a new W.save as above, saying so.
+//   elsewhere (W or a journal holds it; for one its record shows cut short,
+//   the text it was to hold) or it holds nothing, else kept as a new W.save
+//   as above, saying so, and saying "(incomplete)" when it is not whole.
 // False, after saying why, when a copy could not be put back: the file is
 // not to be opened as it stands.
 bool offerInterruptedSave(const std::string& diskName, const std::string& shownName);
 
 // The same for the catalog, before a pass reads it. A copy is put back under
 // the catalog's lock, so that no other copy of the program reads it half
-// written; the question is asked without the lock.
+// written; the question is asked without the lock. A temporary file goes
+// without a word: the catalog is replaced whole by a rename, so it stands
+// old or new, and an add it belonged to is offered by its journal.
 void offerInterruptedCatalogSave();
 
 // After a write of the file ended whole: a copy an interrupted or failed

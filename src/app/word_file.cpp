@@ -128,12 +128,12 @@ std::string lineNaming(const std::string& before, const std::string& name, const
 
 // A path and a full stop as a message line, the path's start cut where it
 // is too long (its end, the file's own name, is what tells it).
-std::string pathLine(const std::string& path) {
-  constexpr size_t kRoom = 66 - 1;
+std::string pathLine(const std::string& path, const std::string& before) {
+  const size_t room = 66 - 1 - textLength(before);
   const size_t length = textLength(path);
-  if (length <= kRoom) return path + ".";
-  const std::string start = cutText(path, length - (kRoom - 3));
-  return "..." + path.substr(start.size()) + ".";
+  if (length <= room) return before + path + ".";
+  const std::string start = cutText(path, length - (room - 3));
+  return before + "..." + path.substr(start.size()) + ".";
 }
 
 void keepTextAside(const std::string& name) {

@@ -71,9 +71,10 @@ void keepTextAside(const std::string& name);
 // rest of the line stays in the box (a message line holds 66 characters).
 std::string lineNaming(const std::string& before, const std::string& name, const std::string& after);
 
-// A path and a full stop as a message line, the path's start cut where it
-// is too long (its end, the file's own name, is what tells it).
-std::string pathLine(const std::string& path);
+// A path and a full stop as a message line (after `before`), the path's
+// start cut where it is too long (its end, the file's own name, is what
+// tells it).
+std::string pathLine(const std::string& path, const std::string& before = {});
 
 // A flow's hold on the editor's text (from openText) while it is the user's
 // and not on disk: a hang-up keeps it. When the hold ends with a return, the

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +29,7 @@ struct OutputFile {
   WriteMode mode = WriteMode::Replace;
   WriteTrail trail{};    // how what an interrupted write leaves is named
   int fd = -1;
-  std::string buffer{};  // written out in large pieces (whole, in place)
+  std::string buffer{};  // the whole text, written out at the commit
   bool broken = false;   // a write failed: never commit
   bool inPlace = false;  // the old file is overwritten behind a copy
   Encoding encoding = Encoding::Utf8;
@@ -40,8 +41,9 @@ namespace {
 struct Fault {
   FileStep step;
   int remaining;  // runs of the step left before it fails; 0 = no fault
-  int err;
+  int err;        // kKillHere: the process is killed instead
 };
+constexpr int kKillHere = -1;
 std::vector<Fault> faults;  // at most one a step
 
 // The injected errno when its turn has come, else 0.
@@ -53,9 +55,16 @@ int injectedErrno(FileStep step) {
   return err;
 }
 
-// Throws the injected failure when its turn has come.
+void killHere() {
+  ::raise(SIGKILL);
+  ::_exit(137);  // not reached
+}
+
+// Throws the injected failure when its turn has come (or is killed there).
 void checkFault(FileStep step) {
-  if (const int err = injectedErrno(step)) failErrno(err);
+  const int err = injectedErrno(step);
+  if (err == kKillHere) killHere();
+  if (err) failErrno(err);
 }
 
 std::uint64_t hashBytes(std::uint64_t hash, std::string_view bytes) {
@@ -154,10 +163,19 @@ std::string readAllBytes(int fd, size_t sizeHint, size_t limit) {
   return bytes;
 }
 
+// In pieces of at most 64 KiB: a large text takes several writes, each of
+// which a test can make fail.
 void writeAll(int fd, std::string_view data) {
+  constexpr size_t kPiece = 64 * 1024;
   while (!data.empty()) {
-    checkFault(FileStep::Write);
-    ssize_t n = ::write(fd, data.data(), data.size());
+    if (const int err = injectedErrno(FileStep::Write)) {
+      if (err != kKillHere) failErrno(err);
+      // A kill in the middle of a write: what the kernel had taken stays.
+      const ssize_t half = ::write(fd, data.data(), std::min(data.size(), kPiece) / 2);
+      (void)half;
+      killHere();
+    }
+    ssize_t n = ::write(fd, data.data(), std::min(data.size(), kPiece));
     if (n < 0) {
       if (errno == EINTR) continue;
       failErrno(errno);
@@ -241,11 +259,19 @@ std::string leftoverPattern(const std::string& prefix, const std::string& mark) 
   return prefix + (mark.empty() ? "" : "." + mark) + ".XXXXXX";
 }
 
-// Where the copy of `file` may go, in turn: beside it, then the trail's places.
-std::vector<std::string> copyPrefixes(const std::string& file, const WriteTrail& trail) {
-  std::vector<std::string> prefixes{beside(directoryOf(file), baseOf(file) + ".old")};
-  for (const std::string& place : trail.copyPlaces) prefixes.push_back(place + ".old");
-  return prefixes;
+// Where the copy of `file` may go, in turn: beside it, then the trail's
+// places; each a path to which ".old.<mark>.XXXXXX" is added.
+std::vector<std::string> copyPlacesOf(const std::string& file, const std::vector<std::string>& others) {
+  std::vector<std::string> places{file};
+  places.insert(places.end(), others.begin(), others.end());
+  return places;
+}
+
+// The copy's name while it is written: hidden, and told from the file's own
+// temporary files by its end.
+constexpr std::string_view kCopyTemporaryEnd = ".old";
+std::string copyTemporaryPrefix(const std::string& place) {
+  return beside(directoryOf(place), "." + baseOf(place));
 }
 
 // The bytes written over an open file from its start, the rest cut off, synced.
@@ -257,46 +283,122 @@ void overwrite(int fd, std::string_view bytes) {
   if (::fsync(fd) != 0) failErrno(errno);
 }
 
-// A full copy of the file, synced, at the first of the places that takes it;
-// its name, or "" when none did. It may be read as the file may: whoever
-// may put it back can.
-std::string copyOf(const std::string& file, const WriteTrail& trail) {
+// A copy's bytes: a header with the record of each text, the old text, then
+// the new one.
+const char* const kCopyHeader = "wordsets copy";
+
+std::string recordText(const TextRecord& r) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(r.hash));
+  return std::to_string(r.length) + "x" + hex;
+}
+
+std::optional<TextRecord> parseRecord(std::string_view text) {
+  const size_t x = text.find('x');
+  if (x == 0 || x == std::string_view::npos || x > 12 || text.size() - x - 1 != 16) return std::nullopt;
+  TextRecord r;
+  for (char c : text.substr(0, x)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    r.length = r.length * 10 + (c - '0');
+  }
+  for (char c : text.substr(x + 1)) {
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0) return std::nullopt;
+    r.hash = r.hash << 4 | static_cast<std::uint64_t>(digit);
+  }
+  return r;
+}
+
+}  // namespace
+
+std::string copyFileBytes(std::string_view oldText, std::string_view newText) {
+  std::string bytes = std::string(kCopyHeader) + "\nold " + recordText(recordOf(oldText)) + "\nnew " +
+                      recordText(recordOf(newText)) + "\n\n";
+  bytes.reserve(bytes.size() + oldText.size() + newText.size());
+  bytes.append(oldText);
+  bytes.append(newText);
+  return bytes;
+}
+
+namespace {
+
+// Gives a synced temporary file `from` the name `to`, never over a file
+// that is there; false when the name is taken.
+bool installName(const std::string& from, const std::string& to) {
+  checkFault(FileStep::CopyInstall);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  // A file system without RENAME_NOREPLACE: a hard link never replaces.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  failErrno(errno);
+}
+
+// The copy written whole at `place` and given its name; its path, or ""
+// when the place does not take it.
+std::string copyAt(const std::string& place, const std::string& mark, const std::string& bytes, mode_t mode) {
+  std::string temp = leftoverPattern(copyTemporaryPrefix(place), mark) + std::string(kCopyTemporaryEnd);
+  const int fd = ::mkostemps(temp.data(), static_cast<int>(kCopyTemporaryEnd.size()), O_CLOEXEC);
+  if (fd < 0) return {};
+  bool written = false;
+  try {
+    checkFault(FileStep::Copy);
+    ::fchmod(fd, mode);
+    writeAll(fd, bytes);
+    written = ::fsync(fd) == 0;
+  } catch (const Failure&) {
+  }
+  if (::close(fd) != 0 || !written) {
+    ::unlink(temp.c_str());
+    return {};
+  }
+  // The same six characters: the name is this writer's alone.
+  const std::string unique = temp.substr(temp.size() - kCopyTemporaryEnd.size() - 6, 6);
+  std::string copy = leftoverPattern(place + ".old", mark);
+  copy.replace(copy.size() - 6, 6, unique);
+  try {
+    if (installName(temp, copy)) {
+      syncDirectory(directoryOf(copy));
+      return copy;
+    }
+  } catch (const Failure&) {
+  }
+  ::unlink(temp.c_str());
+  return {};
+}
+
+// A full copy of the file and of the text about to replace it, whole and
+// synced under its name before the file is touched, at the first of the
+// places that takes it; its name, or "" when none did. It may be read as
+// the file may: whoever may put it back can.
+std::string copyOf(const std::string& file, const WriteTrail& trail, std::string_view newText) {
   const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) failErrno(errno);
-  std::string bytes;
+  std::string old;
   struct stat st {};
   try {
     if (::fstat(in, &st) != 0) failErrno(errno);
-    bytes = readAllBytes(in, 0, std::string::npos);
+    old = readAllBytes(in, static_cast<size_t>(st.st_size), std::string::npos);
   } catch (const Failure&) {
     ::close(in);
     throw;
   }
   ::close(in);
-  for (const std::string& prefix : copyPrefixes(file, trail)) {
-    std::string copy = leftoverPattern(prefix, trail.mark);
-    const int fd = ::mkostemp(copy.data(), O_CLOEXEC);
-    if (fd < 0) continue;
-    bool written = false;
-    try {
-      checkFault(FileStep::Copy);
-      ::fchmod(fd, st.st_mode & 0666);
-      writeAll(fd, bytes);
-      written = ::fsync(fd) == 0;
-    } catch (const Failure&) {
-    }
-    if (::close(fd) == 0 && written) return copy;
-    ::unlink(copy.c_str());
-  }
+  const std::string bytes = copyFileBytes(old, newText);
+  for (const std::string& place : copyPlacesOf(file, trail.copyPlaces))
+    if (std::string copy = copyAt(place, trail.mark, bytes, st.st_mode & 0666); !copy.empty()) return copy;
   return {};
 }
 
 // Writing over the old file itself keeps everything that makes it that file
-// (owner, group, hard links) when a rename cannot. A full copy of the old
-// text is made first; if writing then fails, the copy stays and the failure
-// says where it is.
+// (owner, group, hard links) when a rename cannot. A whole copy of the old
+// text (and the new) is made first; if writing then fails, the copy stays
+// and the failure says where it is.
 void commitInPlace(OutputFile& f, FileBase* base) {
-  const std::string copy = copyOf(f.target, f.trail);
+  const std::string copy = copyOf(f.target, f.trail, f.buffer);
   if (copy.empty()) fail(kDiskFull, "no room for a copy of the old file");
   f.fd = ::open(f.target.c_str(), O_WRONLY | O_CLOEXEC);
   if (f.fd < 0) {
@@ -312,6 +414,7 @@ void commitInPlace(OutputFile& f, FileBase* base) {
     const int fd = f.fd;
     f.fd = -1;
     if (::close(fd) != 0) failErrno(errno);
+    checkFault(FileStep::CopyRemove);
   } catch (Failure& failure) {
     // What the write left is ours: a retry must not take it for another program's.
     if (base) *base = currentBase(f.target);
@@ -359,6 +462,17 @@ void installNew(OutputFile& f) {
   }
 }
 
+// The temporary file takes the record of the text it is about to hold, so
+// that one a kill leaves is told whole or cut short. It is still empty: a
+// temporary file without a record holds nothing. Where the longer name is
+// refused, it keeps its name and is judged without one.
+void nameWithRecord(OutputFile& f) {
+  if (f.trail.mark.empty()) return;
+  std::string recorded = f.temp;
+  recorded.insert(recorded.size() - 7, "." + recordText(recordOf(f.buffer)));
+  if (::rename(f.temp.c_str(), recorded.c_str()) == 0) f.temp = recorded;
+}
+
 // Flush, sync and rename the new file over the old one (or install it under
 // its new name). With a base, only while the file is still what it says (see
 // the header); false when it is not. On any failure the temporary file goes
@@ -368,6 +482,7 @@ bool commitOutput(OutputFile& f, FileBase* base) {
     if (f.broken) fail(kDeviceIoError);
     checkFault(FileStep::Flush);
     if (!f.inPlace) {
+      nameWithRecord(f);
       writeBuffer(f);
       checkFault(FileStep::Sync);
       if (::fsync(f.fd) != 0) failErrno(errno);
@@ -440,18 +555,6 @@ OutputFile creating(const std::string& target, WriteMode mode, const WriteTrail&
   if (fd < 0) failErrno(errno);
   if (mode == WriteMode::Replace) ::fchmod(fd, newFileMode());
   return OutputFile{.target = target, .temp = temp, .mode = mode, .trail = trail, .fd = fd};
-}
-
-// The text so far goes out in large pieces. A file written in place is held
-// whole until it is committed: the old file must stay untouched until then.
-void writeOutLarge(OutputFile& f) {
-  if (f.inPlace || f.buffer.size() < 64 * 1024) return;
-  try {
-    writeBuffer(f);
-  } catch (const Failure&) {
-    f.broken = true;
-    throw;
-  }
 }
 
 }  // namespace
@@ -577,13 +680,11 @@ void TextFileWriter::writeLine(TextView text) {
     fail(kBadFileName, "a character that code page 437 cannot hold");
   }
   f.buffer.append("\r\n");
-  writeOutLarge(f);
 }
 
 void TextFileWriter::writeBytes(std::string_view bytes) {
   if (!file_) fail(kBadFileMode);
   file_->buffer.append(bytes);
-  writeOutLarge(*file_);
 }
 
 void TextFileWriter::commit() {
@@ -622,7 +723,8 @@ FileBase currentBase(const std::string& name) {
 
 namespace {
 
-// What a write of a file may leave: `<prefix>.<mark>.XXXXXX`.
+// What a write of a file may leave: `<prefix>.<mark>.XXXXXX` (a copy's
+// temporary file with kCopyTemporaryEnd after it).
 struct LeftoverPrefix {
   std::string prefix;
   Leftover::Kind kind;
@@ -632,20 +734,29 @@ struct LeftoverPrefix {
 // starts with `start` (a prefix's name and its dot) and it is a file.
 std::optional<Leftover> leftoverNamed(const std::string& dir, std::string_view name, std::string_view start,
                                       Leftover::Kind kind) {
-  if (name.size() < start.size() + 8 || !name.starts_with(start)) return std::nullopt;  // a mark, a dot, six characters
-  const std::string_view unique = name.substr(name.size() - 6);
-  if (name[name.size() - 7] != '.' ||
+  if (!name.starts_with(start)) return std::nullopt;
+  std::string_view rest = name.substr(start.size());
+  const bool copyTemporary = rest.ends_with(kCopyTemporaryEnd);
+  if (copyTemporary != (kind == Leftover::CopyTemporary)) return std::nullopt;
+  if (copyTemporary) rest.remove_suffix(kCopyTemporaryEnd.size());
+  if (rest.size() < 8) return std::nullopt;  // a mark, a dot, six characters
+  const std::string_view unique = rest.substr(rest.size() - 6);
+  if (rest[rest.size() - 7] != '.' ||
       !std::all_of(unique.begin(), unique.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
     return std::nullopt;
   const std::string path = beside(dir, std::string(name));
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return Leftover{kind, path, std::string(name.substr(start.size(), name.size() - 7 - start.size())),
-                  static_cast<long long>(st.st_mtime)};
+  Leftover found{kind, path, std::string(rest.substr(0, rest.size() - 7)), static_cast<long long>(st.st_mtime), {}};
+  // A temporary file's record follows its mark, whose own last part (a
+  // start time) is digits alone.
+  if (const size_t dot = found.mark.rfind('.'); kind == Leftover::Temporary && dot != std::string::npos)
+    if ((found.record = parseRecord(std::string_view(found.mark).substr(dot + 1)))) found.mark.resize(dot);
+  return found;
 }
 
 // The leftovers of each prefix, in the prefixes' order. Each directory is
-// listed once for all its prefixes (the temporary file and the copy beside
+// listed once for all its prefixes (the temporary files and the copy beside
 // the file share one).
 std::vector<Leftover> collectLeftovers(const std::vector<LeftoverPrefix>& prefixes) {
   std::vector<std::vector<Leftover>> of(prefixes.size());
@@ -672,7 +783,41 @@ std::vector<Leftover> collectLeftovers(const std::vector<LeftoverPrefix>& prefix
   return found;
 }
 
+std::string readWhole(const std::string& path) {
+  const int in = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) failErrno(errno);
+  std::string bytes;
+  try {
+    struct stat st {};
+    if (::fstat(in, &st) != 0) failErrno(errno);
+    if (!S_ISREG(st.st_mode)) fail(kPathFileAccessError, kNotRegular);
+    bytes = readAllBytes(in, static_cast<size_t>(st.st_size), std::string::npos);
+  } catch (const Failure&) {
+    ::close(in);
+    throw;
+  }
+  ::close(in);
+  return bytes;
+}
+
+// Whether `file` is a write from its start of `newer` over `older`, cut
+// short: the new text's first bytes, then the old text's from there on (a
+// file that grew past the old text: the new text's first bytes alone).
+bool writeCutShort(std::string_view file, std::string_view older, std::string_view newer) {
+  const size_t common = static_cast<size_t>(
+      std::mismatch(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min(file.size(), newer.size())),
+                    newer.begin())
+          .first -
+      file.begin());
+  if (file.size() > older.size()) return common == file.size();
+  return file.size() == older.size() && file.substr(common) == older.substr(common);
+}
+
 }  // namespace
+
+TextRecord recordOf(std::string_view bytes) {
+  return {static_cast<long long>(bytes.size()), hashBytes(kFnvStart, bytes)};
+}
 
 std::vector<Leftover> findLeftovers(const std::string& name, const std::vector<std::string>& copyPlaces) {
   std::string target;
@@ -682,22 +827,47 @@ std::vector<Leftover> findLeftovers(const std::string& name, const std::vector<s
     return {};  // a link to nothing: no file was written there
   }
   std::vector<LeftoverPrefix> prefixes{{beside(directoryOf(target), "." + baseOf(target)), Leftover::Temporary}};
-  for (const std::string& prefix : copyPrefixes(target, {{}, copyPlaces})) prefixes.push_back({prefix, Leftover::Copy});
+  for (const std::string& place : copyPlacesOf(target, copyPlaces)) {
+    prefixes.push_back({place + ".old", Leftover::Copy});
+    prefixes.push_back({copyTemporaryPrefix(place), Leftover::CopyTemporary});
+  }
   return collectLeftovers(prefixes);
+}
+
+CopyText readCopy(const std::string& path) {
+  const std::string bytes = readWhole(path);
+  CopyText copy{false, bytes, {}};
+  // The header: its first line, the two records, a blank line.
+  const std::string_view all = bytes;
+  if (!all.starts_with(std::string(kCopyHeader) + "\nold ")) return copy;
+  const size_t oldEnd = all.find('\n', 18), newEnd = oldEnd == std::string_view::npos ? oldEnd : all.find('\n', oldEnd + 1);
+  if (newEnd == std::string_view::npos || all.substr(oldEnd + 1, 4) != "new " || all.substr(newEnd, 2) != "\n\n")
+    return copy;
+  const std::optional<TextRecord> oldRecord = parseRecord(all.substr(18, oldEnd - 18));
+  const std::optional<TextRecord> newRecord = parseRecord(all.substr(oldEnd + 5, newEnd - oldEnd - 5));
+  if (!oldRecord || !newRecord) return copy;
+  const std::string_view texts = all.substr(newEnd + 2);
+  const size_t oldLength = static_cast<size_t>(oldRecord->length);
+  copy.oldText = texts.substr(0, oldLength);
+  if (texts.size() != oldLength + static_cast<size_t>(newRecord->length) || recordOf(copy.oldText) != *oldRecord)
+    return copy;
+  copy.newText = texts.substr(oldLength);
+  copy.whole = recordOf(copy.newText) == *newRecord;
+  if (!copy.whole) copy.newText.clear();
+  return copy;
+}
+
+CopyVerdict judgeCopy(const CopyText& copy, const std::optional<std::string>& file) {
+  if (!copy.whole) return CopyVerdict::Unproved;
+  if (!file) return CopyVerdict::FileGone;
+  if (*file == copy.oldText || *file == copy.newText) return CopyVerdict::Needless;
+  return writeCutShort(*file, copy.oldText, copy.newText) ? CopyVerdict::CutShort : CopyVerdict::Other;
 }
 
 void putBackCopy(const std::string& name, const std::string& copy) {
   const std::string target = resolveLinks(name);
-  const int in = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (in < 0) failErrno(errno);
-  std::string bytes;
-  try {
-    bytes = readAllBytes(in, 0, std::string::npos);
-  } catch (const Failure&) {
-    ::close(in);
-    throw;
-  }
-  ::close(in);
+  const CopyText text = readCopy(copy);
+  if (!text.whole) fail(kBadFileMode, "the copy is not whole");
   // Without waiting: a FIFO put in the file's place would block.
   const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) failErrno(errno);
@@ -705,7 +875,7 @@ void putBackCopy(const std::string& name, const std::string& copy) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) failErrno(errno);
     if (!S_ISREG(st.st_mode)) fail(kPathFileAccessError, kNotRegular);
-    overwrite(fd, bytes);
+    overwrite(fd, text.oldText);
   } catch (const Failure&) {
     ::close(fd);
     throw;
@@ -724,6 +894,7 @@ void injectFileFault(FileStep step, int nth, int errnoValue) {
   std::erase_if(faults, [step](const Fault& f) { return f.step == step; });
   faults.push_back({step, nth, errnoValue});
 }
+void injectFileKill(FileStep step, int nth) { injectFileFault(step, nth, kKillHere); }
 void clearFileFault() { faults.clear(); }
 
 }  // namespace wordsets

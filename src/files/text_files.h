@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,34 +147,74 @@ class TextFileReader {
 
 // What an interrupted write (a crash, kill -9, a power cut) leaves behind is
 // named so that a later run can tell whose it was and which file it belongs
-// to: the temporary file `.<name>.<mark>.XXXXXX` beside the file, and the
-// full copy made before a write in place, `<name>.old.<mark>.XXXXXX` beside
-// it, or where the file's directory cannot take it `<place>.old.<mark>.XXXXXX`
-// at the first of the other places that does (each a path that names the
-// file by its full path, as the state directory's names do). <name> is the
-// file written: a symbolic link's target.
+// to: the temporary file `.<name>.<mark>.<record>.XXXXXX` beside the file
+// (the record: the length and hash of the text it was to hold, so that one
+// cut short is told from a whole one), and the full copy made before a write
+// in place, `<name>.old.<mark>.XXXXXX` beside it, or where the file's
+// directory cannot take it `<place>.old.<mark>.XXXXXX` at the first of the
+// other places that does (each a path that names the file by its full path,
+// as the state directory's names do). A copy is written whole under the
+// temporary name `.<name>.<mark>.XXXXXX.old` (`.<place>...` elsewhere),
+// synced, and only then takes its name: a copy under its name is whole, and
+// the file is not touched before it is. <name> is the file written: a
+// symbolic link's target.
 struct WriteTrail {
   std::string mark;                     // the writer (host, pid, start time); "" names no one
   std::vector<std::string> copyPlaces;  // where else a copy may go, in turn
 };
 
+// The length and hash (FNV-1a of every byte) of a text a write was to install.
+struct TextRecord {
+  long long length = 0;
+  std::uint64_t hash = 0;
+  bool operator==(const TextRecord&) const = default;
+};
+TextRecord recordOf(std::string_view bytes);
+
 // Something an earlier write of a file left: a temporary file (a write by
-// rename that never got to its rename) or a copy (a write in place that
-// never got to its end, or failed).
+// rename that never got to its rename), a copy (a write in place that never
+// got to its end, or failed) or a copy that never took its name (the file
+// was not touched yet).
 struct Leftover {
-  enum Kind { Temporary, Copy } kind;
+  enum Kind { Temporary, Copy, CopyTemporary } kind;
   std::string path;
   std::string mark;     // its writer, as its name gives it
   long long made = 0;   // when it was last written, in seconds since the epoch
+  std::optional<TextRecord> record;  // a temporary file's: the text it was to hold
 };
 
 // The leftovers of writes of the file `name` (a symbolic link followed) that
 // its directory and `copyPlaces` hold, found by their names alone.
 std::vector<Leftover> findLeftovers(const std::string& name, const std::vector<std::string>& copyPlaces);
 
-// Writes the copy's bytes over the file itself, in place (so that its owner,
-// group, mode and hard links stay, as the write that made the copy kept
-// them), syncs it, then removes the copy. On a failure the copy stays.
+// What a copy made before a write in place holds: the old text and the new
+// text the write was installing, each with its record, so that the copy
+// proves itself whole. A copy of an earlier version (the old text alone) or
+// one cut short is not whole: its old text is what it holds, as far as it goes.
+struct CopyText {
+  bool whole = false;
+  std::string oldText;  // the file before the write
+  std::string newText;  // what the write was installing (a whole copy's)
+};
+CopyText readCopy(const std::string& path);  // fails as the system does
+// The bytes of a whole copy of these texts, as a write in place makes it.
+std::string copyFileBytes(std::string_view oldText, std::string_view newText);
+
+// How the file stands beside a copy an interrupted write in place left
+// (`file`: its bytes, nothing when it is gone):
+// - Unproved: the copy is not whole: never put back;
+// - Needless: the file holds the old text or the new one, whole;
+// - CutShort: the file is the new text's start and then the old text's rest,
+//   as a write from the start of the file leaves it when it is cut short;
+// - Other: the file holds something else (another program wrote it since);
+// - FileGone: there is no file to put it back into.
+enum class CopyVerdict { Unproved, Needless, CutShort, Other, FileGone };
+CopyVerdict judgeCopy(const CopyText& copy, const std::optional<std::string>& file);
+
+// Writes a whole copy's old text over the file itself, in place (so that its
+// owner, group, mode and hard links stay, as the write that made the copy
+// kept them), syncs it, then removes the copy. On a failure, or for a copy
+// that is not whole (fails 54), the copy stays.
 void putBackCopy(const std::string& name, const std::string& copy);
 
 // Replace: the new file takes the old one's place (and permissions).
@@ -223,8 +264,14 @@ void deleteFile(const std::string& name);
 // Link and NoReplaceRename fail within the install of a new name (after
 // Rename's turn): ENOTSUP or EINVAL there stands for a file system without
 // hard links or without renameat2's RENAME_NOREPLACE.
-enum class FileStep { Open, Write, Flush, Sync, Rename, Delete, Copy, Link, NoReplaceRename };
+// Copy runs once the copy's temporary file is made, CopyInstall before it
+// takes its name, CopyRemove before a whole write in place removes it.
+enum class FileStep { Open, Write, Flush, Sync, Rename, Delete, Copy, Link, NoReplaceRename, CopyInstall, CopyRemove };
 void injectFileFault(FileStep step, int nth, int errnoValue);
+// For tests of what a kill leaves: the process kills itself with SIGKILL
+// the nth time the step runs; at Write, after writing the first half of
+// what that write was given.
+void injectFileKill(FileStep step, int nth);
 void clearFileFault();
 
 }  // namespace wordsets

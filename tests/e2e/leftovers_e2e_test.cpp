@@ -1,15 +1,18 @@
 // The real program: a save in place that never got to its end, and the next
 // run that puts back the copy made before it.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <string>
 
+#include "common/processes.h"
 #include "e2e/pty_session.h"
+#include "files/text_files.h"
 
 namespace wordsets::e2e {
 namespace {
@@ -20,42 +23,48 @@ ino_t inodeOf(const std::string& path) {
   return st.st_ino;
 }
 
-// LEVEL1 has a hard link, so its save goes in place behind a copy. The first
-// copy of the program may write no file larger than 300 bytes: its new text
-// stops there, and it is killed (kill -9) with the copy still beside the
-// file. The next copy asks, and y puts the old text back into the same file.
-TEST(LeftoversE2e, AnInterruptedSaveInPlaceIsPutBackByTheNextRun) {
+// What the program's own writes name a leftover by: host, pid, start time.
+std::string markOf(pid_t pid) {
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  std::string name = *host ? host : "localhost";
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+  return name + "." + std::to_string(pid) + "." + std::to_string(test::startTimeOf(pid));
+}
+
+// LEVEL1 has a hard link, so a save goes in place behind a copy. A writer
+// is killed (kill -9) halfway through writing the file's new text: the copy
+// stays beside the file, which is the new text's start and then the old
+// text's rest. The real program, opening the file next, puts the old text
+// back into the same file without a question (the new text of a session is
+// in its journal, offered next).
+TEST(LeftoversE2e, AWriteInPlaceKilledHalfwayIsPutBackByTheNextRun) {
   DemoCopy demo;
   const std::string path = demo.path() + "/LEVEL1";
   const std::string before = readAll(path);
-  ASSERT_LT(before.size(), 300u);
   std::filesystem::create_hard_link(path, demo.path() + "/LINKED");
   const ino_t inode = inodeOf(path);
 
-  struct rlimit old {};
-  ::getrlimit(RLIMIT_FSIZE, &old);
-  struct rlimit limited = old;
-  limited.rlim_cur = 300;  // inherited by the program; the test itself writes nothing meanwhile
-  ::setrlimit(RLIMIT_FSIZE, &limited);
-  PtySession writer(demo.path(), {});
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::string typed;
-  for (int line = 0; line < 6; ++line) typed += std::string(70, 'x') + "{Enter}";
-  writer.keys("{Enter}y{Enter}" + typed + "{F7}y{Enter}");
-  EXPECT_NE(writer.rows(11, 14).find("the old text is kept in LEVEL1.old."), std::string::npos) << writer.rows(11, 14);
-  ::kill(writer.pid(), SIGKILL);
-  EXPECT_EQ(writer.waitExit(), 128 + SIGKILL);
-  const std::string mixed = readAll(path);
-  EXPECT_EQ(mixed.size(), 300u);
-  EXPECT_EQ(mixed.substr(0, 70), std::string(70, 'x'));
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    if (::chdir(demo.path().c_str()) != 0) ::_exit(2);
+    TextFileWriter file("LEVEL1", {}, WriteMode::Replace, {markOf(::getpid()), {}});
+    for (int line = 0; line < 6; ++line) file.writeLine(Text(70, U'x'));
+    injectFileKill(FileStep::Write, 2);  // the copy is written first, then the file
+    file.commit();
+    ::_exit(3);
+  }
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  const std::string cut = readAll(path);
+  EXPECT_NE(cut, before);
+  EXPECT_EQ(cut.substr(0, 70), std::string(70, 'x'));
 
   PtySession next(demo.path(), {});
   next.keys("{Enter}y{Enter}");
-  EXPECT_NE(next.row(12).find("A save of LEVEL1 was interrupted on "), std::string::npos) << next.rows(11, 14);
-  EXPECT_NE(next.row(13).find("LEVEL1 may be incomplete. Put back the copy made before it (y/N)"), std::string::npos)
-      << next.rows(11, 14);
-  next.keys("y{Enter}");
-  EXPECT_NE(next.row(1).find("<LEVEL1>"), std::string::npos) << next.rows(1, 3);
+  EXPECT_NE(next.row(1).find("<LEVEL1>"), std::string::npos) << next.rows(1, 25);
   EXPECT_EQ(next.row(2).substr(0, 3), "cat");
   EXPECT_EQ(readAll(path), before);
   EXPECT_EQ(readAll(demo.path() + "/LINKED"), before) << "the hard link is the same file still";

@@ -83,8 +83,19 @@ class LeftoversTest : public EditorTest {
   static std::string copyBeside(const std::string& file, const std::string& mark) {
     return file + ".old." + mark + "." + kUnique;
   }
-  static std::string temporary(const std::string& file, const std::string& mark) {
-    return "." + file + "." + mark + "." + kUnique;
+  // A temporary file of a save by rename; with the text it was to hold,
+  // named with that text's record, as this version names it.
+  static std::string temporary(const std::string& file, const std::string& mark,
+                               const std::optional<std::string>& text = std::nullopt) {
+    if (!text) return "." + file + "." + mark + "." + kUnique;
+    const TextRecord r = recordOf(*text);
+    char record[40];
+    std::snprintf(record, sizeof record, "%lldx%016llx", r.length, static_cast<unsigned long long>(r.hash));
+    return "." + file + "." + mark + "." + record + "." + kUnique;
+  }
+  // A copy before it took its name.
+  static std::string copyBeingWritten(const std::string& file, const std::string& mark) {
+    return "." + file + "." + mark + "." + kUnique + ".old";
   }
   // A copy at another place, named by the file's full path.
   static std::string copyAt(const std::string& place, const std::string& file, const std::string& mark) {
@@ -101,19 +112,31 @@ class LeftoversTest : public EditorTest {
 };
 
 // Each kind of leftover a word file may have, and what opening it does.
+// W holds "mixed"; a copy left by a write in place holds the old text "old"
+// and the new text "new" it was writing.
 TEST_F(LeftoversTest, OpeningAWordFileOffersWhatAGoneWriterLeft) {
-  enum Outcome { Asked, Untouched, Removed, KeptAsSave };
+  enum Outcome {
+    Asked,      // "A save of W was interrupted": y puts the copy back, N or Enter keeps its old text
+    Untouched,  // not this opening's to touch
+    Removed,    // goes without a word: its text is safe elsewhere, or it holds none
+    PutBack,    // a write cut short: the copy goes back without a question
+    Kept,       // kept as W.save, saying so in `said`
+  };
+  const std::string copy = copyFileBytes("old\r\n", "new\r\n");
   struct Case {
     const char* name;
     std::function<std::string()> make;  // leaves the leftover; returns its path
     std::string bytes;                  // the leftover's
     Outcome outcome;
+    std::string said = {};              // Kept: row 12 of the message
+    std::string said2 = "W.save.";      // and row 13
+    std::string w = "mixed\r\n";       // W before it is opened
   } cases[] = {
-      {"a copy beside the file, its writer gone", [] { return copyBeside("W", deadMark()); }, "old\r\n", Asked},
-      {"a copy in the state directory", [] { return copyAt("elsewhere/state/wordsets", "W", deadMark()); },
-       "old\r\n", Asked},
-      {"a copy in this user's directory under TMPDIR", [] { return copyAt(privateTmp(), "W", deadMark()); },
-       "old\r\n", Asked},
+      {"a copy beside the file, its writer gone", [] { return copyBeside("W", deadMark()); }, copy, Asked},
+      {"a copy in the state directory", [] { return copyAt("elsewhere/state/wordsets", "W", deadMark()); }, copy,
+       Asked},
+      {"a copy in this user's directory under TMPDIR", [] { return copyAt(privateTmp(), "W", deadMark()); }, copy,
+       Asked},
       // A directory of that name that is not this user's alone may hold
       // what someone else put there: never offered.
       {"a copy in that directory when others may enter it",
@@ -121,14 +144,14 @@ TEST_F(LeftoversTest, OpeningAWordFileOffersWhatAGoneWriterLeft) {
          ::chmod(privateTmp().c_str(), 0755);
          return copyAt(privateTmp(), "W", deadMark());
        },
-       "old\r\n", Untouched},
+       copy, Untouched},
       {"a copy in that directory when it is another user's",
        [] {
          // Without root, a directory others may write stands for it.
          if (::chown(privateTmp().c_str(), 65534, 65534) != 0) ::chmod(privateTmp().c_str(), 0770);
          return copyAt(privateTmp(), "W", deadMark());
        },
-       "old\r\n", Untouched},
+       copy, Untouched},
       {"a copy in that directory when it is a symbolic link",
        [] {
          fs::remove(privateTmp());
@@ -137,20 +160,44 @@ TEST_F(LeftoversTest, OpeningAWordFileOffersWhatAGoneWriterLeft) {
          fs::create_directory_symlink("real", privateTmp());
          return copyAt(privateTmp(), "W", deadMark());
        },
-       "old\r\n", Untouched},
-      {"a copy in TMPDIR itself", [] { return copyAt("elsewhere/tmp", "W", deadMark()); }, "old\r\n", Untouched},
+       copy, Untouched},
+      {"a copy in TMPDIR itself", [] { return copyAt("elsewhere/tmp", "W", deadMark()); }, copy, Untouched},
       {"a copy of a reused pid (alive, another start time)",
-       [] { return copyBeside("W", markOf(::getppid(), startTimeOf(::getppid()) + 1)); }, "old\r\n", Asked},
-      {"a copy of a live writer", [] { return copyBeside("W", liveMark()); }, "old\r\n", Untouched},
-      {"a copy of this very process (a failed write)",
-       [] { return copyBeside("W", processMark(thisProcess())); }, "old\r\n", Untouched},
-      {"a copy of another host", [] { return copyBeside("W", markOf(endedPid(), 1, "far")); }, "old\r\n",
+       [] { return copyBeside("W", markOf(::getppid(), startTimeOf(::getppid()) + 1)); }, copy, Asked},
+      {"a copy of a live writer", [] { return copyBeside("W", liveMark()); }, copy, Untouched},
+      {"a copy of this very process (a failed write)", [] { return copyBeside("W", processMark(thisProcess())); },
+       copy, Untouched},
+      {"a copy of another host", [] { return copyBeside("W", markOf(endedPid(), 1, "far")); }, copy, Untouched},
+      {"another file's copy", [] { return copyBeside("W.x", deadMark()); }, copy, Untouched},
+      // What the file holds beside a whole copy decides without a question.
+      {"a copy, W still the old text", [] { return copyBeside("W", deadMark()); }, copy, Removed, {}, {}, "old\r\n"},
+      {"a copy, W the new text", [] { return copyBeside("W", deadMark()); }, copy, Removed, {}, {}, "new\r\n"},
+      {"a copy, W cut short in its write", [] { return copyBeside("W", deadMark()); }, copy, PutBack, {}, {},
+       "nld\r\n"},
+      {"a copy, W gone", [] { return copyBeside("W", deadMark()); }, copy, Kept,
+       "The copy made before the save of W is kept in", "W.save.", ""},
+      // A copy that cannot prove itself whole is never put back, nor lost.
+      {"an earlier version's copy (the old text alone)", [] { return copyBeside("W", deadMark()); }, "old\r\n", Kept,
+       "The copy made before the save of W is kept in"},
+      {"a copy cut short", [] { return copyBeside("W", deadMark()); }, copy.substr(0, copy.size() - 3), Kept,
+       "The copy made before the save of W is kept in"},
+      {"a copy that never took its name (W not yet touched)", [] { return copyBeingWritten("W", deadMark()); },
+       copy.substr(0, 10), Removed},
+      // A temporary file of a save by rename, by the record its name carries.
+      {"a temporary file holding W's text", [] { return temporary("W", deadMark(), "mixed\r\n"); }, "mixed\r\n",
+       Removed},
+      {"a whole temporary file holding another text", [] { return temporary("W", deadMark(), "new\r\n"); },
+       "new\r\n", Kept, "The text of an interrupted save of W is kept in"},
+      {"a temporary file cut short, its text nowhere else",
+       [] { return temporary("W", deadMark(), "new words\r\n"); }, "new w", Kept,
+       "The text of an interrupted save of W (incomplete)", "is kept in W.save."},
+      {"a temporary file cut short, W holding its text",
+       [] { return temporary("W", deadMark(), "mixed\r\n"); }, "mix", Removed},
+      {"a temporary file made but not yet written", [] { return temporary("W", deadMark()); }, "", Removed},
+      {"an earlier version's temporary file, its text nowhere else", [] { return temporary("W", deadMark()); },
+       "new\r\n", Kept, "The text of an interrupted save of W (may be incomplete)", "is kept in W.save."},
+      {"a temporary file of a live writer", [] { return temporary("W", liveMark(), "new\r\n"); }, "new\r\n",
        Untouched},
-      {"another file's copy", [] { return copyBeside("W.x", deadMark()); }, "old\r\n", Untouched},
-      {"a temporary file holding W's text", [] { return temporary("W", deadMark()); }, "mixed\r\n", Removed},
-      {"a temporary file holding another text", [] { return temporary("W", deadMark()); }, "new\r\n",
-       KeptAsSave},
-      {"a temporary file of a live writer", [] { return temporary("W", liveMark()); }, "new\r\n", Untouched},
   };
   for (const Case& c : cases) {
     for (const char* answer : {"y\r", "n\r", "\r"}) {
@@ -161,39 +208,44 @@ TEST_F(LeftoversTest, OpeningAWordFileOffersWhatAGoneWriterLeft) {
         if (e.path().filename() != "elsewhere") fs::remove_all(e.path());
       for (const auto& e : fs::directory_iterator("elsewhere/state/wordsets")) fs::remove_all(e.path());
       remakePrivateTmp();
-      writeFile("W", "mixed\r\n");
-      fs::create_hard_link("W", "LINK");
+      if (!c.w.empty()) {
+        writeFile("W", c.w);
+        fs::create_hard_link("W", "LINK");
+      }
       struct stat before {};
       ::stat("W", &before);
       const std::string leftover = c.make();
       leave(leftover, c.bytes);
-      std::vector<Step> steps;
       const bool yes = *answer == 'y';
+      const bool putBack = c.outcome == PutBack || (c.outcome == Asked && yes);
+      const bool keptCopy = (c.outcome == Asked && !yes);
+      std::vector<Step> steps;
       if (c.outcome == Asked) {
         steps.push_back({"y\r", {{12, question("W")}, {13, questionLine2("W")}}});
         if (!yes) steps.push_back({answer, {{12, "The copy made before the save of W is kept in"}, {13, "W.save."}}});
-      } else if (c.outcome == KeptAsSave) {
-        steps.push_back({"y\r", {{12, "The text of an interrupted save of W is kept in"}, {13, "W.save."}}});
+      } else if (c.outcome == Kept) {
+        steps.push_back({"y\r", {{12, c.said}, {13, c.said2}}});
       }
-      steps.push_back({steps.empty() ? "y\r" : yes && c.outcome == Asked ? "y\r" : "\r",
-                       {{1, "<W>"}},
-                       kWaitingForKeys,
-                       [&] {
-                         const bool putBack = c.outcome == Asked && yes;
-                         EXPECT_EQ(readFile("W"), putBack ? "old\r\n" : "mixed\r\n");
-                         EXPECT_EQ(readFile("LINK"), readFile("W")) << "one file, its links kept";
-                         struct stat st {};
-                         ::stat("W", &st);
-                         EXPECT_EQ(st.st_ino, before.st_ino);
-                         EXPECT_EQ(exists(leftover), c.outcome == Untouched);
-                         const bool kept = (c.outcome == Asked && !yes) || c.outcome == KeptAsSave;
-                         EXPECT_EQ(fileExists("W.save") ? readFile("W.save") : "", kept ? c.bytes : "");
-                       }});
-      steps.push_back({"{Esc}y\r", {}, kReturned});
+      if (c.w.empty()) {
+        steps.push_back({steps.empty() ? "y\r" : "\r", {{12, "ERROR READING FILE W"}}});
+        steps.push_back({"\r", {}, kReturned});
+      } else {
+        steps.push_back({steps.empty() ? "y\r" : yes && c.outcome == Asked ? "y\r" : "\r", {{1, "<W>"}}, kWaitingForKeys});
+        steps.push_back({"{Esc}y\r", {}, kReturned});
+      }
       runInSteps([] { editFlow("W"); }, steps);
-      if (c.outcome == Untouched) {
-        EXPECT_EQ(readFile(leftover), c.bytes);
+      if (!c.w.empty()) {
+        EXPECT_EQ(readFile("W"), putBack ? "old\r\n" : c.w);
+        EXPECT_EQ(readFile("LINK"), readFile("W")) << "one file, its links kept";
+        struct stat st {};
+        ::stat("W", &st);
+        EXPECT_EQ(st.st_ino, before.st_ino);
       }
+      EXPECT_EQ(exists(leftover), c.outcome == Untouched);
+      const bool copyKind = c.bytes.starts_with("wordsets copy");
+      const std::string keptText = copyKind ? "old\r\n" : c.bytes;
+      EXPECT_EQ(fileExists("W.save") ? readFile("W.save") : "", keptCopy || c.outcome == Kept ? keptText : "");
+      if (c.outcome == Untouched) EXPECT_EQ(readFile(leftover), c.bytes);
     }
   }
 }
@@ -203,9 +255,9 @@ TEST_F(LeftoversTest, OpeningAWordFileOffersWhatAGoneWriterLeft) {
 TEST_F(LeftoversTest, EachCopyIsAskedAboutNewestFirstWithLongNamesCut) {
   const std::string name(30, 'N');
   writeFile(name, "mixed\r\n");
-  leave(copyBeside(name, deadMark()), "older\r\n");
+  leave(copyBeside(name, deadMark()), copyFileBytes("older\r\n", "x\r\n"));
   const std::string newer = copyBeside(name, deadMark());
-  writeFile(newer, "newer\r\n");
+  writeFile(newer, copyFileBytes("newer\r\n", "y\r\n"));
   const struct timeval later[2] = {{kMade + 3600, 0}, {kMade + 3600, 0}};
   ::utimes(newer.c_str(), later);
   const std::string line1 =
@@ -226,33 +278,50 @@ TEST_F(LeftoversTest, EachCopyIsAskedAboutNewestFirstWithLongNamesCut) {
 TEST_F(LeftoversTest, ACopyThatCannotBePutBackStaysAndTheFileIsNotOpened) {
   writeFile("W", "mixed\r\n");
   const std::string copy = copyBeside("W", deadMark());
-  leave(copy, "old\r\n");
+  leave(copy, copyFileBytes("old\r\n", "new\r\n"));
   injectFileFault(FileStep::Write, 1, ENOSPC);
   runInSteps([] { editFlow("W"); },
              {{"y\r", {{12, question("W")}}},
               {"y\r", {{12, "The copy could not be put back in W:"}, {13, "No space left on device"}}},
               {"\r", {}, kReturned}});
-  EXPECT_EQ(readFile(copy), "old\r\n");
+  EXPECT_EQ(readCopy(copy).oldText, "old\r\n");
   EXPECT_FALSE(fileExists("W.save"));
 }
 
-// The catalog's leftovers are offered before a pass reads it: the copy put
-// back on y (the menu then shows its lines), a temporary file's text kept.
-TEST_F(LeftoversTest, TheCatalogsLeftoversAreOfferedBeforeTheMenu) {
-  writeFile("SPELL.idx", "W, words\r\nV, mo");
-  leave(copyBeside("SPELL.idx", deadMark()), "W, words\r\nV, more words\r\n");
-  leave(temporary("SPELL.idx", deadMark()), "W, words\r\nV, more words\r\nNEW, new\r\n");
+// The catalog's leftovers are settled before a pass reads it, without a
+// question where the catalog tells what happened: a rewrite in place cut
+// short is put back (the menu then shows the old lines), and a temporary
+// file of a rewrite by rename goes (the catalog is whole, old or new; an add
+// it belonged to is offered by its journal). A live writer's stays.
+TEST_F(LeftoversTest, TheCatalogsLeftoversAreSettledBeforeTheMenu) {
+  const std::string old = "W, words\r\nV, more words\r\n", added = old + "NEW, new\r\n";
+  writeFile("SPELL.idx", old + "NEW");
+  leave(copyBeside("SPELL.idx", deadMark()), copyFileBytes(old, added));
+  const std::string dead = temporary("SPELL.idx", deadMark(), added);
+  leave(dead, added);
   const std::string live = temporary("SPELL.idx", liveMark());
   leave(live, "another copy's\r\n");
   runInSteps([] { return catalogPass(0); },
+             {{"", {}, kWaitingForKeys,
+               [] { EXPECT_NE(screenRows(1, 25).find("V more words"), std::string::npos) << screenRows(1, 25); }},
+              {"{Esc}", {}, 0}});
+  EXPECT_EQ(readFile("SPELL.idx"), old);
+  EXPECT_FALSE(exists(dead));
+  EXPECT_FALSE(fileExists("SPELL.idx.save")) << "no pile of old catalogs";
+  EXPECT_EQ(readFile(live), "another copy's\r\n") << "a live writer's is never touched";
+}
+
+// A catalog that holds neither text of its copy is asked about, as a word
+// file is, and y puts the copy back under the catalog's lock.
+TEST_F(LeftoversTest, ACatalogChangedSinceItsCopyIsAskedAbout) {
+  writeFile("SPELL.idx", "W, words\r\nV, mo");
+  leave(copyBeside("SPELL.idx", deadMark()), copyFileBytes("W, words\r\nV, more words\r\n", "W, words\r\n"));
+  runInSteps([] { return catalogPass(0); },
              {{"", {{12, question("SPELL.idx")}, {13, questionLine2("SPELL.idx")}}},
-              {"y\r", {{12, "The text of an interrupted save of SPELL.idx is kept in"}, {13, "SPELL.idx.save."}}},
-              {"\r", {}, kWaitingForKeys,
+              {"y\r", {}, kWaitingForKeys,
                [] { EXPECT_NE(screenRows(1, 25).find("V more words"), std::string::npos) << screenRows(1, 25); }},
               {"{Esc}", {}, 0}});
   EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\nV, more words\r\n");
-  EXPECT_EQ(readFile("SPELL.idx.save"), "W, words\r\nV, more words\r\nNEW, new\r\n");
-  EXPECT_EQ(readFile(live), "another copy's\r\n") << "a live writer's is never touched";
 }
 
 // A save that ends whole leaves no copy that could undo it: neither this
@@ -274,8 +343,8 @@ TEST_F(LeftoversTest, AWholeSaveRemovesStaleCopies) {
 
 // A directory the user may not write: a save goes in place, behind a copy in
 // the state directory named by W's full path. The writer (nobody, in a child
-// process) fails its write and ends; the next run finds the copy and puts it
-// back.
+// process) fails its write and ends; another program then changes W, and the
+// next run finds the copy, asks, and puts it back.
 TEST_F(LeftoversTest, ACopyInTheStateDirectoryIsFoundByTheNextRun) {
   const ReachableDir scratch;
   if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
@@ -294,6 +363,7 @@ TEST_F(LeftoversTest, ACopyInTheStateDirectoryIsFoundByTheNextRun) {
   if (!left) GTEST_SKIP() << "cannot become the user nobody";
   EXPECT_EQ(left->rfind(stateKey(fullPathOf("W")) + ".old.", 0), 0u) << *left;
   EXPECT_EQ(readFile("W"), "Xat\r\n") << "what the failed write left";
+  writeFile("W", "owl\r\n");
   runInSteps([] { editFlow("W"); },
              {{"y\r", {{12, "A save of W was interrupted on "}}}, {"y\r", {{1, "<W>"}}}, {"{Esc}y\r", {}, kReturned}});
   EXPECT_EQ(readFile("W"), "cat\r\n");
@@ -302,7 +372,7 @@ TEST_F(LeftoversTest, ACopyInTheStateDirectoryIsFoundByTheNextRun) {
 
 // Where neither the file's directory nor a state directory takes the copy,
 // it goes to the user's own directory under TMPDIR (made 0700), and the next
-// run of that user finds it there.
+// run of that user finds it there (W changed meanwhile: asked about).
 TEST_F(LeftoversTest, ACopyNoOtherPlaceTakesGoesToTheUsersOwnTemporaryDirectory) {
   const ReachableDir scratch;
   if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
@@ -325,6 +395,7 @@ TEST_F(LeftoversTest, ACopyNoOtherPlaceTakesGoesToTheUsersOwnTemporaryDirectory)
   if (!report) GTEST_SKIP() << "cannot become the user nobody";
   EXPECT_EQ(report->rfind("0700\n" + stateKey(fullPathOf("W")) + ".old.", 0), 0u) << *report;
   EXPECT_EQ(readFile("W"), "Xat\r\n") << "what the failed write left";
+  writeFile("W", "owl\r\n");
   const std::optional<std::string> next = reportAsNobody({}, [this] {
     runInSteps([] { editFlow("W"); },
                {{"y\r", {{12, "A save of W was interrupted on "}}}, {"y\r", {{1, "<W>"}}}, {"{Esc}y\r", {}, kReturned}});

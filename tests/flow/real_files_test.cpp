@@ -218,7 +218,10 @@ TEST_F(RealFilesTest, AFailedWriteInPlaceKeepsTheCopyAndSaysWhere) {
   for (const auto& e : fs::directory_iterator("."))
     if (e.path().filename().string().rfind("H.old.", 0) == 0) copies.push_back(e.path().string());
   ASSERT_EQ(copies.size(), 1u);
-  EXPECT_EQ(readFile(copies[0]), "one\r\n");
+  const CopyText copy = readCopy(copies[0]);
+  EXPECT_TRUE(copy.whole);
+  EXPECT_EQ(copy.oldText, "one\r\n");
+  EXPECT_EQ(copy.newText, "tne\r\n");
 }
 
 // Permission cases, as the user nobody.

@@ -252,13 +252,14 @@ TEST_F(Files, OnlyASoundCommitReplacesTheFile) {
       {"a write failed, then a commit",
        [&] {
          TextFileWriter file(path_, {});
+         manyLines(file);
          injectFileFault(FileStep::Write, 1, ENOSPC);
-         EXPECT_THROW(manyLines(file), Failure);
+         EXPECT_THROW(file.commit(), Failure);
          try {
            file.commit();
            ADD_FAILURE() << "a broken file was committed";
          } catch (const Failure& f) {
-           EXPECT_EQ(f.code, kDeviceIoError);
+           EXPECT_EQ(f.code, kBadFileMode);
          }
        }},
       {"a character code page 437 cannot hold, then a commit",
@@ -388,6 +389,10 @@ TEST_F(Files, LeftoversAreFoundByTheirNames) {
       {"a claim", ".words.txt.h.12.claim", false},
       {"a kept text", "words.txt.save", false},
       {"another file's copy", "words.old.h.12.345.aB3xY9", false},
+      {"a temporary file with its record", ".words.txt.h.12.345.5x00000000000000af.aB3xY9", true},
+      {"a copy while it is written", ".words.txt.h.12.345.aB3xY9.old", true, Leftover::CopyTemporary},
+      {"a copy at another place while it is written", ".%2Fset%2Fwords.txt.h.12.345.aB3xY9.old", true,
+       Leftover::CopyTemporary},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(dir_);
@@ -400,6 +405,7 @@ TEST_F(Files, LeftoversAreFoundByTheirNames) {
     EXPECT_EQ(found[0].kind, c.kind) << c.name;
     EXPECT_EQ(found[0].path, (dir_ / c.file).string()) << c.name;
     EXPECT_EQ(found[0].mark, c.mark) << c.name;
+    EXPECT_EQ(found[0].record.has_value(), std::string(c.file).find(".5x") != std::string::npos) << c.name;
   }
   // A directory of a leftover's name is none.
   std::filesystem::remove_all(dir_);
@@ -431,7 +437,10 @@ TEST_F(Files, ACopyLeftByAWriteInPlaceIsFoundAndPutBack) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].kind, Leftover::Copy);
   EXPECT_EQ(found[0].mark, "h.12.345");
-  EXPECT_EQ(contentsOf(found[0].path), "old\r\n");
+  const CopyText copy = readCopy(found[0].path);
+  EXPECT_TRUE(copy.whole);
+  EXPECT_EQ(copy.oldText, "old\r\n");
+  EXPECT_EQ(copy.newText, "new, longer\r\n");
   EXPECT_EQ(std::filesystem::status(found[0].path).permissions(), std::filesystem::status(path_).permissions())
       << "whoever may read the file may read its copy";
   const auto inode = [](const std::string& p) {
@@ -440,17 +449,77 @@ TEST_F(Files, ACopyLeftByAWriteInPlaceIsFoundAndPutBack) {
     return st.st_ino;
   };
   const ino_t before = inode(path_);
+  // A copy that cannot be put back stays.
+  injectFileFault(FileStep::Write, 1, ENOSPC);
+  EXPECT_THROW(putBackCopy(path_, found[0].path), Failure);
+  EXPECT_TRUE(std::filesystem::exists(found[0].path));
   putBackCopy(path_, found[0].path);
   EXPECT_EQ(contents(), "old\r\n");
   EXPECT_EQ(contentsOf(link), "old\r\n");
   EXPECT_EQ(inode(path_), before);
   EXPECT_FALSE(std::filesystem::exists(found[0].path)) << "the copy goes once it is back";
-  // A copy that cannot be put back stays.
-  write("mixed\r\n");
-  std::ofstream(dir_ / "words.txt.old.h.1.2.aaaaaa") << "old\r\n";
-  injectFileFault(FileStep::Write, 1, ENOSPC);
+  // One that does not prove itself whole (an earlier version's: the old text alone) is never put back.
+  std::ofstream(dir_ / "words.txt.old.h.1.2.aaaaaa") << "older\r\n";
   EXPECT_THROW(putBackCopy(path_, (dir_ / "words.txt.old.h.1.2.aaaaaa").string()), Failure);
+  EXPECT_EQ(contents(), "old\r\n");
   EXPECT_TRUE(std::filesystem::exists(dir_ / "words.txt.old.h.1.2.aaaaaa"));
+}
+
+// A copy proves itself whole by the records of the texts it holds, and the
+// file is judged beside it: which texts a write from the file's start, cut
+// short at any byte, can leave.
+TEST_F(Files, ACopyIsJudgedByWhatItProvesAndWhatTheFileHolds) {
+  const std::string older = "cat\r\ndog\r\nsun\r\n", newer = "cat\r\nDOG\r\nsun\r\nrun\r\n";
+  const auto header = [](const std::string& o, const std::string& n, const std::string& body) {
+    char line[128];
+    const TextRecord a = recordOf(o), b = recordOf(n);
+    std::snprintf(line, sizeof line, "wordsets copy\nold %lldx%016llx\nnew %lldx%016llx\n\n", a.length,
+                  static_cast<unsigned long long>(a.hash), b.length, static_cast<unsigned long long>(b.hash));
+    return line + body;
+  };
+  const std::string copyPath = (dir_ / "copy").string();
+  struct CopyCase {
+    const char* name;
+    std::string bytes;
+    bool whole;
+    std::string oldText;
+  } copies[] = {
+      {"whole", header(older, newer, older + newer), true, older},
+      {"an earlier version's: the old text alone", older, false, older},
+      {"cut short in its new text", header(older, newer, older + newer.substr(0, 5)), false, older},
+      {"cut short in its old text", header(older, newer, older.substr(0, 7)), false, older.substr(0, 7)},
+      {"a byte changed", header(older, newer, older + "x" + newer.substr(1)), false, older},
+      {"a record that is no number", "wordsets copy\nold 9xzz\nnew 1x0\n\n" + older, false,
+       "wordsets copy\nold 9xzz\nnew 1x0\n\n" + older},
+  };
+  for (const CopyCase& c : copies) {
+    std::ofstream(copyPath, std::ios::binary | std::ios::trunc) << c.bytes;
+    const CopyText copy = readCopy(copyPath);
+    EXPECT_EQ(copy.whole, c.whole) << c.name;
+    EXPECT_EQ(copy.oldText, c.oldText) << c.name;
+    if (!c.whole) EXPECT_EQ(judgeCopy(copy, older), CopyVerdict::Unproved) << c.name;
+  }
+  const CopyText whole{true, older, newer};
+  struct FileCase {
+    const char* name;
+    std::optional<std::string> file;
+    CopyVerdict verdict;
+  } files[] = {
+      {"the old text", older, CopyVerdict::Needless},
+      {"the new text", newer, CopyVerdict::Needless},
+      {"no file", std::nullopt, CopyVerdict::FileGone},
+      {"cut short in the first byte that differs", "cat\r\nDog\r\nsun\r\n", CopyVerdict::CutShort},
+      {"cut short past the old text's end", newer.substr(0, older.size() + 2), CopyVerdict::CutShort},
+      {"written, not yet cut to length", newer.substr(0, older.size()), CopyVerdict::CutShort},
+      {"the new text's start, then other bytes", "cat\r\nDOG\r\nsux\r\n", CopyVerdict::Other},
+      {"emptied", "", CopyVerdict::Other},
+      {"another program's text", "owl\r\n", CopyVerdict::Other},
+      {"longer than both", newer + "x", CopyVerdict::Other},
+  };
+  for (const FileCase& c : files) EXPECT_EQ(judgeCopy(whole, c.file), c.verdict) << c.name;
+  // A write of a shorter text that was not yet cut to length leaves the old text's tail.
+  const CopyText shorter{true, newer, older};
+  EXPECT_EQ(judgeCopy(shorter, older + newer.substr(older.size())), CopyVerdict::CutShort);
 }
 
 TEST_F(Files, DeleteFile) {
