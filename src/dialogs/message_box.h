@@ -31,7 +31,8 @@ enum class TypedAnswer { Yes, No, Other, Esc };
 Reply showMessage(const Message& message);       // "Press Enter"; any key closes and blanks the box
 void showMessageNoWait(const Message& message);  // leaves the box up while a file is written
 YesNo askYesNo(const Message& question);         // " (y/N)" after the last line that has text
-TypedAnswer askYesNoTyped(const Message& question);  // the same question, the answer told apart as typed
+// The same question, the answer told apart as typed.
+TypedAnswer askYesNoTyped(const Message& question);
 void showHelp();
 
 }  // namespace wordsets
