@@ -195,12 +195,22 @@ SaveEnd saveWordFile(const std::string& name, SaveForm form, FileBase& base) {
 
 namespace {
 
+// Only a typed n lets the text go at the save question: Enter, Esc or a slip
+// of the finger takes the user back into the editor where they left it, with
+// nothing lost. A failed save starts the editor afresh, as its recovery does.
 bool editUntilSavedOrLeft(const std::string& saveLine2, const std::function<void()>& save) {
+  EditorStart start = EditorStart::Fresh;
   for (;;) {
-    if (runEditor() == EditorEnd::Abandoned) return false;
-    if (askYesNo({"Save Edited File", saveLine2}) != YesNo::Yes) {
+    if (runEditor(start) == EditorEnd::Abandoned) return false;
+    start = EditorStart::Fresh;
+    const TypedAnswer answer = askYesNoTyped({"Save Edited File", saveLine2});
+    if (answer == TypedAnswer::No) {
       showMessage({"NOT SAVED"});
       return false;
+    }
+    if (answer != TypedAnswer::Yes) {
+      start = EditorStart::Resumed;
+      continue;
     }
     showMessageNoWait({"Saving edited file. . ."});
     runIdleWorkNow();  // the text goes to its journal first: a save cut short leaves it there

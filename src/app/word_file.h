@@ -93,11 +93,13 @@ class UnsavedText {
 };
 
 // Runs the editor on the text handed to it (openText) and the save question
-// until the text is saved, left unsaved or abandoned, then lets go of it. A
-// failed save keeps the text: the editor's recovery shows the failure and the
-// editor runs again, and leaving it asks again; after a merge in the editor's
-// run the failure goes on to the catalog loop, which keeps the text and
-// starts afresh.
+// until the text is saved, left unsaved or abandoned, then lets go of it.
+// Only an answer beginning with n leaves it unsaved; Enter, Esc or any other
+// answer but y goes back into the editor where the user left it. A failed
+// save keeps the text: the editor's recovery shows the failure and the
+// editor runs again from line 1, and leaving it asks again; after a merge in
+// the editor's run the failure goes on to the catalog loop, which keeps the
+// text and starts afresh.
 // `saveLine2` is the save question's second line; `save` writes the files.
 // Returns true when the text was saved.
 bool editAndSave(const std::string& saveLine2, const std::function<void()>& save);

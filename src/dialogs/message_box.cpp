@@ -45,13 +45,26 @@ Reply showMessage(const Message& message) {
 
 void showMessageNoWait(const Message& message) { drawMessage(message); }
 
-YesNo askYesNo(const Message& question) {
+TypedAnswer askYesNoTyped(const Message& question) {
   Prompt prompt{.line1 = question.line1, .line2 = question.line2, .fieldLength = 3, .inlineField = true};
   std::string& asked = prompt.line2.empty() ? prompt.line1 : prompt.line2;
   asked = cutText(asked, kInputPromptMax - 6) + " (y/N)";  // " (y/N)" stays in sight
   const std::optional<std::string> answer = askLine(prompt);
-  if (!answer) return YesNo::Esc;
-  return !answer->empty() && upperCase(answer->substr(0, 1)) == "Y" ? YesNo::Yes : YesNo::No;
+  if (!answer) return TypedAnswer::Esc;
+  const std::string first = answer->empty() ? std::string() : upperCase(answer->substr(0, 1));
+  if (first == "Y") return TypedAnswer::Yes;
+  if (first == "N") return TypedAnswer::No;
+  return TypedAnswer::Other;
+}
+
+YesNo askYesNo(const Message& question) {
+  switch (askYesNoTyped(question)) {
+    case TypedAnswer::Yes: return YesNo::Yes;
+    case TypedAnswer::Esc: return YesNo::Esc;
+    case TypedAnswer::No:
+    case TypedAnswer::Other: return YesNo::No;
+  }
+  return YesNo::No;
 }
 
 void showHelp() { showMessage({"Sorry, No Help Available"}); }

@@ -22,9 +22,17 @@ enum class Reply { Enter, Esc };
 // question tells apart: it leaves the editor without abandoning the text.
 enum class YesNo { No, Yes, Esc };
 
+// The answer to a yes/no question as it was typed: its first character y or
+// Y (Yes), n or N (No), anything else or nothing at all (Other), or Esc.
+// askYesNo reads Other as no; a question whose no lets the user's text go
+// takes only a typed n for no, and Enter, Esc or a slip leave the text alone.
+enum class TypedAnswer { Yes, No, Other, Esc };
+
 Reply showMessage(const Message& message);       // "Press Enter"; any key closes and blanks the box
 void showMessageNoWait(const Message& message);  // leaves the box up while a file is written
 YesNo askYesNo(const Message& question);         // " (y/N)" after the last line that has text
+// The same question, the answer told apart as typed.
+TypedAnswer askYesNoTyped(const Message& question);
 void showHelp();
 
 }  // namespace wordsets

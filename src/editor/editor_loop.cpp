@@ -129,13 +129,23 @@ const std::array<Binding, 32>& keyTable() {
   return table;
 }
 
-void startEditor() {
+// Where the key loop begins: a fresh start puts the view, the mode and the
+// margin back and paints the window from line 1 with the cursor at its top
+// left (Next::Repaint); a resumed run keeps them all, the cursor's row and
+// column too, and paints the window as it stands. The boxes of the questions
+// since the last run were not saved under them, so every row is painted anew.
+Next startEditor(EditorStart start) {
+  textColours();
+  if (start == EditorStart::Resumed) {
+    redrawWindow();
+    return Next::Status;
+  }
   editor.mergedThisRun = false;
   editor.insertMode = false;
   editor.rightMargin = kWidestMargin;
-  textColours();
   clearScreen();
   editor.viewTop = 0;
+  return Next::Repaint;
 }
 
 // Typing a key: in insert mode insertChar may finish the job; otherwise the
@@ -213,8 +223,7 @@ std::string nextKey() {
   return waitForKey();
 }
 
-EditorEnd keyLoop() {
-  Next next = Next::Repaint;
+EditorEnd keyLoop(Next next) {
   std::string key;  // the key just read
   for (;;) {
     switch (next) {
@@ -250,16 +259,17 @@ EditorEnd keyLoop() {
 }  // namespace
 
 // Each pass is one start of the editor. A failure inside it runs the editor's
-// recovery: the message, then the editor again from line 1 with the text kept.
-// Any other active recovery (the restart after a merge) belongs to the caller.
+// recovery: the message, then the editor again from line 1 with the text kept
+// (a resumed run too: where it was may be what failed). Any other active
+// recovery (the restart after a merge) belongs to the caller.
 // When the program is told to end, the row being typed goes into the buffer,
 // so that the text held can still be kept.
-EditorEnd runEditor() {
+EditorEnd runEditor(EditorStart start) {
   for (;;) {
     try {
-      startEditor();
+      const Next first = startEditor(start);
       setLocation(kLocationKey);
-      return keyLoop();  // the text stays held: the caller's questions come next
+      return keyLoop(first);  // the text stays held: the caller's questions come next
     } catch (const Termination&) {
       try {
         if (editor.lineDirty) storeRow();
@@ -273,6 +283,7 @@ EditorEnd runEditor() {
         throw;
       }
       showMessage({errorReference(failure), plainText(failure)});
+      start = EditorStart::Fresh;
     }
   }
 }

@@ -9,9 +9,19 @@ namespace wordsets {
 // the text goes on to be saved or not, as after F7), or Abandoned by Esc and Y.
 enum class EditorEnd { Finished, Abandoned };
 
+// How a run of the editor begins. Fresh: at line 1, the cursor on row 2,
+// column 1, in overwrite mode with the right margin at 75 (a text's first run,
+// and every start after a failure). Resumed: where the run that ended last left
+// off, for a user who went back to the text from the question after it: the
+// window, the cursor, the mode and the margin as they were, the window and
+// status rows painted again from the state, and a merge earlier in that run
+// still counted (a failure then starts the program afresh).
+enum class EditorStart { Fresh, Resumed };
+
 // Edits the text until it ends. A failure inside shows its message and starts
-// the editor again from line 1 with the text kept; after a merge the failure
-// goes on to the caller, which starts the program afresh.
-EditorEnd runEditor();
+// the editor again from line 1 with the text kept, however this run began;
+// after a merge the failure goes on to the caller, which starts the program
+// afresh.
+EditorEnd runEditor(EditorStart start = EditorStart::Fresh);
 
 }  // namespace wordsets

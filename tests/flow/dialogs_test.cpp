@@ -185,5 +185,28 @@ TEST_F(DialogsTest, YesNoQuestionLayoutAndAnswers) {
   for (const Case& c : cases) EXPECT_EQ(question({"Question"}, c.script), c.answer) << c.script;
 }
 
+// The same question with the answer as typed: only a first n or N is a no;
+// what askYesNo takes for no otherwise (nothing, a slip) is told apart.
+TEST_F(DialogsTest, YesNoAnswersAsTyped) {
+  const auto typed = [this](const std::string& script) {
+    std::optional<TypedAnswer> answer;
+    keys(script);
+    run([&] { answer = askYesNoTyped({"Save Edited File", " to Disk"}); });
+    return answer;
+  };
+  typed("");
+  EXPECT_TRUE(rowHas(13, " to Disk (y/N)")) << "the question as askYesNo asks it";
+
+  struct Case {
+    const char* script;
+    TypedAnswer answer;
+  } cases[] = {{"y\r", TypedAnswer::Yes},   {"Y\r", TypedAnswer::Yes},   {" y\r", TypedAnswer::Yes},
+               {"n\r", TypedAnswer::No},    {"N\r", TypedAnswer::No},    {"no\r", TypedAnswer::No},
+               {" n\r", TypedAnswer::No},   {"\r", TypedAnswer::Other},  {"   \r", TypedAnswer::Other},
+               {"x\r", TypedAnswer::Other}, {"ñ\r", TypedAnswer::Other}, {"{Esc}", TypedAnswer::Esc},
+               {"n{Esc}", TypedAnswer::Esc}};
+  for (const Case& c : cases) EXPECT_EQ(typed(c.script), c.answer) << c.script;
+}
+
 }  // namespace
 }  // namespace wordsets::test
