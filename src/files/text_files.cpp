@@ -725,5 +725,6 @@ void injectFileFault(FileStep step, int nth, int errnoValue) {
   faults.push_back({step, nth, errnoValue});
 }
 void clearFileFault() { faults.clear(); }
+int injectedFileFault(FileStep step) { return injectedErrno(step); }
 
 }  // namespace wordsets

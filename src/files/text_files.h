@@ -222,9 +222,15 @@ void deleteFile(const std::string& name);
 // a step at a time (a new one replaces it); clearFileFault ends them all.
 // Link and NoReplaceRename fail within the install of a new name (after
 // Rename's turn): ENOTSUP or EINVAL there stands for a file system without
-// hard links or without renameat2's RENAME_NOREPLACE.
-enum class FileStep { Open, Write, Flush, Sync, Rename, Delete, Copy, Link, NoReplaceRename };
+// hard links or without renameat2's RENAME_NOREPLACE. SmallWrite and
+// SmallRename are the steps of a small file written with plain system calls
+// outside a writer (a claim), counted apart so that a fault meant for a
+// save keeps its turn; that code asks injectedFileFault.
+enum class FileStep { Open, Write, Flush, Sync, Rename, Delete, Copy, Link, NoReplaceRename, SmallWrite, SmallRename };
 void injectFileFault(FileStep step, int nth, int errnoValue);
 void clearFileFault();
+// The errno injected for the step when its turn has come, else 0; the
+// caller then fails the step as the system would.
+int injectedFileFault(FileStep step);
 
 }  // namespace wordsets
