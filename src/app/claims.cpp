@@ -17,6 +17,7 @@
 #include "app/state_directory.h"
 #include "console/console.h"
 #include "dialogs/message_box.h"
+#include "files/text_files.h"
 #include "text/numbers.h"
 #include "text/text.h"
 
@@ -26,6 +27,10 @@ namespace {
 
 const char* const kClaimHeader = "wordsets claim";
 constexpr std::string_view kClaimSuffix = ".claim";
+// A claim on its way (makeClaim): the claim's name and ".new". No reader
+// takes it for a claim (its name does not end in ".claim"), and no word file
+// may be named so (isSetFileName).
+constexpr std::string_view kClaimTemporarySuffix = ".claim.new";
 
 // The files read here are small (/proc's, /etc/passwd) and read whole with
 // plain system calls: a stream would set up the C++ locale's facets, whose
@@ -140,8 +145,27 @@ std::optional<FoundClaim> readClaim(const std::string& path, const std::string& 
   return found;
 }
 
-// The claims of `key` in `dir`, apart from `own`.
-std::vector<FoundClaim> claimsIn(const std::string& dir, const std::string& key, const std::string& own) {
+// Removes the temporaries of claims in `dir` that a process killed between
+// writing and renaming (makeClaim) left, so that they do not pile up: only
+// this host's, and only of a process that has ended (its pid free, or, for a
+// temporary written whole, of another boot or started at another time). A
+// live process's may be about to be renamed, and another host's cannot be
+// judged from here. One of our own pid is a leftover: ours is renamed or
+// removed before claims are looked at.
+void removeEndedTemporaries(const std::string& dir, const std::string& key, const ClaimHolder& self) {
+  for (const Companion& c : companionsIn(dir, key, kClaimTemporarySuffix)) {
+    if (c.host != hostForName(self.host)) continue;
+    const std::optional<FoundClaim> temporary = readClaim(c.path, c.host, c.pid);
+    if (temporary && (c.pid == self.pid || !holderRuns(temporary->holder, temporary->whole, self)))
+      ::unlink(c.path.c_str());
+  }
+}
+
+// The claims of `key` in `dir`, apart from `own`; the temporaries of ended
+// processes are removed on the way.
+std::vector<FoundClaim> claimsIn(const std::string& dir, const std::string& key, const std::string& own,
+                                 const ClaimHolder& self) {
+  removeEndedTemporaries(dir, key, self);
   std::vector<FoundClaim> claims;
   for (const Companion& c : companionsIn(dir, key, kClaimSuffix)) {
     if (c.path == own) continue;
@@ -175,19 +199,49 @@ bool editAnyway(const FoundClaim& claim, const std::string& shownName, const Cla
   return askYesNo({name + middle + who + tail, "Edit it anyway"}) == YesNo::Yes;
 }
 
-// Makes the claim file exclusively; a file of this name is a leftover of an
-// earlier process with our pid (we make one claim at a time) and is replaced.
+// Whether a step of making a claim fails as a test asked (errno set as the
+// system would).
+bool injectedFailure(FileStep step) {
+  const int err = injectedFileFault(step);
+  if (err != 0) errno = err;
+  return err != 0;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    if (injectedFailure(FileStep::SmallWrite)) return false;
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Makes the claim file so that it appears only whole: its text goes into a
+// temporary beside it (kClaimTemporarySuffix), which is then renamed to the
+// claim's name. A copy opening the file at the same moment finds no claim or
+// the whole one, never an empty or partial file that it could only judge by
+// its name. A file of the claim's name, or of its temporary's, is a leftover
+// of an earlier process with our pid (we make one claim at a time): the
+// rename replaces it. A claim that cannot be written whole is not made at
+// all, and the temporary goes; one that a kill between the two steps leaves
+// is removed by the next copy that looks (removeEndedTemporaries). Nothing
+// is synced: after a crash of the machine the boot id tells that the holder
+// of a claim that reached the disk whole is gone.
 bool makeClaim(const std::string& path, const std::string& text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0)
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const std::string temporary = path + ".new";
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0)
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return false;
   ::fchmod(fd, 0644);  // whatever the umask: other users' copies must read it
-  // A claim that could not be written whole still names its holder by its name.
-  const ssize_t ignored = ::write(fd, text.data(), text.size());
-  (void)ignored;
-  ::close(fd);
-  return true;
+  const bool written = writeAll(fd, text);
+  if (::close(fd) == 0 && written && !injectedFailure(FileStep::SmallRename) &&
+      ::rename(temporary.c_str(), path.c_str()) == 0)
+    return true;
+  ::unlink(temporary.c_str());
+  return false;
 }
 
 }  // namespace
@@ -343,9 +397,9 @@ std::optional<Claim> claimWordFile(const std::string& diskName, const std::strin
     if (stateDir.empty() || !makeStateDirectory(stateDir) || !makeClaim(own, text)) own.clear();
   }
   Claim claim(own);
-  std::vector<FoundClaim> others = claimsIn(".", diskName, own);
+  std::vector<FoundClaim> others = claimsIn(".", diskName, own, self);
   if (!stateDir.empty()) {
-    std::vector<FoundClaim> more = claimsIn(stateDir, key, own);
+    std::vector<FoundClaim> more = claimsIn(stateDir, key, own, self);
     others.insert(others.end(), more.begin(), more.end());
   }
   std::sort(others.begin(), others.end(),
