@@ -31,6 +31,11 @@ constexpr std::string_view kClaimSuffix = ".claim";
 // takes it for a claim (its name does not end in ".claim"), and no word file
 // may be named so (isSetFileName).
 constexpr std::string_view kClaimTemporarySuffix = ".claim.new";
+// A claim whose text does not read back whole and that has not changed for
+// this long is no one's: a copy that writes its claim before anyone may see
+// it never shows it so, and one that writes it in place (an older version)
+// has long finished.
+constexpr long long kUnreadableClaimSeconds = 60;
 
 // The files read here are small (/proc's, /etc/passwd) and read whole with
 // plain system calls: a stream would set up the C++ locale's facets, whose
@@ -120,7 +125,8 @@ bool isPid(long long n) { return n > 0 && n <= std::numeric_limits<pid_t>::max()
 struct FoundClaim {
   std::string path;
   ClaimHolder holder;
-  bool whole = false;  // holder read from the claim's text
+  bool whole = false;      // holder read from the claim's text
+  long long modified = 0;  // the file's modification time, in seconds since the epoch
 };
 
 std::optional<FoundClaim> readClaim(const std::string& path, const std::string& nameHost, long long namePid) {
@@ -130,7 +136,7 @@ std::optional<FoundClaim> readClaim(const std::string& path, const std::string& 
     if (fd >= 0) ::close(fd);
     return std::nullopt;  // gone meanwhile
   }
-  FoundClaim found{path, {userName(st.st_uid), nameHost, namePid, {}, 0, st.st_mtime}, false};
+  FoundClaim found{path, {userName(st.st_uid), nameHost, namePid, {}, 0, st.st_mtime}, false, st.st_mtime};
   if (fd < 0) return found;
   std::string text(4096, '\0');
   const ssize_t n = S_ISREG(st.st_mode) ? ::read(fd, text.data(), text.size()) : -1;
@@ -172,6 +178,18 @@ std::vector<FoundClaim> claimsIn(const std::string& dir, const std::string& key,
     if (std::optional<FoundClaim> found = readClaim(c.path, c.host, c.pid)) claims.push_back(*found);
   }
   return claims;
+}
+
+// Whether a claim stands: its holder may still run. A whole claim names its
+// holder (holderRuns). One that is not whole (empty, cut short, damaged, or
+// still being written in place by an older version) has only its name and
+// its file to go by: older than kUnreadableClaimSeconds it is no one's;
+// younger, it stands while the pid of its name may run, which on this host
+// is a pid that runs and is not ours (our own claim is never looked at, so
+// one of our pid is a leftover) and on another host cannot be seen from here.
+bool claimStands(const FoundClaim& claim, const ClaimHolder& self, long long now) {
+  if (claim.whole) return holderRuns(claim.holder, true, self);
+  return now - claim.modified <= kUnreadableClaimSeconds && holderRuns(claim.holder, false, self);
 }
 
 // The claim of a process that is gone. Its file goes, where we may remove it.
@@ -227,8 +245,8 @@ bool writeAll(int fd, const std::string& bytes) {
 // rename replaces it. A claim that cannot be written whole is not made at
 // all, and the temporary goes; one that a kill between the two steps leaves
 // is removed by the next copy that looks (removeEndedTemporaries). Nothing
-// is synced: after a crash of the machine the boot id tells that the holder
-// of a claim that reached the disk whole is gone.
+// is synced: after a crash of the machine the boot id, or the age of a claim
+// that did not reach the disk whole, tells that its holder is gone.
 bool makeClaim(const std::string& path, const std::string& text) {
   const std::string temporary = path + ".new";
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -405,8 +423,9 @@ std::optional<Claim> claimWordFile(const std::string& diskName, const std::strin
   std::sort(others.begin(), others.end(),
             [](const FoundClaim& a, const FoundClaim& b) { return a.holder.since < b.holder.since; });
   const FoundClaim* live = nullptr;
+  const long long now = std::time(nullptr);
   for (const FoundClaim& other : others) {
-    if (!holderRuns(other.holder, other.whole, self))
+    if (!claimStands(other, self, now))
       takeOver(other);
     else if (!live)
       live = &other;

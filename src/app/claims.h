@@ -99,7 +99,12 @@ class Claim {
 // directory) for this process. When another live process claims it too,
 // asks "W is being edited by USER (process PID) since HH:MM." / "Edit it
 // anyway" (W: `shownName`); nullopt when the answer was not y. Claims of
-// processes that are gone are taken over without a word.
+// processes that are gone are taken over without a word. A claim whose text
+// reads back whole is judged by holderRuns (another host's stays live). One
+// that does not (empty, cut short, damaged) is judged by its name and its
+// file (owner, modification time): it is gone when its pid is gone on this
+// host or is ours, or when the file is older than a minute (on any host);
+// otherwise it is asked about, naming the file's owner and time.
 std::optional<Claim> claimWordFile(const std::string& diskName, const std::string& shownName);
 
 }  // namespace wordsets

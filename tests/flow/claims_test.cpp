@@ -82,6 +82,10 @@ class ClaimsTest : public EditorTest {
 TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
   const ClaimHolder parent = parentHolder();
   const std::string owner = thisProcess().user;  // the files below are ours
+  // When the claims below that cannot be read were made: now, which leaves
+  // the table a minute before they count as old.
+  const long long young = std::time(nullptr);
+  const std::string youngShown = localTime(young, "%H:%M");
   struct Case {
     const char* name;
     std::function<std::string()> make;  // leaves the other claim; returns its file name ("" for none)
@@ -128,14 +132,38 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
        },
        "W is being edited by ann@far.example (process "},
       // What cannot be read is judged by the claim's name (host, pid) and
-      // the file (owner, time): a live pid asks, a pid that is gone or our
-      // own (whose claim it is not) is taken over.
+      // the file (owner, time): younger than a minute, a live pid or
+      // another host's asks; a pid that is gone or our own (whose claim it
+      // is not), or a file older than a minute, is taken over.
       {"garbage naming a live pid",
+       [&] {
+         writeAged(nameOf(parent), "garbage\n", young);
+         return nameOf(parent);
+       },
+       "W is being edited by " + owner + " (process " + std::to_string(parent.pid) + ") since " + youngShown + "."},
+      {"garbage naming a live pid, older than a minute",
        [&] {
          writeAged(nameOf(parent), "garbage\n", kSince);
          return nameOf(parent);
        },
-       "W is being edited by " + owner + " (process " + std::to_string(parent.pid) + ") since " + kSinceShown + "."},
+       ""},
+      {"an empty claim of another host",
+       [&] {
+         ClaimHolder h = parent;
+         h.host = "far";
+         h.pid = 12345;  // not this host's: never looked up
+         writeAged(nameOf(h), "", young);
+         return nameOf(h);
+       },
+       "W is being edited by " + owner + "@far (process 12345) since " + youngShown + "."},
+      {"an empty claim of another host, older than a minute",
+       [&] {
+         ClaimHolder h = parent;
+         h.host = "far";
+         writeAged(nameOf(h), "", kSince);
+         return nameOf(h);
+       },
+       ""},
       {"garbage naming a pid that is gone",
        [&] {
          ClaimHolder h = parent;
