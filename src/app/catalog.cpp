@@ -54,7 +54,8 @@ bool isSetFileName(const std::string& name) {
   const bool savedText = upper.size() >= 5 && upper.ends_with(".SAVE");
   const bool catalogFile = upper == "SPELL.IDX" || upper == "TYPE.IDX";
   const bool lockFile = upper == "SPELL.IDX.LOCK" || upper == "TYPE.IDX.LOCK";
-  const bool companion = upper.ends_with(".CLAIM") || upper.ends_with(".JOURNAL") || upper.ends_with(".JOURNAL.NEW");
+  const bool companion = upper.ends_with(".CLAIM") || upper.ends_with(".JOURNAL") || upper.ends_with(".JOURNAL.NEW") ||
+                         upper.ends_with(".CLAIM.NEW");
   return !catalogFile && !lockFile && !savedText && !companion;
 }
 

@@ -65,8 +65,9 @@ CatalogFile readCatalogFile();
 // catalog's directory (no path, not "." or "..", no control codes, no comma,
 // not empty) that is neither a catalog file nor its lock file (SPELL.idx,
 // TYPE.idx, SPELL.idx.lock, TYPE.idx.lock in any case) nor a kept text
-// (*.save) nor a claim (*.claim, claims.h) nor a journal (*.journal, journal.h). Catalog lines that fail it are
-// never opened.
+// (*.save) nor a claim (*.claim, *.claim.new: claims.h) nor a journal
+// (*.journal, *.journal.new: journal.h). Catalog lines that fail it are never
+// opened.
 bool isSetFileName(const std::string& name);
 
 // The catalog changes one line at a time, each change made under the

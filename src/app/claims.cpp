@@ -17,6 +17,7 @@
 #include "app/state_directory.h"
 #include "console/console.h"
 #include "dialogs/message_box.h"
+#include "files/text_files.h"
 #include "text/numbers.h"
 #include "text/text.h"
 
@@ -26,6 +27,15 @@ namespace {
 
 const char* const kClaimHeader = "wordsets claim";
 constexpr std::string_view kClaimSuffix = ".claim";
+// A claim on its way (makeClaim): the claim's name and ".new". No reader
+// takes it for a claim (its name does not end in ".claim"), and no word file
+// may be named so (isSetFileName).
+constexpr std::string_view kClaimTemporarySuffix = ".claim.new";
+// A claim whose text does not read back whole and that has not changed for
+// this long is no one's: a copy that writes its claim before anyone may see
+// it never shows it so, and one that writes it in place (an older version)
+// has long finished.
+constexpr long long kUnreadableClaimSeconds = 60;
 
 // The files read here are small (/proc's, /etc/passwd) and read whole with
 // plain system calls: a stream would set up the C++ locale's facets, whose
@@ -115,7 +125,8 @@ bool isPid(long long n) { return n > 0 && n <= std::numeric_limits<pid_t>::max()
 struct FoundClaim {
   std::string path;
   ClaimHolder holder;
-  bool whole = false;  // holder read from the claim's text
+  bool whole = false;      // holder read from the claim's text
+  long long modified = 0;  // the file's modification time, in seconds since the epoch
 };
 
 std::optional<FoundClaim> readClaim(const std::string& path, const std::string& nameHost, long long namePid) {
@@ -125,7 +136,7 @@ std::optional<FoundClaim> readClaim(const std::string& path, const std::string& 
     if (fd >= 0) ::close(fd);
     return std::nullopt;  // gone meanwhile
   }
-  FoundClaim found{path, {userName(st.st_uid), nameHost, namePid, {}, 0, st.st_mtime}, false};
+  FoundClaim found{path, {userName(st.st_uid), nameHost, namePid, {}, 0, st.st_mtime}, false, st.st_mtime};
   if (fd < 0) return found;
   std::string text(4096, '\0');
   const ssize_t n = S_ISREG(st.st_mode) ? ::read(fd, text.data(), text.size()) : -1;
@@ -140,14 +151,45 @@ std::optional<FoundClaim> readClaim(const std::string& path, const std::string& 
   return found;
 }
 
-// The claims of `key` in `dir`, apart from `own`.
-std::vector<FoundClaim> claimsIn(const std::string& dir, const std::string& key, const std::string& own) {
+// Removes the temporaries of claims in `dir` that a process killed between
+// writing and renaming (makeClaim) left, so that they do not pile up: only
+// this host's, and only of a process that has ended (its pid free, or, for a
+// temporary written whole, of another boot or started at another time). A
+// live process's may be about to be renamed, and another host's cannot be
+// judged from here. One of our own pid is a leftover: ours is renamed or
+// removed before claims are looked at.
+void removeEndedTemporaries(const std::string& dir, const std::string& key, const ClaimHolder& self) {
+  for (const Companion& c : companionsIn(dir, key, kClaimTemporarySuffix)) {
+    if (c.host != hostForName(self.host)) continue;
+    const std::optional<FoundClaim> temporary = readClaim(c.path, c.host, c.pid);
+    if (temporary && (c.pid == self.pid || !holderRuns(temporary->holder, temporary->whole, self)))
+      ::unlink(c.path.c_str());
+  }
+}
+
+// The claims of `key` in `dir`, apart from `own`; the temporaries of ended
+// processes are removed on the way.
+std::vector<FoundClaim> claimsIn(const std::string& dir, const std::string& key, const std::string& own,
+                                 const ClaimHolder& self) {
+  removeEndedTemporaries(dir, key, self);
   std::vector<FoundClaim> claims;
   for (const Companion& c : companionsIn(dir, key, kClaimSuffix)) {
     if (c.path == own) continue;
     if (std::optional<FoundClaim> found = readClaim(c.path, c.host, c.pid)) claims.push_back(*found);
   }
   return claims;
+}
+
+// Whether a claim stands: its holder may still run. A whole claim names its
+// holder (holderRuns). One that is not whole (empty, cut short, damaged, or
+// still being written in place by an older version) has only its name and
+// its file to go by: older than kUnreadableClaimSeconds it is no one's;
+// younger, it stands while the pid of its name may run, which on this host
+// is a pid that runs and is not ours (our own claim is never looked at, so
+// one of our pid is a leftover) and on another host cannot be seen from here.
+bool claimStands(const FoundClaim& claim, const ClaimHolder& self, long long now) {
+  if (claim.whole) return holderRuns(claim.holder, true, self);
+  return now - claim.modified <= kUnreadableClaimSeconds && holderRuns(claim.holder, false, self);
 }
 
 // The claim of a process that is gone. Its file goes, where we may remove it.
@@ -175,19 +217,49 @@ bool editAnyway(const FoundClaim& claim, const std::string& shownName, const Cla
   return askYesNo({name + middle + who + tail, "Edit it anyway"}) == YesNo::Yes;
 }
 
-// Makes the claim file exclusively; a file of this name is a leftover of an
-// earlier process with our pid (we make one claim at a time) and is replaced.
+// Whether a step of making a claim fails as a test asked (errno set as the
+// system would).
+bool injectedFailure(FileStep step) {
+  const int err = injectedFileFault(step);
+  if (err != 0) errno = err;
+  return err != 0;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    if (injectedFailure(FileStep::SmallWrite)) return false;
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Makes the claim file so that it appears only whole: its text goes into a
+// temporary beside it (kClaimTemporarySuffix), which is then renamed to the
+// claim's name. A copy opening the file at the same moment finds no claim or
+// the whole one, never an empty or partial file that it could only judge by
+// its name. A file of the claim's name, or of its temporary's, is a leftover
+// of an earlier process with our pid (we make one claim at a time): the
+// rename replaces it. A claim that cannot be written whole is not made at
+// all, and the temporary goes; one that a kill between the two steps leaves
+// is removed by the next copy that looks (removeEndedTemporaries). Nothing
+// is synced: after a crash of the machine the boot id, or the age of a claim
+// that did not reach the disk whole, tells that its holder is gone.
 bool makeClaim(const std::string& path, const std::string& text) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0)
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const std::string temporary = path + ".new";
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0)
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return false;
   ::fchmod(fd, 0644);  // whatever the umask: other users' copies must read it
-  // A claim that could not be written whole still names its holder by its name.
-  const ssize_t ignored = ::write(fd, text.data(), text.size());
-  (void)ignored;
-  ::close(fd);
-  return true;
+  const bool written = writeAll(fd, text);
+  if (::close(fd) == 0 && written && !injectedFailure(FileStep::SmallRename) &&
+      ::rename(temporary.c_str(), path.c_str()) == 0)
+    return true;
+  ::unlink(temporary.c_str());
+  return false;
 }
 
 }  // namespace
@@ -343,16 +415,17 @@ std::optional<Claim> claimWordFile(const std::string& diskName, const std::strin
     if (stateDir.empty() || !makeStateDirectory(stateDir) || !makeClaim(own, text)) own.clear();
   }
   Claim claim(own);
-  std::vector<FoundClaim> others = claimsIn(".", diskName, own);
+  std::vector<FoundClaim> others = claimsIn(".", diskName, own, self);
   if (!stateDir.empty()) {
-    std::vector<FoundClaim> more = claimsIn(stateDir, key, own);
+    std::vector<FoundClaim> more = claimsIn(stateDir, key, own, self);
     others.insert(others.end(), more.begin(), more.end());
   }
   std::sort(others.begin(), others.end(),
             [](const FoundClaim& a, const FoundClaim& b) { return a.holder.since < b.holder.since; });
   const FoundClaim* live = nullptr;
+  const long long now = std::time(nullptr);
   for (const FoundClaim& other : others) {
-    if (!holderRuns(other.holder, other.whole, self))
+    if (!claimStands(other, self, now))
       takeOver(other);
     else if (!live)
       live = &other;

@@ -1,12 +1,17 @@
 // Who has a word file. From loading a word file until its text is saved or
 // let go, each copy of the program holds a claim: a small file beside the
-// word file, `.<name>.<host>.<pid>.claim`, made exclusively with mode 0644 so
-// that other users' copies can read it. Each copy has its own (several may
-// hold one file at once) and removes only its own: when its flow ends, on an
-// unwind (a failure, SIGTERM, SIGHUP) and in the handler of every other signal
-// that ends the program. Where the directory cannot take it, the claim goes
-// to the state directory (state_directory.h), named by the word file's full
-// path; only copies of the same user see it there.
+// word file, `.<name>.<host>.<pid>.claim`, mode 0644 so that other users'
+// copies can read it. It appears only whole: its text is written to
+// `.<name>.<host>.<pid>.claim.new` beside it, which no one takes for a claim,
+// and that is renamed to the claim's name. A temporary that a process killed
+// between the two steps left is removed by the next copy that looks at the
+// claims, when it is of this host and its process has ended. Each copy has
+// its own claim (several may hold one file at once) and removes only its
+// own: when its flow ends, on an unwind (a failure, SIGTERM, SIGHUP) and in
+// the handler of every other signal that ends the program. Where the
+// directory cannot take it, the claim goes to the state directory
+// (state_directory.h), named by the word file's full path, made the same
+// way; only copies of the same user see it there.
 #pragma once
 
 #include <optional>
@@ -94,7 +99,12 @@ class Claim {
 // directory) for this process. When another live process claims it too,
 // asks "W is being edited by USER (process PID) since HH:MM." / "Edit it
 // anyway" (W: `shownName`); nullopt when the answer was not y. Claims of
-// processes that are gone are taken over without a word.
+// processes that are gone are taken over without a word. A claim whose text
+// reads back whole is judged by holderRuns (another host's stays live). One
+// that does not (empty, cut short, damaged) is judged by its name and its
+// file (owner, modification time): it is gone when its pid is gone on this
+// host or is ours, or when the file is older than a minute (on any host);
+// otherwise it is asked about, naming the file's owner and time.
 std::optional<Claim> claimWordFile(const std::string& diskName, const std::string& shownName);
 
 }  // namespace wordsets

@@ -896,5 +896,10 @@ void injectFileFault(FileStep step, int nth, int errnoValue) {
 }
 void injectFileKill(FileStep step, int nth) { injectFileFault(step, nth, kKillHere); }
 void clearFileFault() { faults.clear(); }
+int injectedFileFault(FileStep step) {
+  const int err = injectedErrno(step);
+  if (err == kKillHere) killHere();
+  return err;
+}
 
 }  // namespace wordsets

@@ -266,12 +266,20 @@ void deleteFile(const std::string& name);
 // hard links or without renameat2's RENAME_NOREPLACE.
 // Copy runs once the copy's temporary file is made, CopyInstall before it
 // takes its name, CopyRemove before a whole write in place removes it.
-enum class FileStep { Open, Write, Flush, Sync, Rename, Delete, Copy, Link, NoReplaceRename, CopyInstall, CopyRemove };
+// SmallWrite and SmallRename are the steps of a small file written with
+// plain system calls outside a writer (a claim), counted apart so that a
+// fault meant for a save keeps its turn; that code asks injectedFileFault.
+enum class FileStep {
+  Open, Write, Flush, Sync, Rename, Delete, Copy, Link, NoReplaceRename, CopyInstall, CopyRemove, SmallWrite, SmallRename
+};
 void injectFileFault(FileStep step, int nth, int errnoValue);
 // For tests of what a kill leaves: the process kills itself with SIGKILL
 // the nth time the step runs; at Write, after writing the first half of
 // what that write was given.
 void injectFileKill(FileStep step, int nth);
 void clearFileFault();
+// The errno injected for the step when its turn has come, else 0; the
+// caller then fails the step as the system would.
+int injectedFileFault(FileStep step);
 
 }  // namespace wordsets

@@ -57,6 +57,12 @@ class ClaimsTest : public EditorTest {
   static std::string nameOf(const ClaimHolder& h) { return claimFileName("W", h.host, h.pid); }
   static std::string ownClaim() { return nameOf(thisProcess()); }
   void writeClaim(const ClaimHolder& h) { writeFile(nameOf(h), claimText(h, fullPathOf("W"))); }
+  // A file with these bytes, last changed at `seconds` (since the epoch).
+  void writeAged(const std::string& name, const std::string& bytes, long long seconds) {
+    writeFile(name, bytes);
+    const struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
+    ::utimes(name.c_str(), times);
+  }
   // The claim files in the set's directory.
   static std::vector<std::string> claims() {
     std::vector<std::string> names;
@@ -76,6 +82,10 @@ class ClaimsTest : public EditorTest {
 TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
   const ClaimHolder parent = parentHolder();
   const std::string owner = thisProcess().user;  // the files below are ours
+  // When the claims below that cannot be read were made: now, which leaves
+  // the table a minute before they count as old.
+  const long long young = std::time(nullptr);
+  const std::string youngShown = localTime(young, "%H:%M");
   struct Case {
     const char* name;
     std::function<std::string()> make;  // leaves the other claim; returns its file name ("" for none)
@@ -122,16 +132,38 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
        },
        "W is being edited by ann@far.example (process "},
       // What cannot be read is judged by the claim's name (host, pid) and
-      // the file (owner, time): a live pid asks, a pid that is gone or our
-      // own (whose claim it is not) is taken over.
+      // the file (owner, time): younger than a minute, a live pid or
+      // another host's asks; a pid that is gone or our own (whose claim it
+      // is not), or a file older than a minute, is taken over.
       {"garbage naming a live pid",
        [&] {
-         writeFile(nameOf(parent), "garbage\n");
-         const struct timeval times[2] = {{kSince, 0}, {kSince, 0}};
-         ::utimes(nameOf(parent).c_str(), times);
+         writeAged(nameOf(parent), "garbage\n", young);
          return nameOf(parent);
        },
-       "W is being edited by " + owner + " (process " + std::to_string(parent.pid) + ") since " + kSinceShown + "."},
+       "W is being edited by " + owner + " (process " + std::to_string(parent.pid) + ") since " + youngShown + "."},
+      {"garbage naming a live pid, older than a minute",
+       [&] {
+         writeAged(nameOf(parent), "garbage\n", kSince);
+         return nameOf(parent);
+       },
+       ""},
+      {"an empty claim of another host",
+       [&] {
+         ClaimHolder h = parent;
+         h.host = "far";
+         h.pid = 12345;  // not this host's: never looked up
+         writeAged(nameOf(h), "", young);
+         return nameOf(h);
+       },
+       "W is being edited by " + owner + "@far (process 12345) since " + youngShown + "."},
+      {"an empty claim of another host, older than a minute",
+       [&] {
+         ClaimHolder h = parent;
+         h.host = "far";
+         writeAged(nameOf(h), "", kSince);
+         return nameOf(h);
+       },
+       ""},
       {"garbage naming a pid that is gone",
        [&] {
          ClaimHolder h = parent;
@@ -183,6 +215,106 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
                 {"X{F7}y\r", {}, kReturned}});
     EXPECT_EQ(readFile("W"), "Xat\r\n") << c.name;
     EXPECT_EQ(claims(), left) << c.name;
+  }
+}
+
+// A claim on its way (its text in the temporary, not yet renamed to the
+// claim's name) is no claim: opening W neither asks about it nor takes it
+// for an empty claim, beside W or in the state directory. A temporary that a
+// process killed between the two steps left is removed when the claims are
+// next looked at, but only this host's and only once its process has ended.
+TEST_F(ClaimsTest, TemporariesAreNoClaimsAndGoWithTheirProcess) {
+  const ClaimHolder parent = parentHolder();
+  ClaimHolder gone = parent;
+  gone.pid = endedPid();
+  ClaimHolder reused = parent;
+  reused.startTime += 1;
+  ClaimHolder far = gone;
+  far.host = "far";
+  const auto textOf = [](const ClaimHolder& h) { return claimText(h, fullPathOf("W")); };
+  const struct Case {
+    const char* name;
+    ClaimHolder holder;
+    std::string text;  // the temporary's
+    bool kept;
+  } cases[] = {
+      {"a live process's, just made (empty)", parent, "", true},
+      {"a live process's, cut short", parent, textOf(parent).substr(0, 30), true},
+      {"a live process's, whole, its rename to come", parent, textOf(parent), true},
+      {"a pid that is gone, whole", gone, textOf(gone), false},
+      {"a pid that is gone, empty", gone, "", false},
+      {"a reused pid, whole", reused, textOf(reused), false},
+      {"our own pid's, an earlier attempt's", thisProcess(), "", false},
+      {"another host's, whatever its pid", far, "", true},
+  };
+  const std::string stateDir = stateDirectory();
+  for (const Case& c : cases) {
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    fs::remove_all(stateDir);
+    ASSERT_TRUE(makeStateDirectory(stateDir));
+    writeFile("W", "cat\r\n");
+    const std::vector<std::string> temporaries = {
+        nameOf(c.holder) + ".new",
+        stateDir + "/" + claimFileName(stateKey(fullPathOf("W")), c.holder.host, c.holder.pid) + ".new"};
+    for (const std::string& t : temporaries) writeFile(t, c.text);
+    runInSteps([] { editFlow("W"); },
+               {{"y\r",
+                 {{1, "<W>"}},  // no question
+                 kWaitingForKeys,
+                 [&] { EXPECT_EQ(claims(), std::vector<std::string>{ownClaim()}) << c.name; }},
+                {"{Esc}y\r", {}, kReturned}});
+    for (const std::string& t : temporaries) EXPECT_EQ(fs::exists(t), c.kept) << c.name << ": " << t;
+    EXPECT_TRUE(claims().empty()) << c.name;
+  }
+}
+
+// Making a claim never shows a file under the claim's name that is not the
+// whole claim. A failure between writing its text and renaming it leaves
+// nothing there, neither an empty claim nor one cut short, and no
+// temporary: the claim is made in the state directory instead, whole, or
+// nowhere, and W opens all the same.
+TEST_F(ClaimsTest, AClaimIsMadeWholeOrNotAtAll) {
+  const struct Case {
+    const char* name;
+    std::vector<std::pair<FileStep, int>> faults;  // each at its first turn
+    bool inStateDirectory;
+  } cases[] = {
+      {"its text cannot be written (disk full)", {{FileStep::SmallWrite, ENOSPC}}, true},
+      {"its rename fails", {{FileStep::SmallRename, EIO}}, true},
+      {"neither place takes it", {{FileStep::SmallWrite, ENOSPC}, {FileStep::SmallRename, EIO}}, false},
+  };
+  const std::string stateDir = stateDirectory();
+  const std::string stateClaim =
+      stateDir + "/" + claimFileName(stateKey(fullPathOf("W")), thisProcess().host, ::getpid());
+  const auto entries = [](const std::string& dir) {
+    std::vector<std::string> names;
+    if (fs::exists(dir))
+      for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    fs::remove_all(stateDir);
+    writeFile("W", "cat\r\n");
+    for (const auto& [step, err] : c.faults) injectFileFault(step, 1, err);
+    runInSteps([] { editFlow("W"); },
+               {{"y\r",
+                 {{1, "<W>"}},
+                 kWaitingForKeys,
+                 [&] {
+                   EXPECT_EQ(entries("."), std::vector<std::string>{"./W"}) << c.name;
+                   EXPECT_EQ(entries(stateDir),
+                             c.inStateDirectory ? std::vector<std::string>{stateClaim} : std::vector<std::string>{})
+                       << c.name;
+                   if (!c.inStateDirectory) return;
+                   const std::optional<ClaimHolder> h = parseClaim(readFile(stateClaim));
+                   ASSERT_TRUE(h.has_value()) << c.name;
+                   EXPECT_EQ(h->pid, ::getpid()) << c.name;
+                 }},
+                {"{Esc}y\r", {}, kReturned}});
+    EXPECT_EQ(entries("."), std::vector<std::string>{"./W"}) << c.name;
+    EXPECT_EQ(entries(stateDir), std::vector<std::string>{}) << c.name;
   }
 }
 

@@ -158,7 +158,8 @@ TEST_F(RealFilesTest, CatalogNamesOutsideTheSetAreNeverOpened) {
 }
 
 TEST_F(RealFilesTest, NewFilesCannotTakeTheProgramsOwnNames) {
-  for (const char* name : {"SPELL.idx", "type.IDX", "LEVEL1.save", "wordsets.save", ".W.host.12.claim", "x.CLAIM", ".W.host.12.journal", ".W.h.1.journal.new"}) {
+  for (const char* name : {"SPELL.idx", "type.IDX", "LEVEL1.save", "wordsets.save", ".W.host.12.claim", "x.CLAIM",
+                           ".W.host.12.journal", ".W.h.1.journal.new", ".W.h.1.claim.new", "x.Claim.New"}) {
     writeFile("SPELL.idx", "W, words\r\n");
     pass(std::string("{Down}{Enter}") + name + "\r");
     EXPECT_TRUE(shows("Not a valid file name:")) << name;

@@ -387,6 +387,7 @@ TEST_F(Files, LeftoversAreFoundByTheirNames) {
       {"five characters", ".words.txt.h.12.345.aB3xY", false},
       {"not letters and digits", ".words.txt.h.12.345.aB3-Y9", false},
       {"a claim", ".words.txt.h.12.claim", false},
+      {"a claim on its way", ".words.txt.h.12.claim.new", false},
       {"a kept text", "words.txt.save", false},
       {"another file's copy", "words.old.h.12.345.aB3xY9", false},
       {"a temporary file with its record", ".words.txt.h.12.345.5x00000000000000af.aB3xY9", true},
