@@ -101,12 +101,14 @@ int showCatalogMenu(int menuRow) {
 }
 
 // Text left by sessions that ended, for files the catalog does not list:
-// those are never opened from the menu, so it is kept now.
-void keepJournalsOfUnlisted() {
+// those are never opened from the menu, so it is kept now, and an add that
+// never got its line is offered. True when the catalog changed.
+bool settleJournalsOfUnlisted() {
   std::vector<std::string> listed;
   for (const CatalogEntry& entry : catalog.entries) listed.push_back(diskName(entry.name));
-  keepUnlistedJournals(listed);
+  const bool changed = offerAddsCutShort(keepUnlistedJournals(listed));
   clearScreen();
+  return changed;
 }
 
 }  // namespace
@@ -127,7 +129,7 @@ PassEnd catalogPass(int menuRow, bool startOfRun) {
   }
   clearScreen();
   if (!wellFormed) return {catalogErrorScreen("ERROR IN " + app.catalogMode + ".IDX FILE", detail)};
-  if (startOfRun) keepJournalsOfUnlisted();
+  if (startOfRun && settleJournalsOfUnlisted()) return {std::nullopt, menuRow};  // the next pass reads it anew
   setLocation(loc::kCatalogMenu);
   const int choice = showCatalogMenu(menuRow);
   if (choice == catalog.count() + 1) {

@@ -12,6 +12,7 @@
 #include "app/claims.h"
 #include "app/journal.h"
 #include "app/leftovers.h"
+#include "app/save_file.h"
 #include "app/locations.h"
 #include "app/word_file.h"
 #include "console/console.h"
@@ -101,9 +102,17 @@ void saveNewFile(const std::string& description, FileBase& base) {
   putLineInCatalog(name, description, "the text is saved in " + name + " under that line.");
 }
 
+// When a file was last written, as a question names it.
+std::string writtenOn(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? localTime(st.st_mtime, "%Y-%m-%d %H:%M") : "an unknown time";
+}
+
 // Checks the typed name; nothing (after saying why) when the flow must stop,
 // else the file the save may replace: none, or the one the user agreed to
-// replace, as it was when asked.
+// replace, as it was when asked. A text kept under the name (an add cut
+// short whose line the user did not want) is named with its time, and the
+// default keeps it.
 std::optional<FileBase> acceptNewName(const std::string& name) {
   std::string bytes;
   if (!isSetFileName(name) || !encode(fromUtf8(name), catalog.encoding.encoding, bytes)) {
@@ -118,8 +127,16 @@ std::optional<FileBase> acceptNewName(const std::string& name) {
   if (::lstat(diskName(name).c_str(), &existing) == 0) {
     const FileBase asked = currentBase(diskName(name));
     clearScreen();
-    if (!confirm("A file named " + name + " exists.", "Replace it with the new text?")) return std::nullopt;
+    if (!confirm(lineNaming("A file named ", name, " exists, written " + writtenOn(diskName(name)) + "."),
+                 "Replace it with the new text?"))
+      return std::nullopt;
     return asked;
+  }
+  if (const std::string kept = diskName(name) + ".save"; ::lstat(kept.c_str(), &existing) == 0) {
+    clearScreen();
+    if (!confirm(lineNaming("A text of ", name, " was kept on " + writtenOn(kept) + " in " + name + ".save."),
+                 "Start a new " + name + " beside it?"))
+      return std::nullopt;
   }
   return FileBase{};
 }
@@ -131,7 +148,7 @@ void editRecovered(const std::string& name, RecoveredText recovered, const std::
   FileBase base = recovered.base;
   openText({name, recovered.encoding, recovered.lines, app.readAs});
   const UnsavedText held;
-  const Journal journal(diskName(name), base, false, textHash(opened), &recovered);
+  const Journal journal(diskName(name), base, std::nullopt, textHash(opened), &recovered);
   editAndSave(" to Disk", [&base, description = descriptionOf(name)] { saveEditedFile(base, description); });
 }
 
@@ -180,7 +197,7 @@ void editFlow(const std::string& name) {
   const std::uint64_t opened = textHash(file.lines);
   openText({name, file.encoding, std::move(file.lines), app.readAs});  // a hang-up from here keeps what was loaded
   const UnsavedText held;
-  const Journal journal(diskName(name), file.base, false, opened);
+  const Journal journal(diskName(name), file.base, std::nullopt, opened);
   if (!report.whole()) {
     if (!askAboutLosses(report)) return;
   }
@@ -206,7 +223,7 @@ void addFlow() {
   clearScreen();
   if (!confirm("FILE=" + newName, "DESCRIPTION = " + newDescription + " OK?")) return;
   openText({newName, {app.plainEncoding, false, true}, {}, app.readAs});
-  const Journal journal(diskName(newName), *base, true, textHash({}));
+  const Journal journal(diskName(newName), *base, newDescription, textHash({}));
   editAndSave("to Disk ", [&newDescription, &base] { saveNewFile(newDescription, *base); });
 }
 
@@ -276,6 +293,79 @@ int deleteFlow(int menuRow) {
                                           .highlightedRow = menuRow});
   if (answer.exit != MenuExit::Esc) deleteEntry(answer.choice);
   return answer.choice;
+}
+
+// ---- adds cut short ----
+
+namespace {
+
+// The name as the catalog gives it, from its name on disk.
+std::string catalogName(const std::string& disk) {
+  return catalog.encoding.encoding == Encoding::Cp437 ? toUtf8(fromCp437(disk)) : disk;
+}
+
+// The add's text in its file: there already, or written where no file
+// stands or over the file the user agreed to replace while it is still
+// what it was. False when another text stands there.
+bool textInItsFile(const AddCutShort& add) {
+  const std::optional<std::string> text = fileBytes(add.lines, add.encoding, true);
+  if (!text) return false;
+  FileBase base = currentBase(add.diskName);
+  if (base.exists) {
+    const std::string bytes = TextFileReader(add.diskName).bytes();
+    if (bytes == *text) return true;
+    if (base != add.base) return false;
+  }
+  TextFileWriter file(add.diskName, add.encoding, WriteMode::Replace, writeTrail(add.diskName));
+  file.writeBytes(*text);
+  if (!file.commit(base)) return false;
+  removeStaleCopies(add.diskName);
+  return true;
+}
+
+// Keeps the add's text as NAME.save, its journal gone; where, as the user
+// knows the name.
+std::string keepAddedText(const AddCutShort& add, const std::string& name) {
+  const std::string kept = keepLines(add.diskName, add.encoding, add.lines);
+  ::unlink(add.journalPath.c_str());
+  return kept.starts_with(add.diskName) ? name + kept.substr(add.diskName.size()) : kept;
+}
+
+bool offerAddCutShort(const AddCutShort& add) {
+  const std::string name = catalogName(add.diskName);
+  constexpr size_t kQuestionLine = 68;
+  const std::string ended = " when the program ended.";
+  const std::string start = name + " was being added";
+  std::string line1 = start + ended;
+  if (!add.description.empty() && textLength(line1) + 3 < kQuestionLine)
+    line1 = start + " (" + cutText(add.description, kQuestionLine - textLength(line1) - 3) + ")" + ended;
+  clearScreen();
+  const bool yes = confirm(lineNaming("", name, line1.substr(name.size())), "Add it to the catalog");
+  try {
+    if (!yes) {
+      message(lineNaming("The text is kept in ", keepAddedText(add, name), ";"),
+              lineNaming("", name, " is not in the catalog."));
+      return false;
+    }
+    if (!textInItsFile(add)) {
+      message(lineNaming("", name, " holds another text now; yours is kept in"), pathLine(keepAddedText(add, name)));
+      return false;
+    }
+    ::unlink(add.journalPath.c_str());
+    putLineInCatalog(name, add.description, {});
+  } catch (const Failure& failure) {
+    message(lineNaming("Could not add ", name, ":"), plainText(failure));  // the journal stays for the next start
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool offerAddsCutShort(const std::vector<AddCutShort>& adds) {
+  bool changed = false;
+  for (const AddCutShort& add : adds) changed = offerAddCutShort(add) || changed;
+  return changed;
 }
 
 }  // namespace wordsets

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "app/journal.h"
 
 namespace wordsets {
 
@@ -11,5 +14,12 @@ void addFlow();
 // The delete menu's highlight starts on `menuRow`; returns its choice, on
 // whose number the catalog menu's highlight starts next.
 int deleteFlow(int menuRow);
+
+// At start-up, each add that the program's end cut short (keepUnlistedJournals)
+// is offered: "NEWX was being added (description) when the program ended." /
+// "Add it to the catalog". y puts its text in its file (where that still
+// holds the text, or no other text) and its line in the catalog; N keeps the
+// text as NEWX.save and says so. True when the catalog changed.
+bool offerAddsCutShort(const std::vector<AddCutShort>& adds);
 
 }  // namespace wordsets

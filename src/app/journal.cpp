@@ -50,6 +50,12 @@ void appendLine(std::string& body, TextView line) {
   body += '\n';
 }
 
+// A text as one line of the journal's header.
+std::string oneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
 // Whether two texts save as the same lines (a save drops the empty ones).
 bool sameWhenSaved(const std::vector<Text>& a, const std::vector<Text>& b) {
   auto i = a.begin(), j = b.begin();
@@ -97,6 +103,8 @@ struct JournalFile {
   ClaimHolder holder;  // holder.since: when it was written
   std::string fullPath;  // W's
   bool newFile = false;
+  std::string description;  // a new file's catalog line's
+  uid_t owner = 0;
   FileEncoding encoding;
   FileBase base;
   std::vector<Text> lines;
@@ -118,6 +126,7 @@ std::optional<JournalFile> parseJournal(const std::string& text) {
     const size_t space = line.find(' ');
     const std::string key = line.substr(0, space), value = space == std::string::npos ? "" : line.substr(space + 1);
     if (key == "new") j.newFile = value == "1";
+    if (key == "description") j.description = value;
     if (key == "file") j.fullPath = value;
     if (key == "encoding") j.encoding = parseEncoding(value);
     if (key == "base" && !parseBase(value, j.base)) return std::nullopt;
@@ -144,7 +153,10 @@ std::optional<JournalFile> readJournal(const std::string& path) {
   }
   ::close(fd);
   std::optional<JournalFile> j = parseJournal(text);
-  if (j) j->path = path;
+  if (j) {
+    j->path = path;
+    j->owner = st.st_uid;
+  }
   return j;
 }
 
@@ -270,11 +282,11 @@ std::uint64_t textHash(const std::vector<Text>& lines) {
   return hash;
 }
 
-Journal::Journal(std::string diskName, const FileBase& base, bool newFile, std::uint64_t openedHash,
-                 const RecoveredText* recovered)
+Journal::Journal(std::string diskName, const FileBase& base, std::optional<std::string> added,
+                 std::uint64_t openedHash, const RecoveredText* recovered)
     : diskName_(std::move(diskName)),
       base_(base),
-      newFile_(newFile),
+      added_(std::move(added)),
       self_(thisProcess()),
       fullPath_(fullPathOf(diskName_)),
       openedHash_(openedHash),
@@ -322,7 +334,8 @@ void Journal::putAside() {
   }
   self_.since = std::time(nullptr);  // when the text was put aside: the session's last known moment
   std::string journal = std::string(kJournalHeader) + "\n" + holderLines(self_, fullPath_);
-  journal += "new " + std::to_string(newFile_) + "\nencoding " + encodingText(editor.fileEncoding) + "\nbase " +
+  journal += "new " + std::to_string(added_.has_value()) + "\n" +
+             (added_ ? "description " + oneLine(*added_) + "\n" : std::string()) + "encoding " + encodingText(editor.fileEncoding) + "\nbase " +
              baseText(base_) + "\nlines " + std::to_string(lines) + "\n\n";
   journal.reserve(journal.size() + characters + lines + 4);  // one string, grown only by letters above ASCII
   visitTextNow([&journal](TextView line) { appendLine(journal, line); });
@@ -393,12 +406,13 @@ std::vector<std::string> journalTextsAsSaved(const std::string& diskName) {
   return texts;
 }
 
-void keepUnlistedJournals(const std::vector<std::string>& listedDiskNames) {
+std::vector<AddCutShort> keepUnlistedJournals(const std::vector<std::string>& listedDiskNames) {
   const std::string here = fullPathOf("x");
   const std::string hereDir = here.substr(0, here.size() - 1);  // this set's directory, with its '/'
   std::vector<std::string> places{"."};
   if (const std::string dir = stateDirectory(); !dir.empty()) places.push_back(dir);
   std::vector<std::string> kept;
+  std::vector<AddCutShort> adds;
   for (const std::string& place : places) {
     for (const std::string& path : journalsIn(place)) {
       const std::optional<JournalFile> j = readJournal(path);
@@ -407,6 +421,12 @@ void keepUnlistedJournals(const std::vector<std::string>& listedDiskNames) {
       if (name.find('/') != std::string::npos || !holderEnded(j->holder, name) ||
           std::find(listedDiskNames.begin(), listedDiskNames.end(), name) != listedDiskNames.end())
         continue;
+      // This user's add that never got its catalog line: offered, whether
+      // or not its file was written.
+      if (j->newFile && j->owner == ::geteuid()) {
+        adds.push_back({name, j->description, savedLines(*j), j->encoding, j->base, j->holder.since, path});
+        continue;
+      }
       try {
         if (sameWhenSaved(j->lines, wordFileLines(name))) {  // the file holds it
           ::unlink(path.c_str());
@@ -418,10 +438,12 @@ void keepUnlistedJournals(const std::vector<std::string>& listedDiskNames) {
       }
     }
   }
-  if (kept.empty()) return;
+  std::sort(adds.begin(), adds.end(), [](const AddCutShort& a, const AddCutShort& b) { return a.since < b.since; });
+  if (kept.empty()) return adds;
   std::string names = kept.front();
   for (size_t i = 1; i < kept.size(); ++i) names += ", " + kept[i];
   showMessage({"Unsaved text of files not in the catalog is kept in", pathLine(names)});
+  return adds;
 }
 
 }  // namespace wordsets

@@ -44,11 +44,12 @@ struct RecoveredText {
 class Journal {
  public:
   // `diskName`: W's name on disk; `base`: W as the text was made from it,
-  // followed as saves move it on; `newFile`: the add flow's text, whose file
-  // was never written; `openedHash`: the textHash of what W holds. A
+  // followed as saves move it on; `added`: the add flow's text, whose file
+  // was never written, with the description its catalog line gets (nothing
+  // for a file opened); `openedHash`: the textHash of what W holds. A
   // recovered text is written at once, and only then is the journal it came
   // from removed.
-  Journal(std::string diskName, const FileBase& base, bool newFile, std::uint64_t openedHash,
+  Journal(std::string diskName, const FileBase& base, std::optional<std::string> added, std::uint64_t openedHash,
           const RecoveredText* recovered = nullptr);
   ~Journal();
   Journal(const Journal&) = delete;
@@ -62,7 +63,7 @@ class Journal {
 
   std::string diskName_;
   const FileBase& base_;
-  bool newFile_;
+  std::optional<std::string> added_;  // a file being added: its description
   ClaimHolder self_;       // this process, as the journal names its writer
   std::string fullPath_;   // W's, recorded in the journal
   std::string path_;                  // our journal; empty while none is on disk
@@ -93,9 +94,23 @@ std::optional<RecoveredText> offerJournals(const std::string& diskName, const st
 // The text of each journal of W (any session's) as its save writes it.
 std::vector<std::string> journalTextsAsSaved(const std::string& diskName);
 
+// A file this user was adding when the program ended, found by its journal:
+// the text, as its save writes it, and the catalog line it was to get.
+struct AddCutShort {
+  std::string diskName;
+  std::string description;
+  std::vector<Text> lines;  // without trailing blanks, as the add's save writes them
+  FileEncoding encoding;
+  FileBase base;            // the file the add was to replace, as the user agreed (none: a new name)
+  long long since = 0;      // when the text was last put aside
+  std::string journalPath;
+};
+
 // At start-up, with the names the catalog lists (on disk): journals of ended
-// sessions for names not listed (a new file whose save never came, a file
-// whose line was deleted) are kept as NAME.save, said once in one message.
-void keepUnlistedJournals(const std::vector<std::string>& listedDiskNames);
+// sessions for names not listed. Those of this user's adds cut short are
+// returned to be offered (offerAddsCutShort, flows.h); the others (a file
+// whose line was deleted, another user's) are kept as NAME.save, said once
+// in one message.
+std::vector<AddCutShort> keepUnlistedJournals(const std::vector<std::string>& listedDiskNames);
 
 }  // namespace wordsets

@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/catalog.h"
 #include "app/catalog_loop.h"
+#include "app/claims.h"
 #include "app/flows.h"
 #include "console/console.h"
 #include "files/text_files.h"
@@ -100,7 +101,10 @@ TEST_F(AddDeleteTest, AnExistingFileIsReplacedOnlyAfterYes) {
   writeFile("SPELL.idx", "");
   writeFile("OLD", "keep\r\n");
   pass("{Enter}OLD\r");
-  EXPECT_TRUE(rowHas(12, "A file named OLD exists."));
+  struct stat old {};
+  ::stat("OLD", &old);
+  EXPECT_TRUE(rowHas(12, "A file named OLD exists, written " + localTime(old.st_mtime, "%Y-%m-%d %H:%M") + "."))
+      << screenRow(12);
   EXPECT_EQ(pass("{Enter}OLD\rn\r"), kReturned);
   EXPECT_EQ(readFile("OLD"), "keep\r\n");
   EXPECT_EQ(pass("{Enter}OLD\ry\rd\ry\rnew{F7}y\r"), kReturned);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -207,20 +208,63 @@ TEST_F(JournalTest, ALiveSessionsJournalIsNotOffered) {
   EXPECT_EQ(journals().size(), 1u);
 }
 
-// A new file whose save never came: the next start keeps its text once.
-TEST_F(JournalTest, TheAddFlowsTextIsKeptAtTheNextStart) {
-  crashAfter("{Down}{Enter}NEW\rnew words\ry\rfresh{Wait 2s}");
-  ASSERT_EQ(journals().size(), 1u);
-  EXPECT_EQ(journalText(), "fresh\n");
-  EXPECT_FALSE(fileExists("NEW"));
-  pass("");
-  EXPECT_TRUE(rowHas(12, "Unsaved text of files not in the catalog is kept in")) << screenRows(1, 25);
-  EXPECT_TRUE(rowHas(13, "NEW.save")) << screenRows(1, 25);
-  EXPECT_EQ(readFile("NEW.save"), "fresh\r\n");
-  EXPECT_TRUE(journals().empty());
-  pass("");
-  EXPECT_FALSE(rowHas(12, "Unsaved text")) << "said once";
-  EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\n");
+// An add that the program's end cut short (before its save, or after its
+// word file was written but before its catalog line) is offered at the next
+// start: y puts the text in its file and the line in the catalog; N or Enter
+// keeps the text as NEW.save, says so, and a later add of NEW names that
+// kept text and its time, the default keeping it.
+TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
+  const std::string question = "NEW was being added (new words) when the program ended.";
+  const std::string kSaved = "  fresh\r\n";  // as the add's save writes it: trailing blanks trimmed
+  struct Case {
+    const char* name;
+    std::optional<std::string> fileAfterKill;  // W's text as the kill left it (or another program put it)
+    const char* answer;
+    std::string catalog;                        // afterwards
+    std::optional<std::string> file;            // NEW afterwards
+    std::optional<std::string> kept;            // NEW.save afterwards
+    std::string said = {};                      // row 12 of the message after the answer
+  } cases[] = {
+      {"killed before the save, y", std::nullopt, "y\r", "W, words\r\nNEW, new words\r\n", kSaved, std::nullopt},
+      {"killed before the catalog line, y", kSaved, "y\r", "W, words\r\nNEW, new words\r\n", kSaved,
+       std::nullopt},
+      {"another text in its file since, y", "other\r\n", "y\r", "W, words\r\n", "other\r\n", kSaved,
+       "NEW holds another text now; yours is kept in"},
+      {"killed before the save, n", std::nullopt, "n\r", "W, words\r\n", std::nullopt, kSaved,
+       "The text is kept in NEW.save;"},
+      {"killed before the catalog line, Enter", kSaved, "\r", "W, words\r\n", kSaved, kSaved,
+       "The text is kept in NEW.save;"},
+      {"killed before the catalog line, Esc", kSaved, "{Esc}", "W, words\r\n", kSaved, kSaved,
+       "The text is kept in NEW.save;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+    writeFile("SPELL.idx", "W, words\r\n");
+    writeFile("W", "cat\r\n");
+    crashAfter("{Down}{Enter}NEW\rnew words\ry\r  fresh  {Wait 2s}");
+    ASSERT_EQ(journals().size(), 1u);
+    if (c.fileAfterKill) writeFile("NEW", *c.fileAfterKill);
+    std::vector<Step> steps{{"", {{12, question}, {13, "Add it to the catalog (y/N)"}}}};
+    if (c.said.empty()) {
+      steps.push_back({c.answer, {}, kReturned});  // the catalog changed: the next pass reads it
+    } else {
+      steps.push_back({c.answer, {{12, c.said}}});
+      steps.push_back({"\r{Esc}", {}, 0});
+    }
+    runInSteps([] { return catalogPass(0, true); }, steps);
+    EXPECT_EQ(readFile("SPELL.idx"), c.catalog);
+    EXPECT_EQ(fileExists("NEW") ? std::optional<std::string>(readFile("NEW")) : std::nullopt, c.file);
+    EXPECT_EQ(fileExists("NEW.save") ? std::optional<std::string>(readFile("NEW.save")) : std::nullopt, c.kept);
+    EXPECT_TRUE(journals().empty()) << "offered once";
+    if (!c.kept || c.file) continue;
+    // Adding the name again names the kept text; Enter keeps it and adds nothing.
+    runInSteps([] { return catalogPass(0, true); },
+               {{"{Down}{Enter}NEW\r", {{12, "A text of NEW was kept on "}, {13, "Start a new NEW beside it? (y/N)"}}},
+                {"\r", {}, kReturned}});
+    EXPECT_EQ(readFile("NEW.save"), kSaved);
+    EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\n");
+  }
 }
 
 // A journal that is not whole, or holds what the editor could not show, is
