@@ -259,6 +259,11 @@ std::string leftoverPattern(const std::string& prefix, const std::string& mark) 
   return prefix + (mark.empty() ? "" : "." + mark) + ".XXXXXX";
 }
 
+// A file system without hard links refuses link() with one of these, and one
+// without RENAME_NOREPLACE refuses renameat2 with EINVAL (or ENOSYS).
+bool lacksLinks(int err) { return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
+bool lacksNoReplace(int err) { return err == EINVAL || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
+
 // Where the copy of `file` may go, in turn: beside it, then the trail's
 // places; each a path to which ".old.<mark>.XXXXXX" is added.
 std::vector<std::string> copyPlacesOf(const std::string& file, const std::vector<std::string>& others) {
@@ -323,18 +328,22 @@ std::string copyFileBytes(std::string_view oldText, std::string_view newText) {
 namespace {
 
 // Gives a synced temporary file `from` the name `to`, never over a file
-// that is there; false when the name is taken.
+// that is there where the file system can tell; false when the name is
+// taken. Where it has neither RENAME_NOREPLACE nor hard links, a plain
+// rename: the name carries the six characters only this writer drew.
 bool installName(const std::string& from, const std::string& to) {
   checkFault(FileStep::CopyInstall);
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno == EEXIST) return false;
-  // A file system without RENAME_NOREPLACE: a hard link never replaces.
+  if (!lacksNoReplace(errno)) failErrno(errno);
   if (::link(from.c_str(), to.c_str()) == 0) {
     ::unlink(from.c_str());
     return true;
   }
   if (errno == EEXIST) return false;
-  failErrno(errno);
+  if (!lacksLinks(errno)) failErrno(errno);
+  if (::rename(from.c_str(), to.c_str()) != 0) failErrno(errno);
+  return true;
 }
 
 // The copy written whole at `place` and given its name; its path, or ""
@@ -424,10 +433,6 @@ void commitInPlace(OutputFile& f, FileBase* base) {
   ::unlink(copy.c_str());
 }
 
-// A file system without hard links refuses link() with one of these, and one
-// without RENAME_NOREPLACE refuses renameat2 with EINVAL (or ENOSYS).
-bool lacksLinks(int err) { return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
-bool lacksNoReplace(int err) { return err == EINVAL || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
 
 // Installs the synced temporary file under a name that must be free; a name
 // taken meanwhile fails with 58 and is left as it is. link() never replaces;
@@ -837,21 +842,24 @@ std::vector<Leftover> findLeftovers(const std::string& name, const std::vector<s
 CopyText readCopy(const std::string& path) {
   const std::string bytes = readWhole(path);
   CopyText copy{false, bytes, {}};
-  // The header: its first line, the two records, a blank line.
-  const std::string_view all = bytes;
-  if (!all.starts_with(std::string(kCopyHeader) + "\nold ")) return copy;
-  const size_t oldEnd = all.find('\n', 18), newEnd = oldEnd == std::string_view::npos ? oldEnd : all.find('\n', oldEnd + 1);
-  if (newEnd == std::string_view::npos || all.substr(oldEnd + 1, 4) != "new " || all.substr(newEnd, 2) != "\n\n")
-    return copy;
-  const std::optional<TextRecord> oldRecord = parseRecord(all.substr(18, oldEnd - 18));
-  const std::optional<TextRecord> newRecord = parseRecord(all.substr(oldEnd + 5, newEnd - oldEnd - 5));
-  if (!oldRecord || !newRecord) return copy;
-  const std::string_view texts = all.substr(newEnd + 2);
+  // The header: its first line, a record for each text, a blank line.
+  std::string_view rest = bytes;
+  const auto line = [&rest](std::string_view key) -> std::optional<std::string_view> {
+    const size_t end = rest.find('\n');
+    if (end == std::string_view::npos || !rest.starts_with(key)) return std::nullopt;
+    const std::string_view value = rest.substr(key.size(), end - key.size());
+    rest.remove_prefix(end + 1);
+    return value;
+  };
+  std::optional<TextRecord> oldRecord, newRecord;
+  if (line(kCopyHeader) != "" || !(oldRecord = parseRecord(line("old ").value_or(""))) ||
+      !(newRecord = parseRecord(line("new ").value_or(""))) || line("") != "")
+    return copy;  // an earlier version's copy: the old text alone
   const size_t oldLength = static_cast<size_t>(oldRecord->length);
-  copy.oldText = texts.substr(0, oldLength);
-  if (texts.size() != oldLength + static_cast<size_t>(newRecord->length) || recordOf(copy.oldText) != *oldRecord)
+  copy.oldText = rest.substr(0, oldLength);
+  if (rest.size() != oldLength + static_cast<size_t>(newRecord->length) || recordOf(copy.oldText) != *oldRecord)
     return copy;
-  copy.newText = texts.substr(oldLength);
+  copy.newText = rest.substr(oldLength);
   copy.whole = recordOf(copy.newText) == *newRecord;
   if (!copy.whole) copy.newText.clear();
   return copy;
