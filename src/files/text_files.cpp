@@ -805,17 +805,21 @@ std::string readWhole(const std::string& path) {
   return bytes;
 }
 
-// Whether `file` is a write from its start of `newer` over `older`, cut
-// short: the new text's first bytes, then the old text's from there on (a
-// file that grew past the old text: the new text's first bytes alone).
-bool writeCutShort(std::string_view file, std::string_view older, std::string_view newer) {
-  const size_t common = static_cast<size_t>(
-      std::mismatch(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min(file.size(), newer.size())),
-                    newer.begin())
-          .first -
-      file.begin());
-  if (file.size() > older.size()) return common == file.size();
-  return file.size() == older.size() && file.substr(common) == older.substr(common);
+// Whether `file` is what writes from the file's start, of one of the two
+// texts over the other, leave when they are cut short: at each byte the old
+// text's or the new one's, and the old text's length, the new one's, or one
+// between them where the new text is longer (a write grows the file and is
+// cut to its length only at its end). A write cut short leaves the new
+// text's start and the old text's rest; putting the copy back, cut short in
+// its turn, leaves the old text's start over that; a power cut may keep some
+// pages of a write and not others.
+bool mixOfTheTwo(std::string_view file, std::string_view older, std::string_view newer) {
+  const size_t length = file.size();
+  if (length != older.size() && length != newer.size() && !(length > older.size() && length < newer.size()))
+    return false;
+  for (size_t i = 0; i < file.size(); ++i)
+    if (!(i < older.size() && file[i] == older[i]) && !(i < newer.size() && file[i] == newer[i])) return false;
+  return true;
 }
 
 }  // namespace
@@ -869,7 +873,7 @@ CopyVerdict judgeCopy(const CopyText& copy, const std::optional<std::string>& fi
   if (!copy.whole) return CopyVerdict::Unproved;
   if (!file) return CopyVerdict::FileGone;
   if (*file == copy.oldText || *file == copy.newText) return CopyVerdict::Needless;
-  return writeCutShort(*file, copy.oldText, copy.newText) ? CopyVerdict::CutShort : CopyVerdict::Other;
+  return mixOfTheTwo(*file, copy.oldText, copy.newText) ? CopyVerdict::CutShort : CopyVerdict::Other;
 }
 
 void putBackCopy(const std::string& name, const std::string& copy) {

@@ -205,7 +205,9 @@ std::string copyFileBytes(std::string_view oldText, std::string_view newText);
 // - Unproved: the copy is not whole: never put back;
 // - Needless: the file holds the old text or the new one, whole;
 // - CutShort: the file is the new text's start and then the old text's rest,
-//   as a write from the start of the file leaves it when it is cut short;
+//   as a write from the start of the file leaves it when it is cut short (or
+//   at each byte one of the two texts', as a put-back cut short over that,
+//   or a power cut in the write, leaves it);
 // - Other: the file holds something else (another program wrote it since);
 // - FileGone: there is no file to put it back into.
 enum class CopyVerdict { Unproved, Needless, CutShort, Other, FileGone };

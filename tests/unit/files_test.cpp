@@ -512,6 +512,7 @@ TEST_F(Files, ACopyIsJudgedByWhatItProvesAndWhatTheFileHolds) {
       {"cut short in the first byte that differs", "cat\r\nDog\r\nsun\r\n", CopyVerdict::CutShort},
       {"cut short past the old text's end", newer.substr(0, older.size() + 2), CopyVerdict::CutShort},
       {"written, not yet cut to length", newer.substr(0, older.size()), CopyVerdict::CutShort},
+      {"a put-back cut short over a write cut short", older + newer.substr(older.size(), 2), CopyVerdict::CutShort},
       {"the new text's start, then other bytes", "cat\r\nDOG\r\nsux\r\n", CopyVerdict::Other},
       {"emptied", "", CopyVerdict::Other},
       {"another program's text", "owl\r\n", CopyVerdict::Other},
@@ -521,6 +522,8 @@ TEST_F(Files, ACopyIsJudgedByWhatItProvesAndWhatTheFileHolds) {
   // A write of a shorter text that was not yet cut to length leaves the old text's tail.
   const CopyText shorter{true, newer, older};
   EXPECT_EQ(judgeCopy(shorter, older + newer.substr(older.size())), CopyVerdict::CutShort);
+  // A length between the two that no write leaves: the old text cut by someone else.
+  EXPECT_EQ(judgeCopy(shorter, newer.substr(0, older.size() + 2)), CopyVerdict::Other);
 }
 
 TEST_F(Files, DeleteFile) {
