@@ -315,5 +315,40 @@ TEST_F(InterruptedSaveTest, ASaveInPlaceKilledAtEachStepIsSettledByTheNextOpenin
   }
 }
 
+// Putting a copy back is itself a write over W from its start: killed in
+// it, it leaves the old text's start over the write it was undoing, which the
+// next opening still tells apart and puts back without a question.
+TEST_F(InterruptedSaveTest, APutBackKilledHalfwayIsFinishedByTheNextOpening) {
+  for (const Target target : {Target{"W", false}, Target{"SPELL.idx", true}}) {
+    const std::string w = target.name;
+    SCOPED_TRACE(w);
+    makeLinkedFile(w, kOld);
+    const ino_t inode = inodeOf(w);
+    const std::string copy = leftoverOf(w, writeKilled(w, kOld, kNew, KillAt::FileWrite), Left::Copy);
+    ASSERT_FALSE(copy.empty());
+    const pid_t child = ::fork();
+    if (child == 0) {
+      injectFileKill(FileStep::Write, 1);
+      try {
+        putBackCopy(w, copy);
+      } catch (...) {
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const std::string mixed = readFile(w);
+    ASSERT_NE(mixed, kOld);
+    ASSERT_NE(mixed, kNew);
+    openNext(target, std::nullopt, "", "", "O0001");
+    EXPECT_EQ(readFile(w), kOld);
+    EXPECT_EQ(inodeOf("LINK"), inode);
+    std::set<std::string> remain{w, "LINK"};
+    if (target.catalog) remain.insert(w + ".lock");
+    EXPECT_EQ(names(), remain);
+  }
+}
+
 }  // namespace
 }  // namespace wordsets::test
