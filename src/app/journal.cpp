@@ -376,7 +376,9 @@ void forgetJournalOfKeptText() {
 std::optional<RecoveredText> offerJournals(const std::string& diskName, const std::string& shownName,
                                            const std::vector<Text>& loaded) {
   for (const JournalFile& j : endedJournals(diskName)) {
-    if (sameWhenSaved(j.lines, loaded)) {  // W holds it: nothing to recover
+    // W holds it as its session's save writes it (an added file's without
+    // trailing blanks: an add killed after its catalog line): nothing to recover.
+    if (sameWhenSaved(savedLines(j), loaded)) {
       ::unlink(j.path.c_str());
       continue;
     }

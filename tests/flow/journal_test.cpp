@@ -267,6 +267,23 @@ TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
   }
 }
 
+// An add killed after its catalog line, before its journal went: the
+// journal holds the text as typed, NEW as the add's save wrote it (trailing
+// blanks trimmed, a line left empty dropped). Opening NEW asks nothing and
+// the journal goes: NEW holds that text.
+TEST_F(JournalTest, AnAddsJournalLeftAfterItsLineGoesWithoutAQuestion) {
+  crashAfter("{Down}{Enter}NEW\rnew words\ry\rfresh  \r   \rword{Wait 2s}");
+  ASSERT_EQ(journals().size(), 1u);
+  writeFile("NEW", "fresh\r\nword\r\n");
+  writeFile("SPELL.idx", "W, words\r\nNEW, new words\r\n");
+  pass("{Down}{Enter}y\r");
+  EXPECT_TRUE(rowHas(1, "<NEW>")) << screenRows(1, 25);
+  EXPECT_TRUE(rowHas(2, "fresh")) << screenRows(1, 25);
+  EXPECT_TRUE(rowHas(3, "word")) << screenRows(1, 25);
+  EXPECT_TRUE(journals().empty());
+  EXPECT_FALSE(fileExists("NEW.save"));
+}
+
 // A journal that is not whole, or holds what the editor could not show, is
 // nobody's text: left alone, never offered.
 TEST_F(JournalTest, ABrokenJournalIsNotOffered) {
