@@ -33,6 +33,12 @@ namespace {
 
 const char* const kJournalHeader = "wordsets journal";
 constexpr std::string_view kJournalSuffix = ".journal";
+// A journal on its way (replaceWhole): the journal's name and ".new".
+constexpr std::string_view kJournalTemporarySuffix = ".journal.new";
+// A journal on its way whose header does not read back (a crash of the
+// machine in its write) and that has not changed for this long is no one's:
+// a write and its rename take milliseconds.
+constexpr long long kUnreadableTemporarySeconds = 60;
 constexpr size_t kLargestJournal = 4 * 1024 * 1024;  // 1000 lines of 79 characters are far below it
 
 // The journal an unwind left for whoever keeps the text (one text is held at a time).
@@ -110,13 +116,20 @@ struct JournalFile {
   std::vector<Text> lines;
 };
 
+// Who wrote a journal, from its header (the lines a claim has, and more);
+// nothing when the header is not whole.
+std::optional<ClaimHolder> journalWriter(const std::string& text) {
+  const size_t split = text.find("\n\n");
+  if (split == std::string::npos || !text.starts_with(std::string(kJournalHeader) + "\n")) return std::nullopt;
+  const std::string header = text.substr(0, split + 1);
+  return parseClaim("wordsets claim\n" + header.substr(header.find('\n') + 1));
+}
+
 std::optional<JournalFile> parseJournal(const std::string& text) {
   const size_t split = text.find("\n\n");
-  if (split == std::string::npos || !text.starts_with(std::string(kJournalHeader) + "\n") || !text.ends_with("end\n"))
-    return std::nullopt;
+  if (split == std::string::npos || !text.ends_with("end\n")) return std::nullopt;
   const std::string header = text.substr(0, split + 1);
-  const std::optional<ClaimHolder> holder =
-      parseClaim("wordsets claim\n" + header.substr(header.find('\n') + 1));
+  const std::optional<ClaimHolder> holder = journalWriter(text);
   if (!holder) return std::nullopt;
   JournalFile j;
   j.holder = *holder;
@@ -142,17 +155,23 @@ std::optional<JournalFile> parseJournal(const std::string& text) {
   return j;
 }
 
-std::optional<JournalFile> readJournal(const std::string& path) {
+// A journal file's bytes (none for anything but a regular file of at most
+// kLargestJournal), and its status.
+std::string journalBytes(const std::string& path, struct stat& st) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
+  if (fd < 0) return {};
   std::string text;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= kLargestJournal) {
     text.resize(static_cast<size_t>(st.st_size));
     if (::read(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) text.clear();
   }
   ::close(fd);
-  std::optional<JournalFile> j = parseJournal(text);
+  return text;
+}
+
+std::optional<JournalFile> readJournal(const std::string& path) {
+  struct stat st {};
+  std::optional<JournalFile> j = parseJournal(journalBytes(path, st));
   if (j) {
     j->path = path;
     j->owner = st.st_uid;
@@ -236,17 +255,38 @@ std::vector<JournalFile> endedJournals(const std::string& diskName) {
   return ended;
 }
 
-// Every journal file in a directory (hidden, ending in .journal).
-std::vector<std::string> journalsIn(const std::string& dir) {
+// Every journal file in a directory (hidden, ending in .journal), and into
+// `temporaries` every journal on its way.
+std::vector<std::string> journalsIn(const std::string& dir, std::vector<std::string>& temporaries) {
   std::vector<std::string> paths;
   DIR* d = ::opendir(dir.c_str());
   if (!d) return paths;
   while (const struct dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
-    if (name.starts_with(".") && name.ends_with(kJournalSuffix)) paths.push_back(dir + "/" + name);
+    if (!name.starts_with(".")) continue;
+    if (name.ends_with(kJournalSuffix)) paths.push_back(dir + "/" + name);
+    if (name.ends_with(kJournalTemporarySuffix)) temporaries.push_back(dir + "/" + name);
   }
   ::closedir(d);
   return paths;
+}
+
+// A journal on its way that a kill between its write and its rename left.
+// It is never offered (it may not be whole; the journal it was to replace,
+// if any, holds the text as it stood a moment before): once its writer has
+// ended it goes, so that kills leave no hidden copies of the user's text.
+// Its header names the writer (one of our pid is a leftover of an earlier
+// process: ours is renamed or removed before we look; another host's cannot
+// be judged from here); one whose header does not read back goes by its
+// age. Only the user's own are looked at.
+void removeEndedJournalTemporary(const std::string& path, const ClaimHolder& self) {
+  struct stat st {};
+  const std::string text = journalBytes(path, st);
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return;
+  const std::optional<ClaimHolder> writer = journalWriter(text);
+  const bool ended = writer ? (writer->host == self.host && writer->pid == self.pid) || !holderRuns(*writer, true, self)
+                            : std::time(nullptr) - st.st_mtime >= kUnreadableTemporarySeconds;
+  if (ended) ::unlink(path.c_str());
 }
 
 // The non-empty lines of a word file as loading gives them; none when it cannot be read.
@@ -415,8 +455,12 @@ std::vector<AddCutShort> keepUnlistedJournals(const std::vector<std::string>& li
   if (const std::string dir = stateDirectory(); !dir.empty()) places.push_back(dir);
   std::vector<std::string> kept;
   std::vector<AddCutShort> adds;
+  const ClaimHolder self = thisProcess();
   for (const std::string& place : places) {
-    for (const std::string& path : journalsIn(place)) {
+    std::vector<std::string> temporaries;
+    const std::vector<std::string> journals = journalsIn(place, temporaries);
+    for (const std::string& path : temporaries) removeEndedJournalTemporary(path, self);
+    for (const std::string& path : journals) {
       const std::optional<JournalFile> j = readJournal(path);
       if (!j || !j->fullPath.starts_with(hereDir)) continue;
       const std::string name = j->fullPath.substr(hereDir.size());

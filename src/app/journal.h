@@ -111,7 +111,9 @@ struct AddCutShort {
 // sessions for names not listed. Those of this user's adds cut short are
 // returned to be offered (offerAddsCutShort, flows.h); the others (a file
 // whose line was deleted, another user's) are kept as NAME.save, said once
-// in one message.
+// in one message. A journal's temporary file (`.<W>.<host>.<pid>.journal.new`)
+// that a kill between its write and its rename left goes once its writer has
+// ended, whatever file it was of.
 std::vector<AddCutShort> keepUnlistedJournals(const std::vector<std::string>& listedDiskNames);
 
 }  // namespace wordsets

@@ -6,6 +6,7 @@
 #include "app/journal.h"
 
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,6 +207,63 @@ TEST_F(JournalTest, ALiveSessionsJournalIsNotOffered) {
   pass("{Enter}y\r");
   EXPECT_TRUE(rowHas(2, "cat")) << screenRows(1, 25);
   EXPECT_EQ(journals().size(), 1u);
+}
+
+// A journal on its way (`.W.HOST.PID.journal.new`), as a kill between its
+// write and its rename leaves it, is never offered; the next start removes
+// it once its writer has ended (whole or cut short; one whose header does
+// not read back once it is a minute old). A running writer's and another
+// host's stay.
+TEST_F(JournalTest, AJournalOnItsWayThatAKillLeftGoesAtTheNextStart) {
+  crashAfter("{Enter}y\rX{Wait 2s}");
+  ASSERT_EQ(journals().size(), 1u);
+  const std::string name = journals()[0], whole = readFile(name);
+  fs::remove(name);
+  // The same journal, as the test's parent (which runs) or another host would have written it.
+  const auto rewritten = [&whole](const std::string& host, long long pid, long long start) {
+    std::istringstream in(whole);
+    std::string out;
+    for (std::string l; std::getline(in, l);) {
+      if (l.starts_with("pid ")) l = "pid " + std::to_string(pid);
+      if (l.starts_with("start ")) l = "start " + std::to_string(start);
+      if (l.starts_with("host ")) l = "host " + host;
+      out += l + "\n";
+    }
+    return out;
+  };
+  std::string host;
+  for (std::istringstream in(whole); std::getline(in, host) && !host.starts_with("host ");) {
+  }
+  host = host.substr(5);
+  const std::string parentName = companionFileName("W", host, ::getppid(), ".journal.new");
+  const std::string parent = rewritten(host, ::getppid(), startTimeOf(::getppid()));
+  const std::string elsewhereName = companionFileName("W", "elsewhere", ::getppid(), ".journal.new");
+  const struct Case {
+    const char* name;
+    std::string file;
+    std::string text;
+    int ageSeconds;  // since it was last written
+    bool stays;
+  } cases[] = {
+      {"an ended writer's, whole", name + ".new", whole, 0, false},
+      {"an ended writer's, cut short", name + ".new", whole.substr(0, whole.size() - 4), 0, false},
+      {"a running writer's", parentName, parent, 0, true},
+      {"a running writer's, a minute old", parentName, parent, 120, true},
+      {"another host's", elsewhereName, rewritten("elsewhere", ::getppid(), 1), 0, true},
+      {"its header cut short, just written", name + ".new", whole.substr(0, 30), 0, true},
+      {"its header cut short, a minute old", name + ".new", whole.substr(0, 30), 120, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(c.file, c.text);
+    const struct timeval then[2] = {{::time(nullptr) - c.ageSeconds, 0}, {::time(nullptr) - c.ageSeconds, 0}};
+    ::utimes(c.file.c_str(), then);
+    pass("{Enter}y\r");
+    EXPECT_TRUE(rowHas(2, "cat")) << "nothing offered\n" << screenRows(1, 25);
+    EXPECT_EQ(fileExists(c.file), c.stays);
+    EXPECT_EQ(readFile("W"), "cat\r\n");
+    fs::remove(c.file);
+  }
 }
 
 // An add that the program's end cut short (before its save, or after its
