@@ -18,6 +18,7 @@
 #include "app/catalog_loop.h"
 #include "app/claims.h"
 #include "app/flows.h"
+#include "files/text_files.h"
 #include "console/console.h"
 #include "common/processes.h"
 #include "flow/editor_support.h"
@@ -68,6 +69,36 @@ class JournalTest : public EditorTest {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended before its keys: " << script;
+  }
+  // A save of `name` by a process killed on its way leaves a temporary file
+  // `.name.MARK...`: empty before it took its record (a kill at its flush),
+  // cut short in its write, and whole before its rename.
+  static void leaveSaveTemporaries(const std::string& name, const std::string& bytes) {
+    for (const FileStep step : {FileStep::Flush, FileStep::Write, FileStep::Rename}) {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        ClaimHolder self = thisProcess();  // read before the fork: our pid is the child's own
+        self.pid = ::getpid();
+        self.startTime = startTimeOf(::getpid());
+        TextFileWriter file(name, {}, WriteMode::Replace, {processMark(self), {}});
+        file.writeBytes(bytes);
+        injectFileKill(step, 1);
+        file.commit();
+        ::_exit(3);
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was not killed on its way: " << status;
+    }
+  }
+  // The temporary files of saves of `name` in the set's directory.
+  static size_t saveTemporaries(const std::string& name) {
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator(".")) {
+      const std::string file = e.path().filename().string();
+      n += file.starts_with("." + name + ".") && !file.ends_with(".journal") && !file.ends_with(".claim");
+    }
+    return n;
   }
   int pass(const std::string& script) {
     keys(script);
@@ -270,7 +301,8 @@ TEST_F(JournalTest, AJournalOnItsWayThatAKillLeftGoesAtTheNextStart) {
 // word file was written but before its catalog line) is offered at the next
 // start: y puts the text in its file and the line in the catalog; N or Enter
 // keeps the text as NEW.save, says so, and a later add of NEW names that
-// kept text and its time, the default keeping it.
+// kept text and its time, the default keeping it. Either way the temporary
+// files that the add's save left on its way go.
 TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
   const std::string question = "NEW was being added (new words) when the program ended.";
   const std::string kSaved = "  fresh\r\n";  // as the add's save writes it: trailing blanks trimmed
@@ -302,6 +334,8 @@ TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
     writeFile("W", "cat\r\n");
     crashAfter("{Down}{Enter}NEW\rnew words\ry\r  fresh  {Wait 2s}");
     ASSERT_EQ(journals().size(), 1u);
+    leaveSaveTemporaries("NEW", kSaved);
+    ASSERT_EQ(saveTemporaries("NEW"), 3u);
     if (c.fileAfterKill) writeFile("NEW", *c.fileAfterKill);
     std::vector<Step> steps{{"", {{12, question}, {13, "Add it to the catalog (y/N)"}}}};
     if (c.said.empty()) {
@@ -315,6 +349,7 @@ TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
     EXPECT_EQ(fileExists("NEW") ? std::optional<std::string>(readFile("NEW")) : std::nullopt, c.file);
     EXPECT_EQ(fileExists("NEW.save") ? std::optional<std::string>(readFile("NEW.save")) : std::nullopt, c.kept);
     EXPECT_TRUE(journals().empty()) << "offered once";
+    EXPECT_EQ(saveTemporaries("NEW"), 0u) << "what the add's save left goes with its journal";
     if (!c.kept || c.file) continue;
     // Adding the name again names the kept text; Enter keeps it and adds nothing.
     runInSteps([] { return catalogPass(0, true); },
