@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -271,21 +272,46 @@ std::vector<std::string> journalsIn(const std::string& dir, std::vector<std::str
   return paths;
 }
 
-// A journal on its way that a kill between its write and its rename left.
-// It is never offered (it may not be whole; the journal it was to replace,
-// if any, holds the text as it stood a moment before): once its writer has
-// ended it goes, so that kills leave no hidden copies of the user's text.
-// Its header names the writer (one of our pid is a leftover of an earlier
-// process: ours is renamed or removed before we look; another host's cannot
-// be judged from here); one whose header does not read back goes by its
-// age. Only the user's own are looked at.
+// The writer a journal's temporary file names, `.<key>.<host>.<pid>.journal.new`
+// whatever its key: its host (as names hold it) and pid; nothing for a name
+// of another form.
+std::optional<ClaimHolder> namedWriter(const std::string& path) {
+  const std::string name = path.substr(path.rfind('/') + 1);
+  const std::string stem = name.substr(0, name.size() - kJournalTemporarySuffix.size());
+  const size_t pidDot = stem.rfind('.');
+  const size_t hostDot = pidDot == std::string::npos || pidDot == 0 ? std::string::npos : stem.rfind('.', pidDot - 1);
+  if (hostDot == std::string::npos) return std::nullopt;
+  const std::string pid = stem.substr(pidDot + 1);
+  if (pid.empty() || pid.size() > 9 || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  ClaimHolder writer;
+  writer.host = stem.substr(hostDot + 1, pidDot - hostDot - 1);
+  writer.pid = std::atoll(pid.c_str());
+  return writer;
+}
+
+// A journal on its way that a kill between its write and its rename left
+// (or before its write: empty). It is never offered (it may not be whole;
+// the journal it was to replace, if any, holds the text as it stood a
+// moment before): once its writer has ended it goes, so that kills leave no
+// hidden copies of the user's text. Its header names the writer (one of our
+// pid is a leftover of an earlier process: ours is renamed or removed before
+// we look; another host's cannot be judged from here); without a header, its
+// name does, by host and pid alone, and a minute without a change (a write
+// and its rename take milliseconds) ends it too. Only the user's own are
+// looked at.
 void removeEndedJournalTemporary(const std::string& path, const ClaimHolder& self) {
   struct stat st {};
   const std::string text = journalBytes(path, st);
   if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return;
-  const std::optional<ClaimHolder> writer = journalWriter(text);
-  const bool ended = writer ? (writer->host == self.host && writer->pid == self.pid) || !holderRuns(*writer, true, self)
-                            : std::time(nullptr) - st.st_mtime >= kUnreadableTemporarySeconds;
+  bool ended = false;
+  if (const std::optional<ClaimHolder> writer = journalWriter(text)) {
+    ended = (writer->host == self.host && writer->pid == self.pid) || !holderRuns(*writer, true, self);
+  } else {
+    const std::optional<ClaimHolder> named = namedWriter(path);
+    ended = (named && !holderRuns(*named, false, self)) ||
+            std::time(nullptr) - st.st_mtime >= kUnreadableTemporarySeconds;
+  }
   if (ended) ::unlink(path.c_str());
 }
 

@@ -241,10 +241,10 @@ TEST_F(JournalTest, ALiveSessionsJournalIsNotOffered) {
 }
 
 // A journal on its way (`.W.HOST.PID.journal.new`), as a kill between its
-// write and its rename leaves it, is never offered; the next start removes
-// it once its writer has ended (whole or cut short; one whose header does
-// not read back once it is a minute old). A running writer's and another
-// host's stay.
+// write and its rename leaves it (or before its write: empty), is never
+// offered; the next start removes it once its writer has ended: by its
+// header, or without one by its name, or once it is a minute old. A running
+// writer's and another host's stay.
 TEST_F(JournalTest, AJournalOnItsWayThatAKillLeftGoesAtTheNextStart) {
   crashAfter("{Enter}y\rX{Wait 2s}");
   ASSERT_EQ(journals().size(), 1u);
@@ -281,8 +281,11 @@ TEST_F(JournalTest, AJournalOnItsWayThatAKillLeftGoesAtTheNextStart) {
       {"a running writer's", parentName, parent, 0, true},
       {"a running writer's, a minute old", parentName, parent, 120, true},
       {"another host's", elsewhereName, rewritten("elsewhere", ::getppid(), 1), 0, true},
-      {"its header cut short, just written", name + ".new", whole.substr(0, 30), 0, true},
-      {"its header cut short, a minute old", name + ".new", whole.substr(0, 30), 120, false},
+      {"an ended writer's, empty", name + ".new", "", 0, false},
+      {"an ended writer's, its header cut short", name + ".new", whole.substr(0, 30), 0, false},
+      {"a running writer's, empty", parentName, "", 0, true},
+      {"a running writer's, empty, a minute old", parentName, "", 120, false},
+      {"another host's, empty", elsewhereName, "", 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
