@@ -323,11 +323,19 @@ bool textInItsFile(const AddCutShort& add) {
   return true;
 }
 
+// The add's text is in its file or kept: its journal, and what its save
+// left on the way, have nothing more to give.
+void dropAddLeftovers(const AddCutShort& add) {
+  ::unlink(add.journalPath.c_str());
+  if (const std::optional<std::string> text = fileBytes(add.lines, add.encoding, true))
+    removeTemporariesOfAdd(add.diskName, *text);
+}
+
 // Keeps the add's text as NAME.save, its journal gone; where, as the user
 // knows the name.
 std::string keepAddedText(const AddCutShort& add, const std::string& name) {
   const std::string kept = keepLines(add.diskName, add.encoding, add.lines);
-  ::unlink(add.journalPath.c_str());
+  dropAddLeftovers(add);
   return kept.starts_with(add.diskName) ? name + kept.substr(add.diskName.size()) : kept;
 }
 
@@ -351,7 +359,7 @@ bool offerAddCutShort(const AddCutShort& add) {
       message(lineNaming("", name, " holds another text now; yours is kept in"), pathLine(keepAddedText(add, name)));
       return false;
     }
-    ::unlink(add.journalPath.c_str());
+    dropAddLeftovers(add);
     putLineInCatalog(name, add.description, {});
   } catch (const Failure& failure) {
     message(lineNaming("Could not add ", name, ":"), plainText(failure));  // the journal stays for the next start

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -33,6 +34,12 @@ namespace {
 
 const char* const kJournalHeader = "wordsets journal";
 constexpr std::string_view kJournalSuffix = ".journal";
+// A journal on its way (replaceWhole): the journal's name and ".new".
+constexpr std::string_view kJournalTemporarySuffix = ".journal.new";
+// A journal on its way whose header does not read back (a crash of the
+// machine in its write) and that has not changed for this long is no one's:
+// a write and its rename take milliseconds.
+constexpr long long kUnreadableTemporarySeconds = 60;
 constexpr size_t kLargestJournal = 4 * 1024 * 1024;  // 1000 lines of 79 characters are far below it
 
 // The journal an unwind left for whoever keeps the text (one text is held at a time).
@@ -110,13 +117,20 @@ struct JournalFile {
   std::vector<Text> lines;
 };
 
+// Who wrote a journal, from its header (the lines a claim has, and more);
+// nothing when the header is not whole.
+std::optional<ClaimHolder> journalWriter(const std::string& text) {
+  const size_t split = text.find("\n\n");
+  if (split == std::string::npos || !text.starts_with(std::string(kJournalHeader) + "\n")) return std::nullopt;
+  const std::string header = text.substr(0, split + 1);
+  return parseClaim("wordsets claim\n" + header.substr(header.find('\n') + 1));
+}
+
 std::optional<JournalFile> parseJournal(const std::string& text) {
   const size_t split = text.find("\n\n");
-  if (split == std::string::npos || !text.starts_with(std::string(kJournalHeader) + "\n") || !text.ends_with("end\n"))
-    return std::nullopt;
+  if (split == std::string::npos || !text.ends_with("end\n")) return std::nullopt;
   const std::string header = text.substr(0, split + 1);
-  const std::optional<ClaimHolder> holder =
-      parseClaim("wordsets claim\n" + header.substr(header.find('\n') + 1));
+  const std::optional<ClaimHolder> holder = journalWriter(text);
   if (!holder) return std::nullopt;
   JournalFile j;
   j.holder = *holder;
@@ -142,17 +156,23 @@ std::optional<JournalFile> parseJournal(const std::string& text) {
   return j;
 }
 
-std::optional<JournalFile> readJournal(const std::string& path) {
+// A journal file's bytes (none for anything but a regular file of at most
+// kLargestJournal), and its status.
+std::string journalBytes(const std::string& path, struct stat& st) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
+  if (fd < 0) return {};
   std::string text;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= kLargestJournal) {
     text.resize(static_cast<size_t>(st.st_size));
     if (::read(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) text.clear();
   }
   ::close(fd);
-  std::optional<JournalFile> j = parseJournal(text);
+  return text;
+}
+
+std::optional<JournalFile> readJournal(const std::string& path) {
+  struct stat st {};
+  std::optional<JournalFile> j = parseJournal(journalBytes(path, st));
   if (j) {
     j->path = path;
     j->owner = st.st_uid;
@@ -236,17 +256,63 @@ std::vector<JournalFile> endedJournals(const std::string& diskName) {
   return ended;
 }
 
-// Every journal file in a directory (hidden, ending in .journal).
-std::vector<std::string> journalsIn(const std::string& dir) {
+// Every journal file in a directory (hidden, ending in .journal), and into
+// `temporaries` every journal on its way.
+std::vector<std::string> journalsIn(const std::string& dir, std::vector<std::string>& temporaries) {
   std::vector<std::string> paths;
   DIR* d = ::opendir(dir.c_str());
   if (!d) return paths;
   while (const struct dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
-    if (name.starts_with(".") && name.ends_with(kJournalSuffix)) paths.push_back(dir + "/" + name);
+    if (!name.starts_with(".")) continue;
+    if (name.ends_with(kJournalSuffix)) paths.push_back(dir + "/" + name);
+    if (name.ends_with(kJournalTemporarySuffix)) temporaries.push_back(dir + "/" + name);
   }
   ::closedir(d);
   return paths;
+}
+
+// The writer a journal's temporary file names, `.<key>.<host>.<pid>.journal.new`
+// whatever its key: its host (as names hold it) and pid; nothing for a name
+// of another form.
+std::optional<ClaimHolder> namedWriter(const std::string& path) {
+  const std::string name = path.substr(path.rfind('/') + 1);
+  const std::string stem = name.substr(0, name.size() - kJournalTemporarySuffix.size());
+  const size_t pidDot = stem.rfind('.');
+  const size_t hostDot = pidDot == std::string::npos || pidDot == 0 ? std::string::npos : stem.rfind('.', pidDot - 1);
+  if (hostDot == std::string::npos) return std::nullopt;
+  const std::string pid = stem.substr(pidDot + 1);
+  if (pid.empty() || pid.size() > 9 || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  ClaimHolder writer;
+  writer.host = stem.substr(hostDot + 1, pidDot - hostDot - 1);
+  writer.pid = std::atoll(pid.c_str());
+  return writer;
+}
+
+// A journal on its way that a kill between its write and its rename left
+// (or before its write: empty). It is never offered (it may not be whole;
+// the journal it was to replace, if any, holds the text as it stood a
+// moment before): once its writer has ended it goes, so that kills leave no
+// hidden copies of the user's text. Its header names the writer (one of our
+// pid is a leftover of an earlier process: ours is renamed or removed before
+// we look; another host's cannot be judged from here); without a header, its
+// name does, by host and pid alone, and a minute without a change (a write
+// and its rename take milliseconds) ends it too. Only the user's own are
+// looked at.
+void removeEndedJournalTemporary(const std::string& path, const ClaimHolder& self) {
+  struct stat st {};
+  const std::string text = journalBytes(path, st);
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return;
+  bool ended = false;
+  if (const std::optional<ClaimHolder> writer = journalWriter(text)) {
+    ended = (writer->host == self.host && writer->pid == self.pid) || !holderRuns(*writer, true, self);
+  } else {
+    const std::optional<ClaimHolder> named = namedWriter(path);
+    ended = (named && !holderRuns(*named, false, self)) ||
+            std::time(nullptr) - st.st_mtime >= kUnreadableTemporarySeconds;
+  }
+  if (ended) ::unlink(path.c_str());
 }
 
 // The non-empty lines of a word file as loading gives them; none when it cannot be read.
@@ -376,7 +442,9 @@ void forgetJournalOfKeptText() {
 std::optional<RecoveredText> offerJournals(const std::string& diskName, const std::string& shownName,
                                            const std::vector<Text>& loaded) {
   for (const JournalFile& j : endedJournals(diskName)) {
-    if (sameWhenSaved(j.lines, loaded)) {  // W holds it: nothing to recover
+    // W holds it as its session's save writes it (an added file's without
+    // trailing blanks: an add killed after its catalog line): nothing to recover.
+    if (sameWhenSaved(savedLines(j), loaded)) {
       ::unlink(j.path.c_str());
       continue;
     }
@@ -413,8 +481,12 @@ std::vector<AddCutShort> keepUnlistedJournals(const std::vector<std::string>& li
   if (const std::string dir = stateDirectory(); !dir.empty()) places.push_back(dir);
   std::vector<std::string> kept;
   std::vector<AddCutShort> adds;
+  const ClaimHolder self = thisProcess();
   for (const std::string& place : places) {
-    for (const std::string& path : journalsIn(place)) {
+    std::vector<std::string> temporaries;
+    const std::vector<std::string> journals = journalsIn(place, temporaries);
+    for (const std::string& path : temporaries) removeEndedJournalTemporary(path, self);
+    for (const std::string& path : journals) {
       const std::optional<JournalFile> j = readJournal(path);
       if (!j || !j->fullPath.starts_with(hereDir)) continue;
       const std::string name = j->fullPath.substr(hereDir.size());

@@ -82,8 +82,9 @@ std::uint64_t textHash(const std::vector<Text>& lines);
 void forgetJournalOfKeptText();
 
 // On opening W (its lines as loaded in `loaded`): the journals of sessions
-// that ended with text not saved. A journal whose text W holds already goes
-// without a word. Each other, oldest first, is asked about: "W has unsaved
+// that ended with text not saved. A journal whose text W holds already (as
+// its session's save writes it: an added file's lines without trailing
+// blanks) goes without a word. Each other, oldest first, is asked about: "W has unsaved
 // text from a session that ended DATE TIME." (and whether W changed since) /
 // "Recover it". y: its text is returned to be edited in place of W's. N (or
 // Esc): the text is kept in a new W.save (or the kept copy that holds it
@@ -110,7 +111,9 @@ struct AddCutShort {
 // sessions for names not listed. Those of this user's adds cut short are
 // returned to be offered (offerAddsCutShort, flows.h); the others (a file
 // whose line was deleted, another user's) are kept as NAME.save, said once
-// in one message.
+// in one message. A journal's temporary file (`.<W>.<host>.<pid>.journal.new`)
+// that a kill between its write and its rename left goes once its writer has
+// ended, whatever file it was of.
 std::vector<AddCutShort> keepUnlistedJournals(const std::vector<std::string>& listedDiskNames);
 
 }  // namespace wordsets

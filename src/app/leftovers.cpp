@@ -214,6 +214,14 @@ bool offerInterruptedSave(const std::string& diskName, const std::string& shownN
 
 void offerInterruptedCatalogSave() { offerLeftovers(catalogFileName(), catalogFileName(), true); }
 
+void removeTemporariesOfAdd(const std::string& diskName, const std::string& text) {
+  const TextRecord record = recordOf(text);
+  for (const Leftover& l : leftoversOfTheGone(diskName)) {
+    if (l.kind != Leftover::Temporary) continue;
+    if (l.record ? *l.record == record : bytesOf(l.path).value_or("?").empty()) ::unlink(l.path.c_str());
+  }
+}
+
 void removeStaleCopies(const std::string& diskName) {
   for (const Leftover& l : leftoversOfTheGone(diskName, true))
     if (l.kind != Leftover::Temporary) ::unlink(l.path.c_str());

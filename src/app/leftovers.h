@@ -50,6 +50,13 @@ bool offerInterruptedSave(const std::string& diskName, const std::string& shownN
 // old or new, and an add it belonged to is offered by its journal.
 void offerInterruptedCatalogSave();
 
+// An add cut short, offered at the next start, has its text in its file or
+// kept now: the temporary files that its interrupted save left of the file
+// `diskName` (writers that are gone) go when their record is that text's
+// (`text`: as the save writes it), or they hold nothing. No opening of the
+// file would settle them: it was not in the catalog, and after n never is.
+void removeTemporariesOfAdd(const std::string& diskName, const std::string& text);
+
 // After a write of the file ended whole: a copy an interrupted or failed
 // write left could only undo it, so the copies of writers that are gone, and
 // this process's own, go.

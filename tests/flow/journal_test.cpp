@@ -6,6 +6,7 @@
 #include "app/journal.h"
 
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "app/catalog_loop.h"
 #include "app/claims.h"
 #include "app/flows.h"
+#include "files/text_files.h"
 #include "console/console.h"
 #include "common/processes.h"
 #include "flow/editor_support.h"
@@ -67,6 +69,36 @@ class JournalTest : public EditorTest {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended before its keys: " << script;
+  }
+  // A save of `name` by a process killed on its way leaves a temporary file
+  // `.name.MARK...`: empty before it took its record (a kill at its flush),
+  // cut short in its write, and whole before its rename.
+  static void leaveSaveTemporaries(const std::string& name, const std::string& bytes) {
+    for (const FileStep step : {FileStep::Flush, FileStep::Write, FileStep::Rename}) {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        ClaimHolder self = thisProcess();  // read before the fork: our pid is the child's own
+        self.pid = ::getpid();
+        self.startTime = startTimeOf(::getpid());
+        TextFileWriter file(name, {}, WriteMode::Replace, {processMark(self), {}});
+        file.writeBytes(bytes);
+        injectFileKill(step, 1);
+        file.commit();
+        ::_exit(3);
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was not killed on its way: " << status;
+    }
+  }
+  // The temporary files of saves of `name` in the set's directory.
+  static size_t saveTemporaries(const std::string& name) {
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator(".")) {
+      const std::string file = e.path().filename().string();
+      n += file.starts_with("." + name + ".") && !file.ends_with(".journal") && !file.ends_with(".claim");
+    }
+    return n;
   }
   int pass(const std::string& script) {
     keys(script);
@@ -208,11 +240,72 @@ TEST_F(JournalTest, ALiveSessionsJournalIsNotOffered) {
   EXPECT_EQ(journals().size(), 1u);
 }
 
+// A journal on its way (`.W.HOST.PID.journal.new`), as a kill between its
+// write and its rename leaves it (or before its write: empty), is never
+// offered; the next start removes it once its writer has ended: by its
+// header, or without one by its name, or once it is a minute old. A running
+// writer's and another host's stay.
+TEST_F(JournalTest, AJournalOnItsWayThatAKillLeftGoesAtTheNextStart) {
+  crashAfter("{Enter}y\rX{Wait 2s}");
+  ASSERT_EQ(journals().size(), 1u);
+  const std::string name = journals()[0], whole = readFile(name);
+  fs::remove(name);
+  // The same journal, as the test's parent (which runs) or another host would have written it.
+  const auto rewritten = [&whole](const std::string& host, long long pid, long long start) {
+    std::istringstream in(whole);
+    std::string out;
+    for (std::string l; std::getline(in, l);) {
+      if (l.starts_with("pid ")) l = "pid " + std::to_string(pid);
+      if (l.starts_with("start ")) l = "start " + std::to_string(start);
+      if (l.starts_with("host ")) l = "host " + host;
+      out += l + "\n";
+    }
+    return out;
+  };
+  std::string host;
+  for (std::istringstream in(whole); std::getline(in, host) && !host.starts_with("host ");) {
+  }
+  host = host.substr(5);
+  const std::string parentName = companionFileName("W", host, ::getppid(), ".journal.new");
+  const std::string parent = rewritten(host, ::getppid(), startTimeOf(::getppid()));
+  const std::string elsewhereName = companionFileName("W", "elsewhere", ::getppid(), ".journal.new");
+  const struct Case {
+    const char* name;
+    std::string file;
+    std::string text;
+    int ageSeconds;  // since it was last written
+    bool stays;
+  } cases[] = {
+      {"an ended writer's, whole", name + ".new", whole, 0, false},
+      {"an ended writer's, cut short", name + ".new", whole.substr(0, whole.size() - 4), 0, false},
+      {"a running writer's", parentName, parent, 0, true},
+      {"a running writer's, a minute old", parentName, parent, 120, true},
+      {"another host's", elsewhereName, rewritten("elsewhere", ::getppid(), 1), 0, true},
+      {"an ended writer's, empty", name + ".new", "", 0, false},
+      {"an ended writer's, its header cut short", name + ".new", whole.substr(0, 30), 0, false},
+      {"a running writer's, empty", parentName, "", 0, true},
+      {"a running writer's, empty, a minute old", parentName, "", 120, false},
+      {"another host's, empty", elsewhereName, "", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(c.file, c.text);
+    const struct timeval then[2] = {{::time(nullptr) - c.ageSeconds, 0}, {::time(nullptr) - c.ageSeconds, 0}};
+    ::utimes(c.file.c_str(), then);
+    pass("{Enter}y\r");
+    EXPECT_TRUE(rowHas(2, "cat")) << "nothing offered\n" << screenRows(1, 25);
+    EXPECT_EQ(fileExists(c.file), c.stays);
+    EXPECT_EQ(readFile("W"), "cat\r\n");
+    fs::remove(c.file);
+  }
+}
+
 // An add that the program's end cut short (before its save, or after its
 // word file was written but before its catalog line) is offered at the next
 // start: y puts the text in its file and the line in the catalog; N or Enter
 // keeps the text as NEW.save, says so, and a later add of NEW names that
-// kept text and its time, the default keeping it.
+// kept text and its time, the default keeping it. Either way the temporary
+// files that the add's save left on its way go.
 TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
   const std::string question = "NEW was being added (new words) when the program ended.";
   const std::string kSaved = "  fresh\r\n";  // as the add's save writes it: trailing blanks trimmed
@@ -244,6 +337,8 @@ TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
     writeFile("W", "cat\r\n");
     crashAfter("{Down}{Enter}NEW\rnew words\ry\r  fresh  {Wait 2s}");
     ASSERT_EQ(journals().size(), 1u);
+    leaveSaveTemporaries("NEW", kSaved);
+    ASSERT_EQ(saveTemporaries("NEW"), 3u);
     if (c.fileAfterKill) writeFile("NEW", *c.fileAfterKill);
     std::vector<Step> steps{{"", {{12, question}, {13, "Add it to the catalog (y/N)"}}}};
     if (c.said.empty()) {
@@ -257,6 +352,7 @@ TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
     EXPECT_EQ(fileExists("NEW") ? std::optional<std::string>(readFile("NEW")) : std::nullopt, c.file);
     EXPECT_EQ(fileExists("NEW.save") ? std::optional<std::string>(readFile("NEW.save")) : std::nullopt, c.kept);
     EXPECT_TRUE(journals().empty()) << "offered once";
+    EXPECT_EQ(saveTemporaries("NEW"), 0u) << "what the add's save left goes with its journal";
     if (!c.kept || c.file) continue;
     // Adding the name again names the kept text; Enter keeps it and adds nothing.
     runInSteps([] { return catalogPass(0, true); },
@@ -265,6 +361,23 @@ TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
     EXPECT_EQ(readFile("NEW.save"), kSaved);
     EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\n");
   }
+}
+
+// An add killed after its catalog line, before its journal went: the
+// journal holds the text as typed, NEW as the add's save wrote it (trailing
+// blanks trimmed, a line left empty dropped). Opening NEW asks nothing and
+// the journal goes: NEW holds that text.
+TEST_F(JournalTest, AnAddsJournalLeftAfterItsLineGoesWithoutAQuestion) {
+  crashAfter("{Down}{Enter}NEW\rnew words\ry\rfresh  \r   \rword{Wait 2s}");
+  ASSERT_EQ(journals().size(), 1u);
+  writeFile("NEW", "fresh\r\nword\r\n");
+  writeFile("SPELL.idx", "W, words\r\nNEW, new words\r\n");
+  pass("{Down}{Enter}y\r");
+  EXPECT_TRUE(rowHas(1, "<NEW>")) << screenRows(1, 25);
+  EXPECT_TRUE(rowHas(2, "fresh")) << screenRows(1, 25);
+  EXPECT_TRUE(rowHas(3, "word")) << screenRows(1, 25);
+  EXPECT_TRUE(journals().empty());
+  EXPECT_FALSE(fileExists("NEW.save"));
 }
 
 // A journal that is not whole, or holds what the editor could not show, is
