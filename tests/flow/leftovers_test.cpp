@@ -245,7 +245,9 @@ TEST_F(LeftoversTest, OpeningAWordFileOffersWhatAGoneWriterLeft) {
       const bool copyKind = c.bytes.starts_with("wordsets copy");
       const std::string keptText = copyKind ? "old\r\n" : c.bytes;
       EXPECT_EQ(fileExists("W.save") ? readFile("W.save") : "", keptCopy || c.outcome == Kept ? keptText : "");
-      if (c.outcome == Untouched) EXPECT_EQ(readFile(leftover), c.bytes);
+      if (c.outcome == Untouched) {
+        EXPECT_EQ(readFile(leftover), c.bytes);
+      }
     }
   }
 }

@@ -498,7 +498,9 @@ TEST_F(Files, ACopyIsJudgedByWhatItProvesAndWhatTheFileHolds) {
     const CopyText copy = readCopy(copyPath);
     EXPECT_EQ(copy.whole, c.whole) << c.name;
     EXPECT_EQ(copy.oldText, c.oldText) << c.name;
-    if (!c.whole) EXPECT_EQ(judgeCopy(copy, older), CopyVerdict::Unproved) << c.name;
+    if (!c.whole) {
+      EXPECT_EQ(judgeCopy(copy, older), CopyVerdict::Unproved) << c.name;
+    }
   }
   const CopyText whole{true, older, newer};
   struct FileCase {
