@@ -142,6 +142,13 @@ std::vector<std::string> withoutBlankLines(std::vector<std::string> lines) {
   return lines;
 }
 
+// The lines as the program compares texts: empty ones dropped (a save
+// drops them), lines of blanks kept.
+std::vector<std::string> withoutEmptyLines(std::vector<std::string> lines) {
+  std::erase_if(lines, [](const std::string& l) { return l.empty(); });
+  return lines;
+}
+
 // How many characters of `typed` make the text `lines` (after `first`);
 // nothing when no prefix does.
 std::optional<size_t> typedPrefix(const std::vector<std::string>& first, const std::string& typed,
@@ -400,13 +407,12 @@ class CrashRun {
     for (const std::string& name : left)
       if (name.starts_with(".W.") && name.ends_with(".journal")) journals.push_back(dir_ + "/" + name);
     ASSERT_LE(journals.size(), 1u) << why;
-    std::optional<std::vector<std::string>> aside;
+    std::optional<std::vector<std::string>> aside;  // every line, as the journal holds it
     if (!journals.empty()) {
-      std::optional<std::vector<std::string>> text = journalText(journals[0]);
-      ASSERT_TRUE(text) << "a journal that is not whole: " << readAll(journals[0]) << "\n" << why;
-      aside = withoutBlankLines(*text);
-      why += "; the journal's text \"" + shown(addKeptBytes(*text)) + "\"";
-      countJournal(kFirstLines, *aside, why);
+      aside = journalText(journals[0]);
+      ASSERT_TRUE(aside) << "a journal that is not whole: " << readAll(journals[0]) << "\n" << why;
+      why += "; the journal's text \"" + shown(fileBytes(*aside)) + "\"";
+      countJournal(kFirstLines, withoutBlankLines(*aside), why);
       if (::testing::Test::HasFatalFailure()) return;
     }
     int kept = 0;
@@ -442,6 +448,8 @@ class CrashRun {
   // settled without a word), a save's temporary file kept only with a text
   // a save was writing, the journal's text offered when W does not hold it,
   // and y shows it in the editor; nothing of the killed process is left.
+  // Here lines of blanks count: an Enter typed last before F7 leaves one in
+  // the text (the rest of the row it split), which the save writes too.
   // `kept`: how many texts were kept as W.save.
   void reopen(const std::optional<std::vector<std::string>>& aside, int& kept, const std::string& why) {
     PtySession session(dir_, {});
@@ -465,8 +473,8 @@ class CrashRun {
         continue;
       }
       if (box.find("W has unsaved text from a session that ended") != std::string::npos) {
-        const std::vector<std::string> onDisk = splitLines(readAll(dir_ + "/W"), "\r\n");
-        ASSERT_TRUE(aside && *aside != onDisk) << "offered a text that no journal held apart from W\n"
+        const std::vector<std::string> onDisk = withoutEmptyLines(allLines(readAll(dir_ + "/W"), "\r\n"));
+        ASSERT_TRUE(aside && withoutEmptyLines(*aside) != onDisk) << "offered a text that no journal held apart from W\n"
                                                << session.rows(1, 25) << why;
         session.keys("y{Enter}");
         recovered = true;
@@ -475,8 +483,8 @@ class CrashRun {
       FAIL() << "an unexpected screen on opening W\n" << session.rows(1, 25) << why;
     }
     ASSERT_NE(session.row(1).find("<W>"), std::string::npos) << session.rows(1, 25) << why;
-    std::vector<std::string> expected = splitLines(readAll(dir_ + "/W"), "\r\n");
-    if (aside && *aside != expected) {
+    std::vector<std::string> expected = withoutEmptyLines(allLines(readAll(dir_ + "/W"), "\r\n"));
+    if (aside && withoutEmptyLines(*aside) != expected) {
       ASSERT_TRUE(recovered) << "the journal's text was not offered\n" << session.rows(1, 25) << why;
       expected = *aside;
       ++tally_.recovered;
@@ -487,12 +495,11 @@ class CrashRun {
     session.waitExit();
   }
 
-  // The editor shows these lines.
+  // The editor shows these lines (their trailing blanks aside).
   void expectShown(PtySession& session, const std::vector<std::string>& lines, const std::string& why) {
     for (size_t i = 0; i < lines.size() && i < 22; ++i) {
-      std::string row = session.row(static_cast<int>(i) + 2).substr(0, 79);
-      row.erase(row.find_last_not_of(' ') + 1);
-      ASSERT_EQ(row, lines[i]) << "line " << i + 1 << "\n" << session.rows(1, 25) << why;
+      const std::string row = trimmedRight(session.row(static_cast<int>(i) + 2).substr(0, 79));
+      ASSERT_EQ(row, trimmedRight(lines[i])) << "line " << i + 1 << "\n" << session.rows(1, 25) << why;
     }
   }
 
