@@ -60,7 +60,7 @@ enum class Holds { Old, New, Cut };
 std::string linesOf(char tag, const std::string& what, int count, size_t width) {
   std::string text;
   for (int n = 1; n <= count; ++n) {
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%04d", n);
     std::string line = tag + std::string(number) + ", " + what + " " + number;
     line.resize(width, '.');
