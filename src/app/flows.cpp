@@ -310,11 +310,14 @@ std::string catalogName(const std::string& disk) {
 bool textInItsFile(const AddCutShort& add) {
   const std::optional<std::string> text = fileBytes(add.lines, add.encoding, true);
   if (!text) return false;
-  FileBase base = currentBase(add.diskName);
-  if (base.exists) {
-    const std::string bytes = TextFileReader(add.diskName).bytes();
-    if (bytes == *text) return true;
+  FileBase base;  // none: the name is free
+  try {
+    const TextFileReader file(add.diskName);
+    if (file.bytes() == *text) return true;
+    base = file.base();
     if (base != add.base) return false;
+  } catch (const Failure& failure) {
+    if (failure.code != kFileNotFound) throw;
   }
   TextFileWriter file(add.diskName, add.encoding, WriteMode::Replace, writeTrail(add.diskName));
   file.writeBytes(*text);

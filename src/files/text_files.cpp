@@ -379,23 +379,33 @@ std::string copyAt(const std::string& place, const std::string& mark, const std:
   return {};
 }
 
-// A full copy of the file and of the text about to replace it, whole and
-// synced under its name before the file is touched, at the first of the
-// places that takes it; its name, or "" when none did. It may be read as
-// the file may: whoever may put it back can.
-std::string copyOf(const std::string& file, const WriteTrail& trail, std::string_view newText) {
-  const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+// Every byte of a plain file (a symbolic link is not followed), and its
+// status where asked.
+std::string readWhole(const std::string& path, struct stat* status = nullptr) {
+  const int in = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) failErrno(errno);
-  std::string old;
-  struct stat st {};
+  std::string bytes;
   try {
+    struct stat st {};
     if (::fstat(in, &st) != 0) failErrno(errno);
-    old = readAllBytes(in, static_cast<size_t>(st.st_size), std::string::npos);
+    if (!S_ISREG(st.st_mode)) fail(kPathFileAccessError, kNotRegular);
+    bytes = readAllBytes(in, static_cast<size_t>(st.st_size), std::string::npos);
+    if (status) *status = st;
   } catch (const Failure&) {
     ::close(in);
     throw;
   }
   ::close(in);
+  return bytes;
+}
+
+// A full copy of the file and of the text about to replace it, whole and
+// synced under its name before the file is touched, at the first of the
+// places that takes it; its name, or "" when none did. It may be read as
+// the file may: whoever may put it back can.
+std::string copyOf(const std::string& file, const WriteTrail& trail, std::string_view newText) {
+  struct stat st {};
+  const std::string old = readWhole(file, &st);
   const std::string bytes = copyFileBytes(old, newText);
   for (const std::string& place : copyPlacesOf(file, trail.copyPlaces))
     if (std::string copy = copyAt(place, trail.mark, bytes, st.st_mode & 0666); !copy.empty()) return copy;
@@ -788,22 +798,6 @@ std::vector<Leftover> collectLeftovers(const std::vector<LeftoverPrefix>& prefix
   return found;
 }
 
-std::string readWhole(const std::string& path) {
-  const int in = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (in < 0) failErrno(errno);
-  std::string bytes;
-  try {
-    struct stat st {};
-    if (::fstat(in, &st) != 0) failErrno(errno);
-    if (!S_ISREG(st.st_mode)) fail(kPathFileAccessError, kNotRegular);
-    bytes = readAllBytes(in, static_cast<size_t>(st.st_size), std::string::npos);
-  } catch (const Failure&) {
-    ::close(in);
-    throw;
-  }
-  ::close(in);
-  return bytes;
-}
 
 // Whether `file` is what writes from the file's start, of one of the two
 // texts over the other, leave when they are cut short: at each byte the old

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -23,6 +24,17 @@ inline long long startTimeOf(pid_t pid) {
   std::string field;
   for (int n = 3; n <= 22; ++n) fields >> field;
   return std::stoll(field);
+}
+
+// This host as the program's file names hold it: letters, digits, '-' and
+// '_', anything else as '_' (so that a name's dots stay its separators).
+inline std::string hostInNames() {
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  std::string name = *host ? host : "localhost";
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+  return name;
 }
 
 // A pid that no process has: a child that has ended and been reaped.

@@ -41,6 +41,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/processes.h"
 #include "e2e/pty_session.h"
 #include "files/text_files.h"
 
@@ -160,14 +161,7 @@ std::optional<size_t> typedPrefix(const std::vector<std::string>& first, const s
 
 // What the program's own writes name this process by in the names of what
 // they leave: its host (as names hold it) and pid, between dots.
-std::string markPart(pid_t pid) {
-  char host[256] = {};
-  ::gethostname(host, sizeof host - 1);
-  std::string name = *host ? host : "localhost";
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
-  return "." + name + "." + std::to_string(pid) + ".";
-}
+std::string markPart(pid_t pid) { return "." + test::hostInNames() + "." + std::to_string(pid) + "."; }
 
 // The files of the directory whose names carry the process's mark: its
 // claims, journals, temporary files and copies.

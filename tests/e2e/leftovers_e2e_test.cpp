@@ -25,12 +25,7 @@ ino_t inodeOf(const std::string& path) {
 
 // What the program's own writes name a leftover by: host, pid, start time.
 std::string markOf(pid_t pid) {
-  char host[256] = {};
-  ::gethostname(host, sizeof host - 1);
-  std::string name = *host ? host : "localhost";
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
-  return name + "." + std::to_string(pid) + "." + std::to_string(test::startTimeOf(pid));
+  return test::hostInNames() + "." + std::to_string(pid) + "." + std::to_string(test::startTimeOf(pid));
 }
 
 // LEVEL1 has a hard link, so a save goes in place behind a copy. A writer
