@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/keys.h"
+#include "text/failure.h"
 
 #include <stdexcept>
 
@@ -11,6 +12,7 @@ namespace wordsets {
 namespace {
 
 constexpr std::string_view kWaitOpen = "{Wait ";
+constexpr std::string_view kFailOpen = "{Fail ";
 
 // The time of "{Wait 2.5s}".
 std::chrono::milliseconds waitTime(std::string_view length) {
@@ -28,11 +30,19 @@ void HeadlessBackend::setKeys(std::string_view script) {
 
 void HeadlessBackend::addKeys(std::string_view script) {
   std::vector<Entry> keys;
-  for (size_t wait; (wait = script.find(kWaitOpen)) != std::string_view::npos;) {
-    const size_t close = script.find('}', wait);
-    if (close == std::string_view::npos) throw std::invalid_argument("an unclosed wait in a key script");
-    for (auto& k : parseKeyScript(script.substr(0, wait))) keys.push_back({std::move(k)});
-    keys.push_back({{}, waitTime(script.substr(wait + kWaitOpen.size(), close - wait - kWaitOpen.size()))});
+  for (;;) {
+    const size_t wait = script.find(kWaitOpen), failure = script.find(kFailOpen);
+    const size_t at = std::min(wait, failure);
+    if (at == std::string_view::npos) break;
+    const size_t close = script.find('}', at);
+    if (close == std::string_view::npos) throw std::invalid_argument("an unclosed {Wait or {Fail in a key script");
+    for (auto& k : parseKeyScript(script.substr(0, at))) keys.push_back({std::move(k)});
+    const size_t open = at == wait ? kWaitOpen.size() : kFailOpen.size();
+    const std::string_view inside = script.substr(at + open, close - at - open);
+    if (at == wait)
+      keys.push_back({{}, waitTime(inside)});
+    else
+      keys.push_back({{}, {}, std::stoi(std::string(inside))});
     script.remove_prefix(close + 1);
   }
   for (auto& k : parseKeyScript(script)) keys.push_back({std::move(k)});
@@ -97,6 +107,10 @@ std::string HeadlessBackend::readKey(const Screen&, Deadline until) {
     Entry e = std::move(keys_.front());
     keys_.pop_front();
     if (!e.key.empty()) return e.key;
+    if (e.failCode != 0) {
+      lock.unlock();
+      fail(e.failCode);
+    }
     const Clock::time_point end = clock_ + e.wait;
     if (until && *until <= end) {
       clock_ = std::max(clock_, *until);

@@ -1,7 +1,9 @@
 // The backend for tests: keys from a script, tunes recorded with their
 // computed lengths and no real waiting. Its clock moves only when the script
 // says so: "{Wait 2.5s}" lets that time pass (a wait with a deadline before
-// its end returns there), so that timing is tested without waiting. A script that runs out ends the run
+// its end returns there), so that timing is tested without waiting. "{Fail 9}"
+// is a failure with that code where the key would be read, as a fault inside
+// the program would be, so that the recoveries are tested. A script that runs out ends the run
 // with ScriptEnded, so no test can hang; or, when pausing, the run waits for
 // more keys (given from the test's thread) until it is finished.
 #pragma once
@@ -55,6 +57,7 @@ class HeadlessBackend : public Backend {
   struct Entry {
     std::string key;                   // a key text, or
     std::chrono::milliseconds wait{};  // with no key text, time that passes
+    int failCode = 0;                  // or a failure with this code
   };
   std::deque<Entry> keys_;
   Clock::time_point clock_{};

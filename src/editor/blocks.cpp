@@ -91,9 +91,13 @@ void pasteBlock(Paste how) {
   const size_t length = static_cast<size_t>(editor.editColumn + w);  // lines shorter than this are filled
   for (int i = 1; i <= block.copyCount; ++i) {
     Text line = bufferLine(first + i - 1);
-    if (line.size() < length) line.resize(length, ' ');
     const Text& piece = block.copyBuffer[i];
+    // The blanks that fill a short line out to the block are no text of its
+    // own: they stay only where a piece stands after them.
+    const size_t kept = piece.empty() ? line.size() : std::max(line.size(), column + piece.size());
+    if (line.size() < length) line.resize(length, ' ');
     line.replace(column, piece.size(), piece);
+    line.resize(kept);
     setLine(first + i - 1, line);
   }
   redrawWindow();

@@ -256,6 +256,18 @@ EditorEnd keyLoop(Next next) {
   }
 }
 
+// Before the editor starts again from line 1, the row being typed goes into
+// its line where the buffer has one, and the journal is written: the text as
+// it stood when the failure came is on disk whatever the next keys do.
+void keepTextBeforeRestart() {
+  const int line = cursorLine();
+  if (editor.lineDirty && line >= 1 && line <= kMaxLines) {
+    storeRow();
+    editor.lineDirty = false;
+  }
+  runIdleWorkNow();
+}
+
 }  // namespace
 
 // Each pass is one start of the editor. A failure inside it runs the editor's
@@ -278,6 +290,7 @@ EditorEnd runEditor(EditorStart start) {
       }
       throw;
     } catch (const Failure& failure) {
+      keepTextBeforeRestart();
       if (editor.mergedThisRun) {  // after a merge the program starts afresh instead (the caller's),
         editor.textHeld = false;   // keeping the text itself
         throw;

@@ -26,9 +26,12 @@ constexpr int kWidestMargin = 75;          // also the margin at the start, and 
 constexpr char32_t kEndArrow = U'\u2190';  // code page 437's 27, shown in column 80 below the last line
 
 // PgUp and PgDn move the view by half the window, and so does a wrap on its
-// bottom row; the row that wrap continues on is kRowAfterBottomWrap.
+// bottom row.
 constexpr int kPageStep = 11;
-constexpr int kRowAfterBottomWrap = 13;
+
+// The view goes no further down than line kMaxLines on the bottom row, so the
+// cursor never stands on a line the text cannot hold.
+constexpr int kLastViewTop = kMaxLines - (kLastWindowRow - kFirstWindowRow + 1);
 
 // Where a wrap was refused for want of line room: the cursor's line and
 // column, and the line count then.

@@ -88,6 +88,12 @@ void storeRow() {
   }
 }
 
+Text rowTextOf(const Text& row, int line) {
+  size_t length = trimRight(row).size();
+  if (!editor.lineDirty) length = std::max(length, std::min(bufferLine(line).size(), row.size()));
+  return row.substr(0, length);
+}
+
 void visitTextNow(const std::function<void(TextView)>& visit) {
   const int line = cursorLine();
   const bool typed = editor.lineDirty && editor.waitingInWindow && line >= 1 && line <= kMaxLines;

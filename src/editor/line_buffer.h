@@ -20,6 +20,11 @@ bool isScreenControl(char32_t c);
 // so the end-of-text arrow never enters a line.
 Text readScreenRow();
 
+// The row's text: the row cut after its last non-blank, or, while the row is
+// its line as it stands (not typed on), after the line's own trailing blanks,
+// which a file may hold. The blanks that fill a row to column 79 are no text.
+Text rowTextOf(const Text& row, int line);
+
 // Writes the cursor's row back into its line unconditionally (trailing
 // blanks removed); a line beyond the buffer raises failure 9.
 void storeRow();

@@ -194,7 +194,8 @@ void deleteWord() {
       break;
     }
   }
-  Text line = textBefore(row, editor.editColumn) + textFrom(row, p);
+  const Text text = rowTextOf(row, cursorLine());
+  Text line = textBefore(text, editor.editColumn) + textFrom(text, p);
   setLine(cursorLine(), line);
   locate(editor.editRow, 1);
   print(line + Text(static_cast<size_t>(kLineColumns) - line.size(), ' '));
@@ -202,6 +203,8 @@ void deleteWord() {
 
 // Enter: the row splits at the cursor into the cursor's line and a new line
 // below it. With no room for a line the row is kept as it was typed.
+// Only the row's text splits: the blanks that fill the row to column 79 were
+// never typed, and kept they would be saved as a "word" of blanks.
 void splitLine() {
   setCursorVisible(false);
   const Text row = readScreenRow();
@@ -211,15 +214,17 @@ void splitLine() {
     storeRowText(row);
     return;
   }
+  const Text text = rowTextOf(row, line);
   editor.lineCount = newCount;
-  setLine(line, textBefore(row, editor.editColumn));
+  setLine(line, textBefore(text, editor.editColumn));
   locate(editor.editRow, 1);
   print(Text(80, ' '));
   for (int i = editor.lineCount; i >= line + 1; --i) {
     setLine(i + 1, bufferLine(i));
     setLine(i, {});
   }
-  setLine(line + 1, blanks(kLeftMargin - 1) + textFrom(row, editor.editColumn));
+  const Text rest = textFrom(text, editor.editColumn);
+  setLine(line + 1, rest.empty() ? Text() : blanks(kLeftMargin - 1) + rest);
 }
 
 void newLine() {

@@ -109,11 +109,17 @@ void lineEnd() {
   locate(editor.editRow, editor.editColumn);
 }
 
+int scrollRoom(int step) { return std::clamp(kLastViewTop - editor.viewTop, 0, step); }
+
+// At the wall the view moves only as far as it may, and a cursor that would
+// go on stays on the bottom row, on line kMaxLines.
 void scrollDown(int step) {
   commitLine();
   const int oldTop = editor.viewTop;
+  step = scrollRoom(step);
   editor.viewTop += step;
   if (step < editor.editRow) editor.editRow -= step;
+  editor.editRow = std::min(editor.editRow, kLastWindowRow);
   scrollWindow(oldTop);
 }
 

@@ -13,7 +13,8 @@ void tabRight();
 void lineHome();
 void lineEnd();
 void scrollUp(int step);    // the view up by `step` lines (1, or kPageStep)
-void scrollDown(int step);  // the view down by `step` lines
+void scrollDown(int step);  // the view down by `step` lines, never past kLastViewTop
+int scrollRoom(int step);   // how far of `step` scrollDown would move the view
 void goTop();
 void goBottom();
 void upperCaseChar();

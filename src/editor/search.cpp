@@ -42,9 +42,10 @@ void showNoMatch() {
   playTune("p2p2");
 }
 
-// A fresh window with the matched line on one of rows 2 to 12.
+// A fresh window with the matched line on one of rows 2 to 12 (lower near
+// line kMaxLines, which the view never passes).
 void showMatch(int line, int column) {
-  editor.viewTop = kPageStep * (line / kPageStep);
+  editor.viewTop = std::min(kPageStep * (line / kPageStep), kLastViewTop);
   if (editor.viewTop >= line) editor.viewTop = line - 1;
   useColours(Palette::Editor);
   clearScreen();

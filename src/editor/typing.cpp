@@ -123,7 +123,7 @@ bool wrapAtMargin(bool blankTyped) {
   }
   openLineAt(line + 1);
   editor.lineCount += 1;
-  editor.pendingWrapRow = kRowAfterBottomWrap;
+  editor.pendingWrapRow = kLastWindowRow + 1 - scrollRoom(kPageStep);  // the new line's row once the view moved
   setLine(line + 1, editor.wrapText);
   editor.editColumn = static_cast<int>(editor.wrapText.size()) + kLeftMargin;
   scrollDown(kPageStep);

@@ -27,9 +27,9 @@ TEST_F(EditorTest, MarkingABlockCopiesIt) {
   EXPECT_EQ(colourAt(4, 11), "7/0");
   EXPECT_EQ(colourAt(5, 5), "7/0");
   edit("{F10}{F7}");
-  EXPECT_EQ(lines(), (std::vector<std::string>{"efghij ", "efghij ", "efghij ", "abcdefghijklmnop", "abcdefghijklmnop",
+  EXPECT_EQ(lines(), (std::vector<std::string>{"efghij", "efghij", "efghij", "abcdefghijklmnop", "abcdefghijklmnop",
                                                "abcdefghijklmnop"}))
-      << "the three lines of the block, pasted at line 1";
+      << "the three lines of the block, pasted at line 1 (no blanks filling them out)";
 }
 
 TEST_F(EditorTest, ABlockOfMoreThan100LinesCopies100WithAWarning) {
@@ -44,8 +44,8 @@ TEST_F(EditorTest, ABlockOfMoreThan100LinesCopies100WithAWarning) {
       << "the warning stays while the tune plays";
   edit("{F10}");
   EXPECT_EQ(lines().size(), 300u);
-  EXPECT_EQ(line(1), "l ");
-  EXPECT_EQ(line(100), "l ");
+  EXPECT_EQ(line(1), "l");
+  EXPECT_EQ(line(100), "l");
   EXPECT_EQ(line(101), "line 1") << "100 lines pasted";
 }
 
@@ -65,7 +65,7 @@ TEST_F(PasteTest, PastingInsertedAndOver) {
   text(ten);
   edit("{Down}{Down}{Down}{Down}{F10}");
   std::vector<std::string> inserted(ten.begin(), ten.begin() + 4);
-  inserted.insert(inserted.end(), {"abcd ", "ef   ", "     "});
+  inserted.insert(inserted.end(), {"abcd", "ef", ""});
   inserted.insert(inserted.end(), ten.begin() + 4, ten.end());
   EXPECT_EQ(lines(), inserted);
   EXPECT_TRUE(rowHas(1, "Used  13  of"));
@@ -78,7 +78,7 @@ TEST_F(PasteTest, PastingInsertedAndOver) {
   readyBlock();
   text({"one", "two"});
   edit("{Down}{Down}{Down}{Down}{F10}");
-  EXPECT_EQ(lines(), (std::vector<std::string>{"one", "two", "", "", "abcd ", "ef   ", "     "}))
+  EXPECT_EQ(lines(), (std::vector<std::string>{"one", "two", "", "", "abcd", "ef", ""}))
       << "below the end nothing is inserted; the text grows to the last pasted line";
   EXPECT_EQ(colourAt(2, 1), "7/0") << "the marked block is no longer shown";
 }
@@ -86,7 +86,7 @@ TEST_F(PasteTest, PastingInsertedAndOver) {
 TEST_F(PasteTest, PastesThatWouldPassTheLastLineAreRefused) {
   readyBlock();
   text({"one", "two"});
-  edit(times("{PgDn}", 90) + times("{Down}", 8) + "{F10}");
+  edit(times("{PgDn}", 90) + times("{Down}", 21) + "{F10}");
   EXPECT_TRUE(rowHas(12, "WARNING:Maximum Lines Exceeded"));
   EXPECT_EQ(lines().size(), 2u);
   readyBlock();
@@ -201,7 +201,7 @@ TEST_F(MergeTest, MergesAtTheCursor) {
   EXPECT_TRUE(rowHas(13, "Length of record is now  8 lines."));
   EXPECT_EQ(lines(), (std::vector<std::string>{"line 1", "a", "b", "c", "line 2", "line 3", "line 4", "line 5"}));
   text(numbered(5));
-  keys("{Down}{F5}M3\r\r" + times("{PgDn}", 92) + "x{Up}");  // writing beyond line 1000 fails
+  keys("{Down}{F5}M3\r\r{Fail 9}");
   EXPECT_THROW(runEditor(), Failure) << "after a merge a failure goes on to the caller, which starts afresh";
 
   writeFile("GAP", "a\r\n\r\nc");
@@ -234,7 +234,9 @@ TEST_F(MergeTest, TooLongAndMissing) {
   edit("{F5}TEN\r");
   EXPECT_TRUE(rowHas(12, "WARNING:Maximum Lines Exceeded"));
   text(numbered(2));
-  edit(times("{PgDn}", 90) + times("{Down}", 5) + "{F5}TEN\r");
+  edit(times("{PgDn}", 90) + times("{Down}", 20));
+  EXPECT_EQ(place().viewTop + place().editRow - 1, 999);
+  edit(times("{PgDn}", 90) + times("{Down}", 20) + "{F5}TEN\r");
   EXPECT_TRUE(rowHas(12, "File too long to merge")) << "below the end, past line 1000";
   text(numbered(2));
   edit("{F5}NOPE   \r");
@@ -245,10 +247,10 @@ TEST_F(MergeTest, TooLongAndMissing) {
 TEST_F(MergeTest, ALaterFailureRestartsButKeepsTheText) {
   writeFile("SPELL.idx", "W, words\r\n");
   writeFile("W", "cat\r\ndog\r\n");
-  const std::string script = "{Enter}y\rX{F5}NOPE\r\r" + times("{PgDn}", 92) + "x{Up}";
+  const std::string script = "{Enter}y\rX{F5}NOPE\r\r{Fail 9}";
   keys(script);
   EXPECT_EQ(run([] { return catalogLoop(); }), kWaitingForKeys);
-  EXPECT_TRUE(rowHas(12, "Error Detected Ref: 9: 503"));
+  EXPECT_TRUE(rowHas(12, "Error Detected Ref: 9: 501"));
   EXPECT_TRUE(rowHas(13, "Text kept in W.save"));
   EXPECT_EQ(readFile("W.save"), "Xat\r\ndog\r\n");
   struct stat st {};

@@ -34,6 +34,36 @@ TEST_F(EditFlowTest, EditedTextIsSavedWithCrLf) {
   EXPECT_TRUE(rowHas(12, "Saving edited file. . .")) << "left up while writing";
 }
 
+// Blanks that only fill a row out to column 79 are no text: a split, a typed
+// paste or a block pasted leaves none in the file, while a line's own
+// blanks, as the file held them, are written back byte for byte.
+TEST_F(EditFlowTest, BlanksNeverTypedAreNeverSaved) {
+  const struct Case {
+    const char* name;
+    const char* file;
+    std::string keys;  // after the open's y, before F7 y
+    const char* saved;
+  } cases[] = {
+      {"Enter after typing at the end", "cat\r\ndog\r\n", "{End}abc{Enter}{Down}", "catabc\r\ndog\r\n"},
+      {"Enter right of the end", "cat\r\n", times("{Right}", 9) + "{Enter}", "cat\r\n"},
+      {"Enter inside a word", "abc def\r\n", times("{Right}", 4) + "{Enter}", "abc \r\ndef\r\n"},
+      {"a line's own trailing blanks", "ab cd  \r\n   \r\n", times("{Right}", 3) + "{Enter}", "ab \r\ncd  \r\n   \r\n"},
+      {"a typed paste over a text", "cat\r\ndog\r\nsun\r\n", "apple\rbanana\rcherry\r",
+       "apple\r\nbanana\r\ncherry\r\ndog\r\nsun\r\n"},
+      {"a typed paste in insert mode", "cat\r\n", "{Ins}apple\rbanana\r", "apple\r\nbanana\r\ncat\r\n"},
+      {"a block pasted below the end", "abcd\r\nef\r\n", "{F9}{Down}{Right}{Right}{Right}{F9}{Down}{Down}{Home}{F10}",
+       "abcd\r\nef\r\nabcd\r\nef\r\n"},
+      {"a block pasted over short lines", "abcd\r\nef\r\nx\r\ny\r\n",
+       "{F9}{Down}{Right}{Right}{Right}{F9}{Down}{Home}{Right}{Right}{Ctrl-C}", "abcd\r\nef\r\nx abcd\r\ny ef\r\n"},
+      {"Ctrl-W", "one two three\r\n", "{Ctrl-W}", " two three\r\n"},
+  };
+  for (const Case& c : cases) {
+    writeFile("W", c.file);
+    EXPECT_EQ(editFile("W", "y\r" + c.keys + "{F7}y\r"), kReturned) << c.name;
+    EXPECT_EQ(readFile("W"), c.saved) << c.name;
+  }
+}
+
 TEST_F(EditFlowTest, AnswersThatKeepTheFileUntouched) {
   struct Case {
     const char* script;

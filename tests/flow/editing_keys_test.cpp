@@ -209,8 +209,9 @@ TEST_F(EditorTest, BackspaceAndDelJoins) {
 TEST_F(EditorTest, DeletingWordsAndLines) {
   const TextCase cases[] = {
       // The word's line keeps the row's trailing blanks, as the row read back holds them.
-      {"Ctrl-W", {"one two three"}, times("{Right}", 4) + "{Ctrl-W}", {"one  three" + std::string(66, ' ')}},
-      {"Ctrl-W on a blank", {"one two three"}, times("{Right}", 3) + "{Ctrl-W}", {"one three" + std::string(66, ' ')}},
+      {"Ctrl-W", {"one two three"}, times("{Right}", 4) + "{Ctrl-W}", {"one  three"}},
+      {"Ctrl-W on a blank", {"one two three"}, times("{Right}", 3) + "{Ctrl-W}", {"one three"}},
+      {"Ctrl-W keeps a line's own trailing blanks", {"one two  "}, "{Ctrl-W}", {" two  "}},
       {"Ctrl-D in the line", {"one two", "x"}, times("{Right}", 3) + "{Ctrl-D}", {"one", "x"}},
       {"Ctrl-D in column 1", {"one", "two"}, "{Ctrl-D}", {"two"}},
       {"Ctrl-Y", {"one", "two", "three"}, "{Down}{Right}{Ctrl-Y}", {"one", "three"}},
@@ -222,11 +223,11 @@ TEST_F(EditorTest, DeletingWordsAndLines) {
 TEST_F(EditorTest, EnterSplits) {
   text({"abc def"});
   edit(times("{Right}", 4) + "{Enter}");
-  EXPECT_EQ(lines(), (std::vector<std::string>{"abc ", "def" + std::string(72, ' ')}));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"abc ", "def"})) << "the blank before the cursor is the line's own";
   EXPECT_EQ(place().editRow, 3);
   text({"abc"});
   edit(times("{Right}", 5) + "{Enter}{F7}");
-  EXPECT_EQ(lines(), (std::vector<std::string>{"abc  ", std::string(74, ' ')})) << "right of the end: a line of blanks";
+  EXPECT_EQ(lines(), (std::vector<std::string>{"abc", ""})) << "right of the end: an empty line, no blanks";
   text({"abc", "def"});
   edit("{F9}");
   EXPECT_EQ(colourAt(2, 1), "0/7") << "the first corner of a block";

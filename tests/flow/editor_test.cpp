@@ -118,18 +118,65 @@ TEST_F(EditorTest, HelpShowsAndRepaints) {
                                   });
 }
 
-TEST_F(EditorTest, WritingBeyondLine1000RestartsWithTheTextKept) {
+// A failure inside the editor: the message, then the editor from line 1
+// with the text kept, the row being typed too.
+TEST_F(EditorTest, AFailureRestartsWithTheTextKept) {
   text(numbered(5));
-  std::string pages;
-  for (int i = 0; i < 92; ++i) pages += "{PgDn}";  // view at line 1012
-  edit(pages + "x{Up}");
-  EXPECT_TRUE(rowHas(12, "Error Detected Ref: 9: 503"));
-  edit(pages + "x{Up}{Enter}");
+  edit("{Down}{Down}x{Fail 9}");
+  EXPECT_TRUE(rowHas(12, "Error Detected Ref: 9: 501"));
+  edit("{Down}{Down}x{Fail 9}{Enter}");
   EXPECT_EQ(place().viewTop, 0) << "back at line 1";
   EXPECT_TRUE(rowHas(1, "Used  5  of"));
   EXPECT_EQ(shownRow(2), "line 1");
-  edit(pages + "x{Up}{Enter}{F7}");
+  EXPECT_EQ(shownRow(4), "xine 3") << "what was typed before the failure is in the text";
+  edit("{Down}{Down}x{Fail 9}{Enter}{F7}");
   EXPECT_EQ(ended_, EditorEnd::Finished);
+  EXPECT_EQ(line(3), "xine 3");
+}
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// No key takes the cursor past line 1000, the most a text may hold: the view
+// stops with line 1000 on the bottom row, a refused line is refused whole,
+// and the window shows only what the text holds.
+TEST_F(EditorTest, Line1000IsAWall) {
+  const struct Case {
+    const char* name;
+    std::string keys;  // from line 1 of the text, then "x" typed
+  } cases[] = {
+      {"Down", "{F4}" + times("{Down}", 5)},
+      {"PgDn", times("{PgDn}", 95)},
+      {"PgDn from the top row", times("{PgDn}", 95) + "{Home}{Home}{PgDn}{PgDn}"},
+      {"F4 then PgDn", "{F4}{PgDn}{PgDn}"},
+      {"Enter", "{F4}{End}{Enter}\r{Enter}\r{Enter}\r"},
+      {"Right at the margin", "{F4}" + times("{Right}", 80) + times("{Right}", 80)},
+      {"a wrap", "{F4}{Down}" + times("ab ", 26)},
+      {"a wrap in insert mode", "{F4}{Ins}" + times("ab ", 26) + "\r"},
+      {"a search near the wall", "{Ctrl-S}line 999\rn" + times("{Down}", 30)},
+  };
+  for (int count : {999, 1000}) {
+    for (const Case& c : cases) {
+      const std::string label = std::to_string(count) + " lines, " + c.name;
+      text(numbered(count));
+      edit(c.keys + "x");
+      const Place p = place();
+      const int cursor = p.viewTop + p.editRow - 1;
+      EXPECT_LE(p.viewTop, kMaxLines - 22) << label;
+      EXPECT_LE(cursor, kMaxLines) << label;
+      EXPECT_FALSE(rowHas(12, "Error Detected")) << label;
+      std::vector<std::string> shown;
+      for (int row = 2; row <= 23; ++row) shown.push_back(trimmed(shownRow(row).substr(0, 79)));
+      edit(c.keys + "x{F7}");
+      EXPECT_LE(lines().size(), 1000u) << label;
+      for (int row = 2; row <= 23; ++row)
+        EXPECT_EQ(shown[row - 2], trimmed(line(p.viewTop + row - 1))) << label << ": row " << row << " is its line";
+      const std::vector<std::string> numberedLines = numbered(count);
+      for (int n = 1; n <= 900; ++n) ASSERT_EQ(line(n), numberedLines[n - 1]) << label << ": no line far above is touched";
+    }
+  }
 }
 
 TEST_F(EditorTest, BlockHighlightShownAndClearedByAWriteBack) {

@@ -166,9 +166,7 @@ TEST_F(FaultsTest, AFailedSaveAfterAMergeRestartsWithTheTextKept) {
 TEST_F(FaultsTest, KeepingTheTextCanFailToo) {
   writeFile("SPELL.idx", "W, words\r\n");
   writeFile("W", "cat\r\n");
-  std::string pages;
-  for (int i = 0; i < 92; ++i) pages += "{PgDn}";
-  const std::string script = "{Enter}y\r{F5}NOPE\r\r" + pages + "x{Up}";
+  const std::string script = "{Enter}y\r{F5}NOPE\r\r{Fail 9}";
   for (const Fault& step : kFaults) {
     if (step.nth == 2) continue;
     for (const auto& f : files())

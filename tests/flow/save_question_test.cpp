@@ -163,7 +163,7 @@ TEST_F(SaveQuestionTest, AFailureAfterGoingBackStartsTheEditorFromLine1) {
     const char* error;
   } cases[] = {
       {"a failed save", true, "{F7}y\r", "Error Detected Ref: 61: 403"},
-      {"a failure in the editor", false, times("{PgDn}", 92) + "x{Up}", "Error Detected Ref: 9: 503"},
+      {"a failure in the editor", false, "{Fail 9}", "Error Detected Ref: 9: 501"},
   };
   for (const Case& c : cases) {
     writeFile("W", numberedWords(1, 5));
