@@ -4,6 +4,7 @@
 // hold; a breach (or a sanitizer report) is a crash for the fuzzer.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "console/headless_backend.h"
 #include "console/keys.h"
 #include "editor/editor_state.h"
+#include "text/hash.h"
 
 namespace {
 
@@ -63,7 +65,13 @@ void freshSet() {
   writeFile("TWO", two);
   writeFile("LONG", std::string(120, 'x') + "\r\nshort\r\n" + std::string(79, 'y') + "\r\n");
   writeFile("M", "merged\r\n\r\nlines\r\n");
-  writeFile("SPELL.idx", "ONE, first list\r\nTWO, second, with commas\r\nLONG, long lines\r\nCAF\xc3\x89, caf\xc3\xa9 na\xc3\xafve\r\nDOS, old\r\n");
+  std::string nine, full;
+  for (int i = 1; i <= 1000; ++i) (i < 1000 ? nine : full) += "w" + std::to_string(i) + " of a list\r\n";
+  writeFile("NINE", nine);
+  writeFile("FULL", nine + full);
+  writeFile("SPELL.idx",
+            "ONE, first list\r\nTWO, second, with commas\r\nLONG, long lines\r\nCAF\xc3\x89, caf\xc3\xa9 na\xc3\xafve\r\n"
+            "DOS, old\r\nNINE, 999 lines\r\nFULL, 1000 lines\r\n");
   writeFile("CAF\xc3\x89", "caf\xc3\xa9\r\n\xc5\xbc\xc3\xb3\xc5\x82w\r\n");
   writeFile("DOS", "caf\x82\r\nna\x8bve\r\n");
 }
@@ -72,17 +80,74 @@ void check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
+// While the editor waits in its window, every row but the one being typed
+// shows its line, and rows past the text are blank: nothing is shown that
+// the text does not hold. (A box or a message over the window is no key
+// wait in the window.)
+void checkWindowShowsText() {
+  if (!editor.waitingInWindow) return;
+  for (int row = kFirstWindowRow; row <= kLastWindowRow; ++row) {
+    const int line = editor.viewTop + row - 1;
+    if (row == editor.editRow && editor.lineDirty) continue;
+    Text shown(kLineColumns, U' ');
+    for (int column = 1; column <= kLineColumns; ++column) shown[static_cast<size_t>(column) - 1] = screen().screenChar(row, column);
+    Text held = line <= editor.lineCount ? editor.lines[static_cast<size_t>(line)].substr(0, kLineColumns) : Text();
+    held.resize(kLineColumns, U' ');
+    check(shown == held);
+  }
+}
+
+// Lines well above the cursor, before and after one key the editor read in
+// its window (no question between), do not change: no key reaches them.
+struct LinesAbove {
+  bool taken = false;
+  int cursor = 0;
+  std::vector<std::uint64_t> hashes;
+} linesAbove;
+
+std::uint64_t lineHash(const Text& line) {
+  std::uint64_t h = kFnvStart;
+  for (char32_t c : line) h = fnvStep(h, c);
+  return h;
+}
+
+void checkLinesAboveUnchanged() {
+  if (!editor.waitingInWindow || !editor.textHeld) {
+    linesAbove.taken = false;
+    return;
+  }
+  const int cursor = editor.viewTop + editor.editRow - 1;
+  if (linesAbove.taken) {
+    const int untouched = std::min<int>(std::min(cursor, linesAbove.cursor) - 2, static_cast<int>(linesAbove.hashes.size()));
+    for (int n = 1; n <= untouched; ++n) check(lineHash(editor.lines[static_cast<size_t>(n)]) == linesAbove.hashes[static_cast<size_t>(n) - 1]);
+  }
+  linesAbove.taken = true;
+  linesAbove.cursor = cursor;
+  linesAbove.hashes.clear();
+  for (int n = 1; n <= std::min(editor.lineCount, cursor); ++n) linesAbove.hashes.push_back(lineHash(editor.lines[static_cast<size_t>(n)]));
+}
+
+// An internal failure is reported as "Error Detected Ref: <code>: <step>";
+// error 9 is a line beyond the buffer, which no key may reach.
+void checkNoLineBeyondTheBuffer() {
+  for (int row = 1; row <= kScreenRows; ++row) check(screen().row(row).find("Ref: 9:") == std::string::npos);
+}
+
 void checkInvariants() {
   const Screen& s = screen();
   check(s.rawRow() >= 1 && s.rawRow() <= kScreenRows && s.rawColumn() >= 1 && s.rawColumn() <= kScreenColumns);
   check(editor.lineCount >= 0 && editor.lineCount <= kMaxLines);
-  check(editor.viewTop >= 0);
+  check(editor.viewTop >= 0 && editor.viewTop <= kLastViewTop);
   check(editor.lines[0].empty());
   if (editor.textHeld) {
     check(editor.editRow >= 1 && editor.editRow <= kLastWindowRow + 1);
     check(editor.editColumn >= 1);
+    check(editor.viewTop + editor.editRow - 1 <= kMaxLines);
   }
   check(block.copyCount >= 0 && block.copyCount <= kCopyBufferSize);
+  checkWindowShowsText();
+  checkLinesAboveUnchanged();
+  checkNoLineBeyondTheBuffer();
 }
 
 HeadlessBackend& fuzzBackend() {
@@ -116,6 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   HeadlessBackend& b = fuzzBackend();
   b.tunes.clear();
+  linesAbove.taken = false;
   b.setKeyTexts(std::move(keys));
   try {
     setCommandLine("");
