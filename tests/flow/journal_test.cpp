@@ -121,6 +121,7 @@ TEST_F(JournalTest, TheTextIsAsideWithinTwoSecondsOfTheFirstKey) {
       {"keys that change nothing", "{Enter}y\r{Right}{Down}{Wait 5s}", ""},
       {"back to what W holds", "{Enter}y\rX{Wait 2s}{Left}c{Wait 2s}", ""},
       {"a merge", "{Enter}y\r{F5}M\r\r{Wait 2s}", "merged\ncat\n"},
+      {"a failure in the editor: at once, with the row typed", "{Enter}y\rX{Fail 9}", "Xat\n"},
   };
   writeFile("M", "merged\r\n");
   for (const Case& c : cases) {
