@@ -179,6 +179,20 @@ TEST_F(EditorTest, Line1000IsAWall) {
   }
 }
 
+// A paste longer than the room left, arriving as typed lines: the text's own
+// lines stay whole, and the lines that reach the wall are in the text as shown.
+TEST_F(EditorTest, APasteIntoTheWallKeepsTheText) {
+  std::string paste;
+  for (int i = 1; i <= 1200; ++i) paste += "P" + std::to_string(i) + "\r";
+  text(numbered(300));
+  edit("{F4}{Down}" + paste + "\r{F7}");  // the last Enter's warning closed, then F7
+  EXPECT_EQ(ended_, EditorEnd::Finished);
+  ASSERT_EQ(lines().size(), 1000u);
+  for (int n = 1; n <= 300; ++n) ASSERT_EQ(line(n), "line " + std::to_string(n));
+  EXPECT_EQ(line(301), "P1");
+  EXPECT_EQ(line(999), "P699");
+}
+
 TEST_F(EditorTest, BlockHighlightShownAndClearedByAWriteBack) {
   text({"abcdefgh", "ijklmnop"});
   edit("{Right}{Right}{F9}{Down}{Right}{F9}");  // lines 1-2, columns 3-5
