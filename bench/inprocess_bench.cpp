@@ -27,22 +27,27 @@ HeadlessBackend& headless() {
   return b;
 }
 
+Editor& benchEditor() {
+  static Editor e;
+  return e;
+}
+
 // A word list as long as the editor lets a text grow (999 lines) handed to the editor.
 void thousandLines() {
   EditorText text{"BENCH", {}, {}};
   for (int k = 1; k < kMaxLines; ++k) text.lines.push_back(ascii("line " + std::to_string(k) + " cat dog sun"));
-  openText(std::move(text));
+  openText(benchEditor(), std::move(text));
 }
 
 // The edit flow's load: the file read, then handed to the editor.
 void loadIntoEditor(const std::string& name) {
   LoadedFile file = loadWordFile(name, ReadAs::Guess);
-  openText({name, file.encoding, std::move(file.lines)});
+  openText(benchEditor(), {name, file.encoding, std::move(file.lines)});
 }
 
 void prepare() {
   setBackend(&headless());
-  resetAllState();
+  resetAllState(benchEditor());
   prepareTables();
 }
 
@@ -55,7 +60,7 @@ void runKeys(benchmark::State& state, const std::vector<std::string>& keys) {
     headless().setKeyTexts(keys);
     state.ResumeTiming();
     try {
-      runEditor();
+      runEditor(benchEditor());
     } catch (const ScriptEnded&) {
     }
   }
@@ -133,7 +138,7 @@ void SaveThousandLines(benchmark::State& state) {
   prepare();
   loadIntoEditor("BIG");
   FileBase base = currentBase("BIG");  // each save checks the file is still the one it wrote last
-  for (auto _ : state) saveWordFile("BIG", SaveForm::KeepBlanks, base);
+  for (auto _ : state) saveWordFile(benchEditor(), "BIG", SaveForm::KeepBlanks, base);
 }
 BENCHMARK(SaveThousandLines);
 

@@ -76,6 +76,12 @@ void freshSet() {
   writeFile("DOS", "caf\x82\r\nna\x8bve\r\n");
 }
 
+// The program's editor, which the catalog loop is handed.
+Editor& fuzzEditor() {
+  static Editor e;
+  return e;
+}
+
 void check(bool ok) {
   if (!ok) __builtin_trap();
 }
@@ -85,13 +91,14 @@ void check(bool ok) {
 // the text does not hold. (A box or a message over the window is no key
 // wait in the window.)
 void checkWindowShowsText() {
-  if (!editor.waitingInWindow) return;
+  const Editor& e = fuzzEditor();
+  if (!e.waitingInWindow) return;
   for (int row = kFirstWindowRow; row <= kLastWindowRow; ++row) {
-    const int line = editor.viewTop + row - 1;
-    if (row == editor.editRow && editor.lineDirty) continue;
+    const int line = e.viewTop + row - 1;
+    if (row == e.editRow && e.lineDirty) continue;
     Text shown(kLineColumns, U' ');
     for (int column = 1; column <= kLineColumns; ++column) shown[static_cast<size_t>(column) - 1] = screen().screenChar(row, column);
-    Text held = line <= editor.lineCount ? editor.lines[static_cast<size_t>(line)].substr(0, kLineColumns) : Text();
+    Text held = line <= e.text.count() ? e.text.line(line).substr(0, kLineColumns) : Text();
     held.resize(kLineColumns, U' ');
     check(shown == held);
   }
@@ -112,19 +119,20 @@ std::uint64_t lineHash(const Text& line) {
 }
 
 void checkLinesAboveUnchanged() {
-  if (!editor.waitingInWindow || !editor.textHeld) {
+  const Editor& e = fuzzEditor();
+  if (!e.waitingInWindow || !e.textHeld) {
     linesAbove.taken = false;
     return;
   }
-  const int cursor = editor.viewTop + editor.editRow - 1;
+  const int cursor = e.viewTop + e.editRow - 1;
   if (linesAbove.taken) {
     const int untouched = std::min<int>(std::min(cursor, linesAbove.cursor) - 2, static_cast<int>(linesAbove.hashes.size()));
-    for (int n = 1; n <= untouched; ++n) check(lineHash(editor.lines[static_cast<size_t>(n)]) == linesAbove.hashes[static_cast<size_t>(n) - 1]);
+    for (int n = 1; n <= untouched; ++n) check(lineHash(e.text.line(n)) == linesAbove.hashes[static_cast<size_t>(n) - 1]);
   }
   linesAbove.taken = true;
   linesAbove.cursor = cursor;
   linesAbove.hashes.clear();
-  for (int n = 1; n <= std::min(editor.lineCount, cursor); ++n) linesAbove.hashes.push_back(lineHash(editor.lines[static_cast<size_t>(n)]));
+  for (int n = 1; n <= std::min(e.text.count(), cursor); ++n) linesAbove.hashes.push_back(lineHash(e.text.line(n)));
 }
 
 // An internal failure is reported as "Error Detected Ref: <code>: <step>";
@@ -134,17 +142,17 @@ void checkNoLineBeyondTheBuffer() {
 }
 
 void checkInvariants() {
+  const Editor& e = fuzzEditor();
   const Screen& s = screen();
   check(s.rawRow() >= 1 && s.rawRow() <= kScreenRows && s.rawColumn() >= 1 && s.rawColumn() <= kScreenColumns);
-  check(editor.lineCount >= 0 && editor.lineCount <= kMaxLines);
-  check(editor.viewTop >= 0 && editor.viewTop <= kLastViewTop);
-  check(editor.lines[0].empty());
-  if (editor.textHeld) {
-    check(editor.editRow >= 1 && editor.editRow <= kLastWindowRow + 1);
-    check(editor.editColumn >= 1);
-    check(editor.viewTop + editor.editRow - 1 <= kMaxLines);
+  check(e.text.count() >= 0 && e.text.count() <= kMaxLines);
+  check(e.viewTop >= 0 && e.viewTop <= kLastViewTop);
+  if (e.textHeld) {
+    check(e.editRow >= 1 && e.editRow <= kLastWindowRow + 1);
+    check(e.editColumn >= 1);
+    check(e.viewTop + e.editRow - 1 <= kMaxLines);
   }
-  check(block.copyCount >= 0 && block.copyCount <= kCopyBufferSize);
+  check(e.block.copyCount >= 0 && e.block.copyCount <= kCopyBufferSize);
   checkWindowShowsText();
   checkLinesAboveUnchanged();
   checkNoLineBeyondTheBuffer();
@@ -185,9 +193,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   b.setKeyTexts(std::move(keys));
   try {
     setCommandLine("");
-    resetAllState();
+    resetAllState(fuzzEditor());
     prepareTables();
-    catalogLoop();  // the program ended or would start afresh: the input is done
+    catalogLoop(fuzzEditor());  // the program ended or would start afresh: the input is done
   } catch (const ScriptEnded&) {
   }
   return 0;

@@ -1,4 +1,5 @@
 #include "app/start_up.h"
+#include "app/save_file.h"
 
 #include <cstdlib>
 #include <optional>
@@ -50,10 +51,11 @@ ReadAsChoice readAsChoice(const std::string& commandLine, const char* environmen
   return {};
 }
 
-void resetAllState() {
+void resetAllState(Editor& editor) {
   app = AppState{};
   catalog = CatalogState{};
-  resetEditorState();
+  editor = Editor{};
+  holdTextOf(nullptr);
   failureState = FailureState{};
 }
 
@@ -68,11 +70,11 @@ void prepareTables() {
   app.readAs = readAsChoice(commandLine(), std::getenv("WORDSETS_READ_AS")).readAs;  // main refused a wrong one
 }
 
-int startUp() {
+int startUp(Editor& editor) {
   for (;;) {
-    resetAllState();
+    resetAllState(editor);
     prepareTables();
-    const LoopEnd end = catalogLoop();
+    const LoopEnd end = catalogLoop(editor);
     if (end.kind == LoopEnd::Exit) return end.status;
   }
 }

@@ -56,7 +56,7 @@ class CatalogTest : public FlowTest {
  protected:
   int pass(const std::string& script) {
     keys(script);
-    return run([] { return catalogPass(0); });
+    return run([this] { return catalogPass(editor_, 0); });
   }
 };
 
@@ -274,7 +274,7 @@ TEST_F(CatalogTest, HighlightStartsOnThePreviousChoiceRow) {
   for (const Case& c : cases) {
     writeFile("SPELL.idx", "A, a\r\nB, b\r\nC, c\r\n");
     keys(c.script);
-    EXPECT_EQ(run([] { catalogLoop(); }), kWaitingForKeys) << c.script;
+    EXPECT_EQ(run([this] { catalogLoop(editor_); }), kWaitingForKeys) << c.script;
     EXPECT_TRUE(rowHas(lastBox().top, "Choose file to EDIT OR ADD")) << c.script;
     EXPECT_EQ(colourAt(lastBox().top + c.row, lastBox().left + 1), "15/0") << c.script;
   }
