@@ -11,6 +11,7 @@
 #include "dialogs/palette.h"
 #include "editor/blocks.h"
 #include "editor/editor_state.h"
+#include "editor/history.h"
 #include "editor/line_buffer.h"
 #include "editor/line_edit.h"
 #include "editor/merge.h"
@@ -103,8 +104,8 @@ struct Binding {
 };
 
 // Every command key.
-const std::array<Binding, 33>& keyTable() {
-  static const std::array<Binding, 33> table = {{
+const std::array<Binding, 35>& keyTable() {
+  static const std::array<Binding, 35> table = {{
       {key::Enter, newLine},
       {key::Backspace, backspaceKey},
       {key::ctrl('D'), deleteRestOfLine},
@@ -116,6 +117,8 @@ const std::array<Binding, 33>& keyTable() {
       {key::ctrl('L'), lineLengthAndRepaint},
       {key::ctrl('A'), upperCaseAndRight},
       {key::ctrl('Z'), lowerCaseAndRight},
+      {key::ctrl('U'), undoKey},
+      {key::ctrl('R'), redoKey},
       {key::Tab, tabRight},
       {key::PgUp, pageUp},
       {key::PgDn, pageDown},
@@ -212,8 +215,10 @@ Next cellRefresh(Editor& e, const std::string& key) {
   return Next::Key;
 }
 
-// The cursor's line and column in the status row, then the next key.
-std::string nextKey(Editor& e) {
+// What the last key changed goes into the history; the cursor's line and
+// column in the status row; then the next key.
+std::string nextKey(Editor& e, const std::string& lastKey) {
+  recordChanges(e, keyCharacter(lastKey) >= 32);
   if (!wrapRefusedHere(e)) e.wrapRefused.reset();
   highlightColours();
   locate(1, 12, false);
@@ -255,7 +260,7 @@ EditorEnd keyLoop(Editor& e, Next next) {
         break;
       case Next::CellRefresh: next = cellRefresh(e, key); break;
       case Next::Key:
-        key = nextKey(e);
+        key = nextKey(e, key);
         setLocation(kLocationCommand);
         next = dispatch(e, key);
         setLocation(kLocationKey);

@@ -27,14 +27,20 @@ void TextLines::replace(int first, int n, std::vector<Text> with) {
   const int kept = std::min(n, std::max(0, count() - first + 1));
   const long long after = static_cast<long long>(count()) + gap - kept + static_cast<long long>(with.size());
   if (after > kMaxLines) fail(kSubscriptOutOfRange);
-  if (gap > 0) lines_.resize(static_cast<size_t>(first - 1));
+  if (gap > 0) {
+    log_.push_back({count() + 1, {}, std::vector<Text>(static_cast<size_t>(gap))});
+    lines_.resize(static_cast<size_t>(first - 1));
+  }
+  LineChange change{first, {}, with};
   const auto at = lines_.begin() + (first - 1);
   if (kept == 1 && with.size() == 1) {
-    *at = std::move(with.front());
-    return;
+    change.removed.push_back(std::exchange(*at, std::move(with.front())));
+  } else {
+    change.removed.assign(std::make_move_iterator(at), std::make_move_iterator(at + kept));
+    const auto end = lines_.erase(at, at + kept);
+    lines_.insert(end, std::make_move_iterator(with.begin()), std::make_move_iterator(with.end()));
   }
-  const auto end = lines_.erase(at, at + kept);
-  lines_.insert(end, std::make_move_iterator(with.begin()), std::make_move_iterator(with.end()));
+  if (change.removed != change.inserted) log_.push_back(std::move(change));
 }
 
 void TextLines::set(int n, Text text) {
@@ -57,6 +63,8 @@ void TextLines::resize(int n) {
 void openText(Editor& e, EditorText text) {
   if (text.lines.size() > static_cast<size_t>(kMaxLines)) fail(kSubscriptOutOfRange);
   e.text.replace(1, e.text.count(), std::move(text.lines));
+  e.text.takeLog();  // a new text: its history starts here
+  e.history = UndoHistory{};
   e.wrapRefused.reset();
   e.fileName = std::move(text.fileName);
   e.fileEncoding = text.encoding;
@@ -68,6 +76,8 @@ void openText(Editor& e, EditorText text) {
 void letGoOfText(Editor& e) {
   e.textHeld = false;
   e.mergedThisRun = false;
+  e.history = UndoHistory{};
+  e.text.takeLog();
 }
 
 void trimTrailingBlanks(Editor& e) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -66,9 +67,18 @@ struct PaintedStatus {
   std::uint64_t helpRow24 = 0, helpRow25 = 0;  // the help rows' rowStamps as drawn
 };
 
+// One change of a text: from line `first` on, the lines `removed` were
+// replaced by the lines `inserted`.
+struct LineChange {
+  int first = 1;
+  std::vector<Text> removed;
+  std::vector<Text> inserted;
+};
+
 // The text: lines 1..count(). Every change of its lines and of their number
 // goes through replace (the other changes are made of it), so that what the
-// text was before a change is known in one place.
+// text was before a change is known in one place: each change is logged
+// there, for the undo history to take (takeLog).
 class TextLines {
  public:
   int count() const { return static_cast<int>(lines_.size()); }
@@ -87,8 +97,49 @@ class TextLines {
   void erase(int first, int n);                  // lines first..first+n-1 go, those after move up
   void resize(int n);                            // the text ends after line n (empty lines added or lines cut)
 
+  // The changes made since the log was last taken, in order; a change
+  // that brought empty lines in before its first is logged as two.
+  std::vector<LineChange> takeLog() { return std::exchange(log_, {}); }
+  bool logEmpty() const { return log_.empty(); }
+
  private:
   std::vector<Text> lines_;
+  std::vector<LineChange> log_;
+};
+
+// One undoable step: the changes it made to the text, in order, and where
+// the cursor stood before and after it (undo and redo put it back there).
+struct UndoStep {
+  struct Place {
+    int viewTop = 0, editRow = 2, editColumn = 1;
+  };
+  std::vector<LineChange> changes;
+  Place before, after;
+  bool typing = false;  // a run of typing on one row, which the next typed key on that row joins
+  int typingLine = 0;
+  size_t bytes = 0;  // the memory its lines take, for the history's bound
+};
+
+// The row being typed as the text holds it between keys: line `line`
+// shows `row` (trimmed), though its line in TextLines may differ until the
+// row is written back.
+struct TypedRow {
+  int line = 0;  // 0: no row being typed
+  Text row;
+};
+
+// The text's history: the steps that undo goes back through (the last one
+// first) and those that redo goes forward through, for as long as the
+// editor holds the text.
+struct UndoHistory {
+  std::vector<UndoStep> undo;
+  std::vector<UndoStep> redo;
+  size_t bytes = 0;                 // of every step held, undo and redo
+  TypedRow typed;                   // the row being typed at the last key,
+  Text typedUnder;                  // its line in TextLines then,
+  int typedCount = 0;               // and TextLines' line count then
+  UndoStep::Place lastPlace;        // where the cursor stood at the last key
+  bool stepOpen = false;            // undo.back() may still grow (a typing run)
 };
 
 constexpr int kCopyBufferSize = 100;
@@ -133,6 +184,7 @@ struct Editor {
   bool mergedThisRun = false;  // a merge ran since the editor started: a failure restarts the program
   Block block;
   Search search;
+  UndoHistory history;  // the text's, from openText until letGoOfText
   PaintedWindow painted;        // the window as last painted (redrawWindow, scrollWindow)
   PaintedStatus paintedStatus;  // the status and help rows as last drawn
 
