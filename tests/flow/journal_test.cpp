@@ -120,6 +120,7 @@ TEST_F(JournalTest, TheTextIsAsideWithinTwoSecondsOfTheFirstKey) {
       {"a new line is typed in full", "{Enter}y\r{End}{Enter}dog{Wait 2s}", "cat\ndog\n"},
       {"keys that change nothing", "{Enter}y\r{Right}{Down}{Wait 5s}", ""},
       {"back to what W holds", "{Enter}y\rX{Wait 2s}{Left}c{Wait 2s}", ""},
+      {"undone back to what W holds", "{Enter}y\rX{Wait 2s}{Ctrl-U}{Wait 2s}", ""},
       {"a merge", "{Enter}y\r{F5}M\r\r{Wait 2s}", "merged\ncat\n"},
       {"a failure in the editor: at once, with the row typed", "{Enter}y\rX{Fail 9}", "Xat\n"},
   };
