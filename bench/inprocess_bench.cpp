@@ -97,6 +97,27 @@ void PagingDownAndUp(benchmark::State& state) {
 }
 BENCHMARK(PagingDownAndUp);
 
+// F8 on the 999-line text, its undo and its redo: the history holds the
+// lines the clear took, not a copy of the text at every step.
+void ClearUndoRedo(benchmark::State& state) {
+  const std::vector<std::string> keys = {key::F(8), "y", key::Enter, key::ctrl('U'), key::ctrl('R')};
+  runKeys(state, keys);
+}
+BENCHMARK(ClearUndoRedo);
+
+// The history's bytes after typing 1000 keys on 20 rows (the Typing keys).
+void HistoryAfterTyping(benchmark::State& state) {
+  std::vector<std::string> keys;
+  for (int line = 0; line < 20; ++line) {
+    for (int i = 0; i < 50; ++i) keys.push_back(std::string(1, static_cast<char>('a' + i % 26)));
+    keys.push_back(key::Down);
+    keys.push_back(key::Home);
+  }
+  runKeys(state, keys);
+  state.counters["history_bytes"] = static_cast<double>(benchEditor().history.bytes);
+}
+BENCHMARK(HistoryAfterTyping);
+
 void CatalogMenuDown(benchmark::State& state) {
   prepare();
   MenuRequest request;

@@ -197,10 +197,50 @@ bool composeChanges(LineChange& a, const LineChange& b) {
   return true;
 }
 
+namespace {
+
+// The row being typed, read back (trailing blanks removed) into `row`,
+// whose storage is reused.
+void readTypedRow(const Editor& e, Text& row) {
+  const RowCells& cells = rowCells(e.editRow);
+  size_t length = static_cast<size_t>(kLineColumns);
+  while (length > 0 && cells[length - 1].ch == U' ') --length;
+  row.resize(length);
+  for (size_t i = 0; i < length; ++i) row[i] = cells[i].ch;
+}
+
+// The common key, a character typed on the row a typing run is on with the
+// text itself untouched: the run's change now ends at the row as it stands.
+// False when the key is any other (the general path then takes it).
+bool extendTypingRun(Editor& e, bool typed) {
+  UndoHistory& h = e.history;
+  const int line = e.cursorLine();
+  if (!typed || !e.lineDirty || !h.stepOpen || h.undo.empty() || !e.text.logEmpty() || h.typed.line != line ||
+      line > e.text.count() || h.typedCount != e.text.count())
+    return false;
+  UndoStep& step = h.undo.back();
+  if (!step.typing || step.typingLine != line || step.changes.size() != 1) return false;
+  LineChange& change = step.changes.back();
+  if (change.first != line || change.removed.size() != 1 || change.inserted.size() != 1) return false;
+  readTypedRow(e, h.typed.row);
+  if (h.typed.row == change.removed[0]) return false;  // back to where the run began: the general path drops it
+  const size_t before = change.inserted[0].size();
+  change.inserted[0] = h.typed.row;
+  h.bytes = h.bytes - step.bytes;
+  step.bytes = step.bytes - before * sizeof(char32_t) + change.inserted[0].size() * sizeof(char32_t);
+  h.bytes += step.bytes;
+  step.after = placeOf(e);
+  h.lastPlace = step.after;
+  return true;
+}
+
+}  // namespace
+
 // The text as the user knows it is TextLines with the row being typed over
 // it. What the last key changed is therefore: the row as it was taken off,
 // the changes logged in TextLines since, and the row as it is now put over.
 void recordChanges(Editor& e, bool typed) {
+  if (extendTypingRun(e, typed)) return;
   UndoHistory& h = e.history;
   const RowNow now = rowNow(e);
   std::vector<LineChange> changes;
