@@ -202,6 +202,8 @@ TEST_F(DialogsTest, MessageBoxGeometry) {
   EXPECT_EQ(message({"x"}, "a"), Reply::Enter) << "any key but Esc";
   EXPECT_EQ(screen().row(14).substr(33, 18), std::string(18, ' ')) << "the box area is blanked";
   EXPECT_EQ(message({"x"}, "{Esc}"), Reply::Esc);
+  EXPECT_EQ(message({"x"}, "{Paste}\r{/Paste}"), std::nullopt) << "a paste is no key press";
+  EXPECT_EQ(message({"x"}, "{Paste}\r{/Paste}{Esc}"), Reply::Esc);
 
   keys("");
   run([] { showHelp(); });
