@@ -38,7 +38,9 @@ BoxGeometry drawMessage(const Message& message) {
 Reply showMessage(const Message& message) {
   const BoxGeometry box = drawMessage(message);
   centreText(box, "Press Enter", 4);
-  const Reply reply = waitForKey() == key::Esc ? Reply::Esc : Reply::Enter;
+  std::string k = waitForKey();
+  while (isPaste(k)) k = waitForKey();  // a paste is no key press: the message waits to be read
+  const Reply reply = k == key::Esc ? Reply::Esc : Reply::Enter;
   clearBoxArea(box);
   return reply;
 }

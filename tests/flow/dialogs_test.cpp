@@ -118,6 +118,65 @@ TEST_F(DialogsTest, FieldEditorEdges) {
   EXPECT_EQ(screenRow(14), std::string(80, ' ')) << "the box area is blank";
 }
 
+// A paste in an input field is typed as its characters would be, up to the
+// field's length, and stops at its first line end: it never answers. One
+// beep says something was left out.
+TEST_F(DialogsTest, APasteTypesItsFirstLine) {
+  const auto pad = [](const std::string& text, size_t characters) {
+    return text + std::string(20 - characters, ' ');
+  };
+  struct Case {
+    const char* name;
+    std::string script;
+    std::optional<std::string> answer;
+    size_t beeps;
+  } cases[] = {
+      {"lines: the first", "{Paste}apple\rbanana{/Paste}\r", pad("apple", 5), 1},
+      {"a last line end alone is nothing left out", "{Paste}apple\r\n{/Paste}\r", pad("apple", 5), 0},
+      {"LF ends a line too", "{Paste}apple\nbanana{/Paste}\r", pad("apple", 5), 1},
+      {"an empty first line types nothing", "{Paste}\r\nbanana{/Paste}\r", "", 1},
+      {"a tab is a blank", "{Paste}a\tb{/Paste}\r", pad("a b", 3), 0},
+      {"other controls are dropped, never acted on", "{Paste}a\x1b[Ab\x07\x7f\xc2\x85\x08" "c{/Paste}\r",
+       pad("a[Abc", 5), 0},
+      {"up to the field's length", "{Paste}" + std::string(25, 'w') + "{/Paste}\r", std::string(20, 'w'), 1},
+      {"into a full field", std::string(20, 'w') + "{Paste}x{/Paste}\r", std::string(20, 'w'), 1},
+      {"at the cursor", "abc{Home}{Paste}xy{/Paste}\r", pad("xyabc", 5), 0},
+      {"beyond the text, after Right", "ab{Right}{Paste}cd{/Paste}\r", pad("ab cd", 5), 0},
+      {"a character not one cell wide is left out", "{Paste}caf\u00e9 \u4e00x{/Paste}\r", pad("caf\u00e9 x", 6), 1},
+      {"an empty paste", "{Paste}{/Paste}\r", "", 0},
+      {"then Esc cancels as ever", "{Paste}apple{/Paste}{Esc}", std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    backend_.tunes.clear();
+    EXPECT_EQ(input(c.script), c.answer) << c.name;
+    EXPECT_EQ(backend_.tunes.size(), c.beeps) << c.name;
+  }
+
+  keys("{Paste}apple\rbanana\r{/Paste}");
+  EXPECT_EQ(run([] { askLine({"Enter a filename for new file", {}, 20}); }), kWaitingForKeys)
+      << "the field still waits for Enter";
+  EXPECT_EQ(screen().row(14).substr(27, 20), pad("apple", 5));
+  EXPECT_EQ(screen().cursorColumn(), 33) << "the cursor after the text";
+}
+
+// A yes/no question takes no paste: its answer is typed, never pasted.
+TEST_F(DialogsTest, AQuestionIgnoresAPaste) {
+  struct Case {
+    const char* script;
+    std::optional<YesNo> answer;
+  } cases[] = {
+      {"{Paste}y{/Paste}\r", YesNo::No},
+      {"{Paste}y\r{/Paste}", std::nullopt},  // still asking
+      {"n{Paste}y{/Paste}\r", YesNo::No},
+      {"{Paste}n{/Paste}y\r", YesNo::Yes},
+  };
+  for (const Case& c : cases) {
+    backend_.tunes.clear();
+    EXPECT_EQ(question({"Replace it with your text"}, c.script), c.answer) << c.script;
+    EXPECT_EQ(backend_.tunes.size(), 1u) << c.script << ": a beep says the paste was not taken";
+  }
+}
+
 TEST_F(DialogsTest, MessageBoxGeometry) {
   struct Case {
     const char* line1;
@@ -143,6 +202,8 @@ TEST_F(DialogsTest, MessageBoxGeometry) {
   EXPECT_EQ(message({"x"}, "a"), Reply::Enter) << "any key but Esc";
   EXPECT_EQ(screen().row(14).substr(33, 18), std::string(18, ' ')) << "the box area is blanked";
   EXPECT_EQ(message({"x"}, "{Esc}"), Reply::Esc);
+  EXPECT_EQ(message({"x"}, "{Paste}\r{/Paste}"), std::nullopt) << "a paste is no key press";
+  EXPECT_EQ(message({"x"}, "{Paste}\r{/Paste}{Esc}"), Reply::Esc);
 
   keys("");
   run([] { showHelp(); });
