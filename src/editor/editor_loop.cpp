@@ -16,6 +16,7 @@
 #include "editor/line_edit.h"
 #include "editor/merge.h"
 #include "editor/movement.h"
+#include "editor/paste.h"
 #include "editor/search.h"
 #include "editor/status_rows.h"
 #include "editor/typing.h"
@@ -193,6 +194,7 @@ Next typeKey(Editor& e, const std::string& key) {
 // user means, and typing it would put a glyph into the word.
 Next dispatch(Editor& e, const std::string& key) {
   if (keyCharacter(key) >= 32) return typeKey(e, key);
+  if (isPaste(key)) return pasteKey(e, pastedText(key));
   for (const Binding& b : keyTable())
     if (b.key == key) return b.command(e);
   return Next::Key;

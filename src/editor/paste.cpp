@@ -98,8 +98,8 @@ void placeCursor(Editor& e, int line, int column) {
 
 Next pasteKey(Editor& e, std::string_view utf8) {
   commitLine(e);
-  if (utf8.size() > kMaxPasteBytes) {
-    refuse("The pasted text is larger than " + std::to_string(kMaxPasteBytes / 1024) + " KiB;");
+  if (utf8.size() > kMaxPastedBytes) {
+    refuse("The pasted text is larger than " + std::to_string(kMaxPastedBytes / 1024) + " KiB;");
     redrawWindow(e);
     return Next::Status;
   }

@@ -10,11 +10,13 @@
 
 namespace wordsets {
 
-constexpr size_t kMaxPasteBytes = 256 * 1024;
+// The most a paste into the text may hold (the key decoder takes more, so
+// that a larger one is refused whole rather than cut).
+constexpr size_t kMaxPastedBytes = 256 * 1024;
 
 // CR, LF and CR LF each end a line, a tab is a blank, other control codes
 // are dropped; the lines wrap at the right margin as typing wraps them. A
-// paste larger than kMaxPasteBytes, one holding a character the file cannot
+// paste larger than kMaxPastedBytes, one holding a character the file cannot
 // hold or the window cannot show, or one that would take the text to the
 // line limit is refused whole, and a message says why.
 Next pasteKey(Editor& e, std::string_view utf8);

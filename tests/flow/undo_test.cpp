@@ -197,3 +197,69 @@ TEST(ComposeChanges, TouchingChangesBecomeOne) {
 
 }  // namespace
 }  // namespace wordsets::test
+
+namespace wordsets::test {
+namespace {
+
+// A paste goes in at the cursor as if typed in insert mode, whatever the
+// mode: nothing is overwritten, line ends split lines, a last line end
+// leaves an empty line (no blanks), lines wrap at the margin; and it is one
+// step, undone at once.
+TEST_F(UndoTest, APasteInsertsAndIsOneStep) {
+  const std::string words = "{Paste}apple\rbanana\rcherry\r{/Paste}";
+  const struct Case {
+    const char* name;
+    std::vector<std::string> text;
+    std::string keys;
+    std::vector<std::string> after;
+    int row, column;  // the cursor after the paste
+  } cases[] = {
+      {"three lines at the top, overwrite mode", {"cat", "dog", "sun"}, words,
+       {"apple", "banana", "cherry", "cat", "dog", "sun"}, 5, 1},
+      {"inside a word", {"cat", "dog"}, "{Right}{Paste}XY{/Paste}", {"cXYat", "dog"}, 2, 4},
+      {"CR LF, LF and a tab", {"cat"}, "{End}{Paste}\r\none\ntwo\tthree{/Paste}", {"cat", "one", "two three"}, 4, 10},
+      {"controls dropped", {"cat"}, "{Paste}\x1b[A\x07x{/Paste}", {"[Axcat"}, 2, 4},
+      {"below the end", {"cat"}, "{Down}{Down}{Right}{Paste}a\rb{/Paste}", {"cat", "", " a", "b"}, 5, 2},
+      {"wrapped at the margin", {"end"}, "{Ctrl-L}20\r{Paste}one two three four five six seven{/Paste}",
+       {"one two three four ", "five six sevenend"}, 3, 15},
+  };
+  for (const Case& c : cases) {
+    fresh(c.text);
+    edit(c.keys);
+    EXPECT_EQ(place().editRow, c.row) << c.name;
+    EXPECT_EQ(place().editColumn, c.column) << c.name;
+    fresh(c.text);
+    edit(c.keys + "{F7}");
+    EXPECT_EQ(lines(), c.after) << c.name;
+    fresh(c.text);
+    edit(c.keys + "{Ctrl-U}{F7}");
+    EXPECT_EQ(lines(), c.text) << c.name << ": undone at once";
+  }
+}
+
+// A paste that cannot go in whole does not go in at all, and says why.
+TEST_F(UndoTest, APasteIsRefusedWhole) {
+  const struct Case {
+    const char* name;
+    std::vector<std::string> text;
+    FileEncoding encoding;
+    std::string paste;
+    const char* message;
+  } cases[] = {
+      {"a character the file cannot hold", {"cat"}, {Encoding::Cp437}, "ok \u20ac", "which this file cannot hold"},
+      {"a character the window cannot show", {"cat"}, {}, "ok \u4e00", "this editor cannot show it"},
+      {"past the line limit", numbered(995), {}, "1\r2\r3\r4\r5\r", "there is room for 5"},
+      {"too large", {"cat"}, {}, std::string(300 * 1024, 'x'), "larger than 256 KiB"},
+  };
+  for (const Case& c : cases) {
+    startAfresh();
+    text(c.text, "WORDS", c.encoding);
+    edit("{Paste}" + c.paste + "{/Paste}");
+    EXPECT_TRUE(rowHas(12, c.message) || rowHas(13, c.message)) << c.name << "\n" << screenRows(10, 15);
+    edit("{Paste}" + c.paste + "{/Paste}\r{F7}");
+    EXPECT_EQ(lines(), c.text) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace wordsets::test
