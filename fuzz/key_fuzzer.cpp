@@ -37,6 +37,12 @@ const std::vector<std::string>& specialKeys() {
         key::Tab,  key::ShiftF(1), "y",       "n",        "Y",        " "};
     for (int n = 1; n <= 10; ++n) k.push_back(key::F(n));
     for (char c = 'A'; c <= 'Z'; ++c) k.push_back(key::ctrl(c));
+    // Pastes: lines (the last one ended), a tab and a control code, words
+    // that wrap, a character a code page 437 file cannot hold.
+    k.push_back(key::pasted("pasted\rlines\r"));
+    k.push_back(key::pasted("a\tb\x1b[Ac"));
+    k.push_back(key::pasted("words that wrap at the margin of the line and go on past it to the next"));
+    k.push_back(key::pasted("\u20ac\r\n"));
     while (k.size() < 64) k.push_back(key::Enter);  // bursts of Enter answer the dialogs
     return k;
   }();
@@ -76,6 +82,11 @@ void freshSet() {
   writeFile("DOS", "caf\x82\r\nna\x8bve\r\n");
 }
 
+HeadlessBackend& fuzzBackend() {
+  static HeadlessBackend b;
+  return b;
+}
+
 // The program's editor, which the catalog loop is handed.
 Editor& fuzzEditor() {
   static Editor e;
@@ -104,8 +115,17 @@ void checkWindowShowsText() {
   }
 }
 
+// The input's keys, and which of them was read last (the one the editor
+// handled before the check that follows it).
+std::vector<std::string> inputKeys;
+std::string lastKeyRead() {
+  const size_t read = inputKeys.size() - fuzzBackend().keysLeft();
+  return read == 0 ? std::string() : inputKeys[read - 1];
+}
+
 // Lines well above the cursor, before and after one key the editor read in
-// its window (no question between), do not change: no key reaches them.
+// its window (no question between), do not change: no key reaches them but
+// undo and redo, which change the lines of the step they take back or again.
 struct LinesAbove {
   bool taken = false;
   int cursor = 0;
@@ -125,7 +145,8 @@ void checkLinesAboveUnchanged() {
     return;
   }
   const int cursor = e.viewTop + e.editRow - 1;
-  if (linesAbove.taken) {
+  const std::string last = lastKeyRead();
+  if (linesAbove.taken && last != key::ctrl('U') && last != key::ctrl('R')) {
     const int untouched = std::min<int>(std::min(cursor, linesAbove.cursor) - 2, static_cast<int>(linesAbove.hashes.size()));
     for (int n = 1; n <= untouched; ++n) check(lineHash(e.text.line(n)) == linesAbove.hashes[static_cast<size_t>(n) - 1]);
   }
@@ -158,10 +179,6 @@ void checkInvariants() {
   checkNoLineBeyondTheBuffer();
 }
 
-HeadlessBackend& fuzzBackend() {
-  static HeadlessBackend b;
-  return b;
-}
 
 }  // namespace
 
@@ -187,6 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t b = data[i];
     keys.push_back(b < 64 ? specialKeys()[b] : typedKey(b));
   }
+  inputKeys = keys;
   HeadlessBackend& b = fuzzBackend();
   b.tunes.clear();
   linesAbove.taken = false;
