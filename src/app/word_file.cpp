@@ -202,7 +202,9 @@ bool editUntilSavedOrLeft(Editor& editor, const std::string& saveLine2, const st
   for (;;) {
     if (runEditor(editor, start) == EditorEnd::Abandoned) return false;
     start = EditorStart::Fresh;
+    const Screen window = screen();  // the editor's, behind the question and the message after it
     const TypedAnswer answer = askYesNoTyped({"Save Edited File", saveLine2});
+    putBackScreen(window);
     if (answer == TypedAnswer::No) {
       showMessage({"NOT SAVED"});
       return false;
