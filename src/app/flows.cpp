@@ -244,7 +244,10 @@ int occurrence(int k) {
 // another line still names that file.
 void deleteEntry(int k) {
   const std::string name = catalog.entry(k).name;
-  if (!confirm("Delete " + app.catalogMode + " File named", name)) {
+  const Screen menu = screen();  // the delete menu, behind the question and the message after it
+  const bool yes = confirm("Delete " + app.catalogMode + " File named", name);
+  putBackScreen(menu);
+  if (!yes) {
     message("File NOT deleted");
     return;
   }

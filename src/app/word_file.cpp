@@ -108,7 +108,9 @@ bool askAboutLosses(const LoadReport& report) {
     std::string text = "Saving would lose";
     for (size_t i = 0; i < phrases.size(); ++i)
       text += " " + (shortForm ? phrases[i].second : phrases[i].first) + (i + 1 == phrases.size() ? "." : ",");
-    // 68 and 62 are what the question box shows of its two lines.
+    // Filled as this question always was: 68 characters, then 62 before its
+    // " (y/N)". A text that fits on one line takes its " (y/N)" there, after
+    // as many as 68 characters, and the box shows them all.
     Message question;
     if (fillTwoLines(text + " Edit anyway?", 68, 62, question.line1, question.line2))
       return askYesNo(question) == YesNo::Yes;
@@ -121,15 +123,14 @@ bool askAboutStrayBytes(StrayByte stray) {
 }
 
 std::string lineNaming(const std::string& before, const std::string& name, const std::string& after) {
-  constexpr size_t kRoom = 66;
   const size_t rest = textLength(before) + textLength(after);
-  return before + cutText(name, kRoom > rest ? kRoom - rest : 0) + after;
+  return before + cutText(name, kBoxLineMax > rest ? kBoxLineMax - rest : 0) + after;
 }
 
 // A path and a full stop as a message line, the path's start cut where it
 // is too long (its end, the file's own name, is what tells it).
 std::string pathLine(const std::string& path, const std::string& before) {
-  const size_t room = 66 - 1 - textLength(before);
+  const size_t room = kBoxLineMax - 1 - textLength(before);
   const size_t length = textLength(path);
   if (length <= room) return before + path + ".";
   const std::string start = cutText(path, length - (room - 3));
@@ -201,7 +202,9 @@ bool editUntilSavedOrLeft(Editor& editor, const std::string& saveLine2, const st
   for (;;) {
     if (runEditor(editor, start) == EditorEnd::Abandoned) return false;
     start = EditorStart::Fresh;
+    const Screen window = screen();  // the editor's, behind the question and the message after it
     const TypedAnswer answer = askYesNoTyped({"Save Edited File", saveLine2});
+    putBackScreen(window);
     if (answer == TypedAnswer::No) {
       showMessage({"NOT SAVED"});
       return false;

@@ -70,7 +70,7 @@ SaveEnd saveWordFile(Editor& editor, const std::string& name, SaveForm form, Fil
 void keepTextAside(const Editor& editor, const std::string& name);
 
 // A message or question line that names a file: the name cut so that the
-// rest of the line stays in the box (a message line holds 66 characters).
+// rest of the line stays in the box (which shows kBoxLineMax characters).
 std::string lineNaming(const std::string& before, const std::string& name, const std::string& after);
 
 // A path and a full stop as a message line (after `before`), the path's

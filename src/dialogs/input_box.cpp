@@ -148,15 +148,16 @@ struct Field {
 std::optional<std::string> askLine(const Prompt& prompt) {
   // Prompts and fields longer than the screen's box can hold are cut, so
   // that the box stays on the screen.
-  const std::string line1 = cutText(prompt.line1, 68);
-  const std::string line2 = cutText(prompt.line2, 68);
+  const std::string line1 = cutText(prompt.line1, kBoxLineMax);
+  const std::string line2 = cutText(prompt.line2, kBoxLineMax);
   int length = std::min(prompt.fieldLength, 66);
   useColours(Palette::Box);
   int w = static_cast<int>(std::max(textLength(line1), textLength(line2)));
   if (w < 20) w = 20;
   if (length > w) w = length + 2;
   if (length == 0) length = w - 6;
-  const BoxGeometry box{.top = 10, .left = static_cast<int>(roundHalfEven((70 - w) / 2.0)), .width = w + 8, .rows = 5};
+  const BoxGeometry box =
+      onScreen({.top = 10, .left = static_cast<int>(roundHalfEven((70 - w) / 2.0)), .width = w + 8, .rows = 5});
   drawBox(box);
   centreText(box, line1, 2);
   centreText(box, line2, 3);

@@ -69,6 +69,21 @@ void takeGlyphs(std::vector<Text>& lines) {
       if ((c < 0x20 || c == 0x7F) && !isScreenControl(c)) c = cp437Glyph(static_cast<unsigned char>(c));
 }
 
+std::string linesText(int n) { return std::to_string(n) + (n == 1 ? " line" : " lines"); }
+
+// Why n lines merged at line `first` would pass the editor's last line: the
+// editor full, the text and the file together, or the file's place below the
+// end of the text.
+std::string whyTooLong(const Editor& e, int n, int first) {
+  const int count = e.text.count();
+  if (count >= kMaxLines) return "The editor already holds " + linesText(kMaxLines) + ".";
+  if (count + n > kMaxLines)
+    return "The editor holds " + linesText(count) + " and the file " + std::to_string(n) + ": over " +
+           std::to_string(kMaxLines) + " in all.";
+  return "From line " + std::to_string(first) + ", its " + linesText(n) + " would go past line " +
+         std::to_string(kMaxLines) + ".";
+}
+
 void merge(Editor& e, const std::string& name) {
   MergeFile file = readMergeFile(e, name);
   std::vector<Text>& lines = file.lines;
@@ -83,7 +98,7 @@ void merge(Editor& e, const std::string& name) {
   const int first = e.cursorLine();
   const int last = first + n - 1;
   if (kMaxLines - e.text.count() < n || (first > e.text.count() && last > kMaxLines)) {
-    showMessage({"File too long to merge"});
+    showMessage({"File too long to merge", whyTooLong(e, n, first)});
     return;
   }
   // Inside the text the lines after the cursor's move down, and room is
@@ -98,7 +113,9 @@ void merge(Editor& e, const std::string& name) {
 
 void mergeFile(Editor& e) {
   commitLine(e);  // the box covers the window: what was typed goes into the buffer first
+  const Screen window = screen();  // behind the name's box and the message after it
   const std::optional<std::string> answer = askLine({.line1 = "Enter name of file to merge", .fieldLength = 30});
+  putBackScreen(window);
   if (!answer) return;
   const std::string name = trimRight(*answer);
   try {

@@ -164,6 +164,38 @@ TEST_F(AddDeleteTest, DeleteAnswersAndEdges) {
   EXPECT_EQ(pass("{Down}{Enter}"), kReturned) << "an empty catalog's delete menu returns at once";
 }
 
+// A box blanks its area when it closes, but the delete menu stays behind the
+// question and the message after it: every cell of the menu that the
+// message's frame does not cover shows as it did (its shadow keeps the
+// characters too), the row under the box included.
+TEST_F(AddDeleteTest, TheDeleteMenuStaysWholeBehindTheMessage) {
+  std::string entries;  // enough to reach below the boxes, wide enough to stand under their shadows
+  for (int i = 1; i <= 19; ++i) entries += "WORD" + std::to_string(i) + ", words of a level, long enough\r\n";
+  struct Case {
+    const char* answer;
+    const char* message;
+  } cases[] = {{"y\r", "Deleted SPELL File named WORD1"}, {"n\r", "File NOT deleted"}};
+  for (const Case& c : cases) {
+    writeFile("SPELL.idx", entries);
+    writeFile("WORD1", "w\r\n");
+    Screen menu;
+    const auto menuStays = [&menu, &c] {
+      const BoxGeometry box = lastBox();
+      for (int r = 1; r <= 25; ++r)
+        for (int col = 1; col <= 80; ++col) {
+          const bool framed =
+              r >= box.top && r <= box.top + box.rows + 1 && col >= box.left && col <= box.left + box.width + 1;
+          if (!framed) {
+            ASSERT_EQ(screen().cell(r, col).ch, menu.cell(r, col).ch) << c.message << ": " << r << ", " << col;
+          }
+        }
+    };
+    runInSteps([this] { return catalogPass(editor_, 0); },
+               {{"{End}{Up}{Enter}", {}, kWaitingForKeys, [&menu] { menu = screen(); }},
+                {"{Enter}" + std::string(c.answer), {{12, c.message}}, kWaitingForKeys, menuStays}});
+  }
+}
+
 TEST_F(AddDeleteTest, DeletingAnEntryWhoseFileIsMissing) {
   writeFile("SPELL.idx", "GONE, g\r\nAAA, a\r\n");
   pass("{Down}{Down}{Down}{Enter}{Enter}y\r");

@@ -222,22 +222,43 @@ TEST_F(MergeTest, MergesAtTheCursor) {
   EXPECT_EQ(screenRow(12), std::string(80, ' ')) << "no message";
 }
 
+// A merge that would pass line 1000 says why on its second line. The
+// window's lines are long, so that a hole left by the name's box would show
+// in the row under the message's box (its shadow keeps what it covers).
 TEST_F(MergeTest, TooLongAndMissing) {
   std::string many;
   for (int i = 0; i < 10; ++i) many += "m\r\n";
   writeFile("TEN", many);
-  text(numbered(991));
-  edit("{F5}TEN\r");
-  EXPECT_TRUE(rowHas(12, "File too long to merge"));
-  EXPECT_EQ(lines().size(), 991u);
+  writeFile("M3", "a\r\nb\r\nc\r\n");
+  const std::string wide(70, 'w');
+  struct Case {
+    const char* name;
+    int lineCount;
+    std::string script;
+    std::string why;
+  } cases[] = {
+      {"the editor full, a file of 3", 1000, "{F5}M3\r", "The editor already holds 1000 lines."},
+      {"the text and the file together", 991, "{F5}TEN\r",
+       "The editor holds 991 lines and the file 10: over 1000 in all."},
+      {"below the end, past line 1000", 2, times("{PgDn}", 90) + times("{Down}", 20) + "{F5}TEN\r",
+       "From line 999, its 10 lines would go past line 1000."},
+  };
+  for (const Case& c : cases) {
+    text(std::vector<std::string>(static_cast<size_t>(c.lineCount), wide));
+    edit(c.script);
+    EXPECT_TRUE(rowHas(12, "File too long to merge")) << c.name;
+    EXPECT_TRUE(rowHas(13, c.why)) << c.name;
+    EXPECT_EQ(lines().size(), static_cast<size_t>(c.lineCount)) << c.name;
+    if (c.lineCount > 16) {
+      EXPECT_EQ(shownRow(17), wide) << c.name << ": the row under the box";
+    }
+  }
   text(numbered(990));
   edit("{F5}TEN\r");
   EXPECT_TRUE(rowHas(12, "WARNING:Maximum Lines Exceeded"));
   text(numbered(2));
   edit(times("{PgDn}", 90) + times("{Down}", 20));
   EXPECT_EQ(place().viewTop + place().editRow - 1, 999);
-  edit(times("{PgDn}", 90) + times("{Down}", 20) + "{F5}TEN\r");
-  EXPECT_TRUE(rowHas(12, "File too long to merge")) << "below the end, past line 1000";
   text(numbered(2));
   edit("{F5}NOPE   \r");
   EXPECT_TRUE(rowHas(12, "Error in finding file named NOPE"));

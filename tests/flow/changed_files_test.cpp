@@ -220,13 +220,13 @@ TEST_F(ChangedFilesTest, ANewFileNeverReplacesOneThatAppeared) {
 // A name as long as the add flow takes (20 characters) is cut in the
 // question so that the sentence stays whole in the box; the kept file's
 // message names it whole.
-TEST_F(ChangedFilesTest, ALongNameIsCutSoTheQuestionFits) {
-  const std::string name = "ABCDEFGHIJKLMNOPQRST";
+TEST_F(ChangedFilesTest, TheLongestNameTypedFitsTheQuestionWhole) {
+  const std::string name = "ABCDEFGHIJKLMNOPQRST";  // as many characters as the name's field takes
   writeFile("SPELL.idx", "");
   runInSteps([this] { return catalogPass(editor_, 0); },
              {
                  {"{Enter}" + name + "\rd\ry\rwords", {}, kWaitingForKeys, [&] { put(name, "theirs\r\n"); }},
-                 {"{F7}y\r", {{12, "A file named ABCDEFGHIJKLMNOPQR appeared since you chose the name."}}},
+                 {"{F7}y\r", {{12, "A file named " + name + " appeared since you chose the name."}}},
                  {"\r",
                   {{12, "Your text is kept in " + name + ".save;"}, {13, name + " is as the other program left it."}}},
                  {"\r", {}, kReturned},

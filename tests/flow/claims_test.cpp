@@ -25,6 +25,7 @@
 #include "common/processes.h"
 #include "common/unprivileged.h"
 #include "console/console.h"
+#include "dialogs/input_box.h"
 #include "files/text_files.h"
 #include "flow/editor_support.h"
 
@@ -331,9 +332,9 @@ TEST_F(ClaimsTest, LongNamesAreCutToFitTheQuestion) {
   keys("y\r");
   run([this, &name] { editFlow(editor_, name); });
   const std::string tail = " (process " + std::to_string(h.pid) + ") since " + kSinceShown + ".";
-  // 30 and 24 characters ("uuu...@far") share the 17 left: the longer gives way first.
-  const std::string line = std::string(8, 'N') + " is being edited by " + std::string(9, 'u') + tail;
-  ASSERT_EQ(line.size(), 66u);
+  // 30 and 24 characters ("uuu...@far") share the 25 left: the longer gives way first.
+  const std::string line = std::string(12, 'N') + " is being edited by " + std::string(13, 'u') + tail;
+  ASSERT_EQ(line.size(), kBoxLineMax);
   EXPECT_TRUE(rowHas(12, line));
 }
 

@@ -1,4 +1,5 @@
 // The input box with its field editor, the message, confirmation and help boxes.
+#include <algorithm>
 #include <optional>
 
 #include "console/console.h"
@@ -214,10 +215,56 @@ TEST_F(DialogsTest, MessageBoxGeometry) {
 TEST_F(DialogsTest, LongTextsAreCutToStayOnTheScreen) {
   question({"Delete SPELL File named", std::string(90, 'n')}, "");
   EXPECT_EQ(lastBox().left, 1);
-  EXPECT_TRUE(rowHas(13, std::string(62, 'n') + " (y/N)"));
+  EXPECT_TRUE(rowHas(13, "\u2502" + std::string(68, 'n') + " (y/N)"));
   message({"ERROR READING FILE " + std::string(90, 'n')}, "");
+  EXPECT_TRUE(rowHas(12, "\u2502ERROR READING FILE " + std::string(55, 'n') + "   \u2502"));
   EXPECT_EQ(lastBox().left, 1);
-  EXPECT_EQ(lastBox().left + lastBox().width + 2, 79) << "the shadow in column 79";
+  EXPECT_EQ(lastBox().left + lastBox().width + 2, 80) << "the shadow in column 80";
+}
+
+// Every line up to its limit is shown whole: a message's and a question's
+// kBoxLineMax characters, a question's kQuestionLineMax before its " (y/N)"
+// on either line. Up to the widths the boxes always took (a message of 66,
+// a question's line of 68 with its " (y/N)") they stand where they always
+// stood; a wider text takes the widest box, frame in columns 1 and 79.
+TEST_F(DialogsTest, TextsUpToTheirLimitsAreShownWhole) {
+  const auto xs = [](size_t n) { return std::string(n, 'x'); };
+  struct Case {
+    const char* name;
+    bool asks;
+    Message lines;
+    int row;            // the row of the longer line
+    std::string shown;  // on that row
+    int left;
+    int width;
+    int answerColumn;  // a question's first answer cell
+  } cases[] = {
+      {"a message of 66", false, {xs(66)}, 12, xs(66), 1, 76, 0},
+      {"a message of 67", false, {"", xs(67)}, 13, xs(67), 1, 77, 0},
+      {"a message of 74", false, {xs(74), "b"}, 12, xs(74), 1, 77, 0},
+      {"one question line of 62", true, {xs(62)}, 12, xs(62) + " (y/N)", 1, 76, 39},
+      {"one question line of 68", true, {xs(68)}, 12, xs(68) + " (y/N)", 1, 77, 40},
+      {"a second line of 68", true, {"a", xs(68)}, 13, xs(68) + " (y/N)", 1, 77, 76},
+      {"a first line of 74", true, {xs(74), "b"}, 12, xs(74), 1, 77, 43},
+  };
+  for (const Case& c : cases) {
+    if (c.asks) {
+      question(c.lines, "");
+    } else {
+      message(c.lines, "");
+    }
+    const std::string row = screenRow(c.row);
+    EXPECT_TRUE(rowHas(c.row, c.shown)) << c.name;
+    EXPECT_EQ(std::count(row.begin(), row.end(), 'x'), std::count(c.shown.begin(), c.shown.end(), 'x')) << c.name;
+    EXPECT_EQ(lastBox().left, c.left) << c.name;
+    EXPECT_EQ(lastBox().width, c.width) << c.name;
+    const int right = lastBox().left + lastBox().width + 1;
+    EXPECT_EQ(screen().cell(c.row, right).ch, U'\u2502') << c.name << ": the right border";
+    if (c.asks) {
+      EXPECT_EQ(screen().cursorColumn(), c.answerColumn) << c.name;
+      EXPECT_LT(screen().cursorColumn() + 2, right) << c.name << ": the three answer cells in the box";
+    }
+  }
 }
 
 TEST_F(DialogsTest, MessageBoxNoWaitStays) {

@@ -22,6 +22,7 @@
 #include "app/state_directory.h"
 #include "common/processes.h"
 #include "common/unprivileged.h"
+#include "dialogs/input_box.h"
 #include "files/text_files.h"
 #include "flow/editor_support.h"
 
@@ -263,13 +264,13 @@ TEST_F(LeftoversTest, EachCopyIsAskedAboutNewestFirstWithLongNamesCut) {
   const struct timeval later[2] = {{kMade + 3600, 0}, {kMade + 3600, 0}};
   ::utimes(newer.c_str(), later);
   const std::string line1 =
-      "A save of " + std::string(19, 'N') + " was interrupted on " + localTime(kMade + 3600, kWhen) + ";";
-  ASSERT_EQ(line1.size(), 66u);
+      "A save of " + std::string(27, 'N') + " was interrupted on " + localTime(kMade + 3600, kWhen) + ";";
+  ASSERT_EQ(line1.size(), kBoxLineMax);
   runInSteps([this, &name] { editFlow(editor_, name); },
-             {{"y\r", {{12, line1}, {13, std::string(10, 'N') + " may be incomplete. Put back the copy made before it (y/N)"}}},
-              {"y\r", {{12, "A save of " + std::string(19, 'N') + " was interrupted on " + localTime(kMade, kWhen) +
+             {{"y\r", {{12, line1}, {13, "\u2502" + std::string(16, 'N') + " may be incomplete. Put back the copy made before it (y/N)"}}},
+              {"y\r", {{12, "A save of " + std::string(27, 'N') + " was interrupted on " + localTime(kMade, kWhen) +
                                  ";"}}},
-              {"\r", {{12, "The copy made before the save of " + std::string(22, 'N') + " is kept in"}}},
+              {"\r", {{12, "The copy made before the save of " + name + " is kept in"}}},
               {"\r", {{1, std::string(20, 'N') + ">"}}, kWaitingForKeys},
               {"{Esc}y\r", {}, kReturned}});
   EXPECT_EQ(readFile(name), "newer\r\n") << "y put the newer back";
