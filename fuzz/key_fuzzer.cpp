@@ -37,12 +37,16 @@ const std::vector<std::string>& specialKeys() {
         key::Tab,  key::ShiftF(1), "y",       "n",        "Y",        " "};
     for (int n = 1; n <= 10; ++n) k.push_back(key::F(n));
     for (char c = 'A'; c <= 'Z'; ++c) k.push_back(key::ctrl(c));
-    // Pastes: lines (the last one ended), a tab and a control code, words
-    // that wrap, a character a code page 437 file cannot hold.
-    k.push_back(key::pasted("pasted\rlines\r"));
-    k.push_back(key::pasted("a\tb\x1b[Ac"));
+    // Pastes (56-60): lines with every line end, controls and a cursor key's
+    // bytes, a line longer than a row with characters the field or the file
+    // may refuse, nothing, and words that wrap at the margin.
+    std::string longLine;
+    for (int i = 0; i < 12; ++i) longLine += "w\u00f6rd \u4e00 e\u0301 \u20ac ";
+    k.push_back(key::pasted("apple\rbanana\r\ncherry\n\n"));
+    k.push_back(key::pasted("a\tb\x1b[A\x07\x1b\r\x7f\x03y\r"));
+    k.push_back(key::pasted(longLine + "\r\n" + longLine));
+    k.push_back(key::pasted(""));
     k.push_back(key::pasted("words that wrap at the margin of the line and go on past it to the next"));
-    k.push_back(key::pasted("\u20ac\r\n"));
     while (k.size() < 64) k.push_back(key::Enter);  // bursts of Enter answer the dialogs
     return k;
   }();
