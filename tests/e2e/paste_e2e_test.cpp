@@ -125,5 +125,31 @@ TEST(PasteE2e, APasteIntoTheFieldsOfTheAddFlow) {
   EXPECT_FALSE(std::ifstream(demo.path() + "/pear").good());
 }
 
+// A paste into the editor in its overwrite mode goes in before the cursor's
+// word and overwrites none; Ctrl-U takes it back whole, Ctrl-R puts it back;
+// the save writes the pasted lines, the last line end making no line of blanks.
+TEST(PasteE2e, APasteIntoTheEditorOverwritesNothing) {
+  DemoCopy demo;
+  const std::string path = demo.path() + "/LEVEL1";
+  const std::string before = readAll(path);
+  PtySession s(demo.path(), {});
+  s.keys("{Enter}y{Enter}");
+  ASSERT_EQ(s.row(1).substr(0, 6), "Editor") << "overwrite mode";
+  s.sendBytes("\x1b[200~apple\r\nbanana\ncherry\r\x1b[201~");
+  EXPECT_EQ(s.row(2).substr(0, 6), "apple ");
+  EXPECT_EQ(s.row(3).substr(0, 7), "banana ");
+  EXPECT_EQ(s.row(4).substr(0, 7), "cherry ");
+  EXPECT_EQ(s.row(5).substr(0, 4), "cat ") << "the first word stays";
+  EXPECT_EQ(s.cursorRow(), 5);
+  EXPECT_EQ(s.cursorColumn(), 1);
+  s.keys("{Ctrl-U}");
+  EXPECT_EQ(s.row(2).substr(0, 4), "cat ") << "undone whole";
+  s.keys("{Ctrl-R}{F7}y{Enter}");
+  EXPECT_NE(s.rows(1, 25).find("Choose file to EDIT OR ADD"), std::string::npos) << s.rows(1, 25);
+  EXPECT_EQ(readAll(path), "apple\r\nbanana\r\ncherry\r\n" + before);
+  s.keys("{Esc}");
+  EXPECT_EQ(s.waitExit(), 0);
+}
+
 }  // namespace
 }  // namespace wordsets::e2e
