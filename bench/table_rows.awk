@@ -5,6 +5,8 @@ BEGIN { FS = "," }
 /^"/ {
   name = $col["name"]; gsub(/"/, "", name)
   items = $col["items_per_second"]
+  if (("history_bytes" in col) && $col["history_bytes"] != "")
+    printf "| %-44s | %10.0f | %-6s |\n", "in-process: undo history after " name, $col["history_bytes"], "bytes"
   if (items != "") printf "| %-44s | %10.0f | %-6s |\n", "in-process: " name, items, "keys/s"
   else {
     unit = $col["time_unit"]; gsub(/"/, "", unit)
