@@ -114,7 +114,7 @@ void HistoryAfterTyping(benchmark::State& state) {
     keys.push_back(key::Home);
   }
   runKeys(state, keys);
-  state.counters["history_bytes"] = static_cast<double>(benchEditor().history.bytes);
+  state.SetLabel(std::to_string(benchEditor().history.bytes) + " history bytes");  // a label: CSV takes no late counter
 }
 BENCHMARK(HistoryAfterTyping);
 
