@@ -11,8 +11,6 @@ namespace wordsets {
 
 namespace {
 
-BoxGeometry last;
-
 // The shadow keeps the characters that were behind it and shows them grey on
 // black, so it reads the cell before writing it.
 void shadowCell() {
@@ -24,15 +22,12 @@ void shadowCell() {
 
 }  // namespace
 
-BoxGeometry lastBox() { return last; }
-
 BoxGeometry onScreen(BoxGeometry box) {
   if (box.left >= 1) return box;
   return {.top = box.top, .left = 1, .width = std::min(box.width, kWidestBox), .rows = box.rows};
 }
 
 void drawBox(const BoxGeometry& box) {
-  last = box;
   const int top = box.top, left = box.left, width = box.width, rows = box.rows;
   locate(top, left);
   const std::string across = repeatText(kHorizontal, static_cast<size_t>(width));

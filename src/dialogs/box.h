@@ -1,6 +1,6 @@
 // Framed boxes with a drop shadow, centred texts, and the blanking of a box's
 // area when it closes. The screen under a box is not saved. Used by the
-// dialogs only; lastBox() is there for the geometry tests.
+// dialogs only.
 #pragma once
 
 #include <string_view>
@@ -22,8 +22,6 @@ struct BoxGeometry {
   int width = 0;
   int rows = 0;
 };
-
-BoxGeometry lastBox();  // the box drawn last (read by nothing in the program)
 
 // The widest box: its frame in columns 1 and 79, its shadow in column 80.
 constexpr int kWidestBox = 77;

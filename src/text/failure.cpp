@@ -76,7 +76,6 @@ std::string errorReference(const Failure& failure) {
 FailureState failureState;
 
 void setLocation(int loc) { failureState.location = loc; }
-int currentLocation() { return failureState.location; }
 
 void fail(int code) { throw Failure{code, failureState.location, {}}; }
 void fail(int code, std::string reason) { throw Failure{code, failureState.location, std::move(reason)}; }

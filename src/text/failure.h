@@ -46,7 +46,6 @@ int errorCodeForErrno(int err);
 // Location numbers are small constants per program step; the flows set the
 // current one before each step so that a failure can be traced to it.
 void setLocation(int location);
-int currentLocation();
 
 // The location of the step running; setLocation(0) puts it back.
 struct FailureState {

@@ -39,7 +39,7 @@ TEST_F(AddDeleteTest, AddWritesTheFileThenTheCatalogLine) {
   EXPECT_EQ(readFile("BIRDS"), "robin\r\nwren\r\n") << "trailing blanks go; blank-only lines are not written";
   EXPECT_EQ(readFile("SPELL.idx"), "CAT, animals\r\nBIRDS, small, and large\r\n");
   pass("");
-  EXPECT_TRUE(rowHas(lastBox().top + 2, "BIRDS small, and large")) << "listed last";
+  EXPECT_TRUE(rowHas(boxOnScreen().top + 2, "BIRDS small, and large")) << "listed last";
 }
 
 TEST_F(AddDeleteTest, EmptyDescriptionAndEmptyText) {
@@ -129,9 +129,9 @@ TEST_F(AddDeleteTest, AFailedCatalogWriteKeepsTheOldCatalogAndTheText) {
 TEST_F(AddDeleteTest, DeleteMenuGeometry) {
   writeFile("SPELL.idx", "AAA, aaa\r\nBBB, bbb\r\nCCC, ccc ccc ccc ccc c\r\n");  // longest item 21
   pass("{Down}{Down}{Down}{Down}{Enter}");
-  EXPECT_EQ(lastBox().top, 10) << "(24 - 3) / 2 = 10.5 -> 10";
-  EXPECT_EQ(lastBox().rows, 3);
-  EXPECT_EQ(lastBox().left, 30) << "(80 - 21) / 2 = 29.5 -> 30";
+  EXPECT_EQ(boxOnScreen().top, 10) << "(24 - 3) / 2 = 10.5 -> 10";
+  EXPECT_EQ(boxOnScreen().rows, 3);
+  EXPECT_EQ(boxOnScreen().left, 30) << "(80 - 21) / 2 = 29.5 -> 30";
   EXPECT_TRUE(rowHas(10, "Choose file to Delete or Esc to Cancel"));
 }
 
@@ -159,8 +159,8 @@ TEST_F(AddDeleteTest, DeleteAnswersAndEdges) {
   EXPECT_EQ(pass("{Down}{Down}{Enter}{Enter}y\r\r"), kReturned);
   EXPECT_EQ(readFile("SPELL.idx"), "") << "the only entry gone: a zero-byte catalog";
   pass("");
-  EXPECT_EQ(lastBox().rows, 3);
-  EXPECT_TRUE(rowHas(lastBox().top + 1, "ADD NEW SPELL FILE")) << "the three fixed items only";
+  EXPECT_EQ(boxOnScreen().rows, 3);
+  EXPECT_TRUE(rowHas(boxOnScreen().top + 1, "ADD NEW SPELL FILE")) << "the three fixed items only";
   EXPECT_EQ(pass("{Down}{Enter}"), kReturned) << "an empty catalog's delete menu returns at once";
 }
 
@@ -180,7 +180,7 @@ TEST_F(AddDeleteTest, TheDeleteMenuStaysWholeBehindTheMessage) {
     writeFile("WORD1", "w\r\n");
     Screen menu;
     const auto menuStays = [&menu, &c] {
-      const BoxGeometry box = lastBox();
+      const BoxGeometry box = boxOnScreen();
       for (int r = 1; r <= 25; ++r)
         for (int col = 1; col <= 80; ++col) {
           const bool framed =

@@ -124,7 +124,7 @@ TEST_F(CatalogTest, BlankLinesAreSkipped) {
     writeFile("SPELL.idx", c.bytes);
     EXPECT_EQ(pass(""), kWaitingForKeys) << c.name;
     EXPECT_EQ(catalog.count(), c.entries) << c.name;
-    EXPECT_TRUE(rowHas(lastBox().top + c.entries + 1, "ADD NEW SPELL FILE")) << c.name;
+    EXPECT_TRUE(rowHas(boxOnScreen().top + c.entries + 1, "ADD NEW SPELL FILE")) << c.name;
   }
 }
 
@@ -213,9 +213,9 @@ TEST_F(CatalogTest, GeometryByEntryCount) {
     }
     writeFile("SPELL.idx", bytes);
     pass("");
-    EXPECT_EQ(lastBox().top, c.boxTop) << c.entries << " entries";
-    EXPECT_EQ(lastBox().rows, c.boxRows) << c.entries << " entries";
-    EXPECT_EQ(lastBox().left, c.boxLeft) << c.entries << " entries";
+    EXPECT_EQ(boxOnScreen().top, c.boxTop) << c.entries << " entries";
+    EXPECT_EQ(boxOnScreen().rows, c.boxRows) << c.entries << " entries";
+    EXPECT_EQ(boxOnScreen().left, c.boxLeft) << c.entries << " entries";
     EXPECT_EQ(scrollMarkRow() > 0, c.scrolls) << c.entries << " entries";
   }
 }
@@ -253,9 +253,9 @@ TEST_F(CatalogTest, ALongCatalog) {
   EXPECT_FALSE(fileExists("NEW"));
 
   EXPECT_EQ(pass("{End}{Up}{Enter}{End}"), kWaitingForKeys);
-  EXPECT_TRUE(rowHas(lastBox().top, "Choose file to Delete or Esc to Cancel"));
-  EXPECT_EQ(colourAt(lastBox().top + lastBox().rows, lastBox().left + 1), "15/0");
-  EXPECT_TRUE(rowHas(lastBox().top + lastBox().rows, "W300 list 300"));
+  EXPECT_TRUE(rowHas(boxOnScreen().top, "Choose file to Delete or Esc to Cancel"));
+  EXPECT_EQ(colourAt(boxOnScreen().top + boxOnScreen().rows, boxOnScreen().left + 1), "15/0");
+  EXPECT_TRUE(rowHas(boxOnScreen().top + boxOnScreen().rows, "W300 list 300"));
   EXPECT_EQ(pass("{End}{Up}{Enter}{End}{Enter}y\r"), kWaitingForKeys);
   EXPECT_TRUE(rowHas(12, "Deleted SPELL File named W300"));
   EXPECT_EQ(readFile("SPELL.idx"), bytes.substr(0, bytes.find("W300, ")));
@@ -283,8 +283,8 @@ TEST_F(CatalogTest, HighlightStartsOnThePreviousChoiceRow) {
     writeFile("SPELL.idx", "A, a\r\nB, b\r\nC, c\r\n");
     keys(c.script);
     EXPECT_EQ(run([this] { catalogLoop(editor_); }), kWaitingForKeys) << c.script;
-    EXPECT_TRUE(rowHas(lastBox().top, "Choose file to EDIT OR ADD")) << c.script;
-    EXPECT_EQ(colourAt(lastBox().top + c.row, lastBox().left + 1), "15/0") << c.script;
+    EXPECT_TRUE(rowHas(boxOnScreen().top, "Choose file to EDIT OR ADD")) << c.script;
+    EXPECT_EQ(colourAt(boxOnScreen().top + c.row, boxOnScreen().left + 1), "15/0") << c.script;
   }
 }
 

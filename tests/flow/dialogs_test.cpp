@@ -40,8 +40,8 @@ class DialogsTest : public FlowTest {
 
 TEST_F(DialogsTest, InputBoxGeometry) {
   input("");  // the script runs out while the field waits: the box is on the screen
-  EXPECT_EQ(lastBox().left, 20);
-  EXPECT_EQ(lastBox().width, 37);
+  EXPECT_EQ(boxOnScreen().left, 20);
+  EXPECT_EQ(boxOnScreen().width, 37);
   EXPECT_EQ(screenRows(10, 17),
             "                   ┌─────────────────────────────────────┐                      \n"
             "                   │                                     │                      \n"
@@ -60,12 +60,12 @@ TEST_F(DialogsTest, InputBoxGeometry) {
   EXPECT_EQ(screen().cursorColumn(), 28);
 
   input("", 60, "Enter search string");
-  EXPECT_EQ(lastBox().left, 4);
-  EXPECT_EQ(lastBox().width, 70);
+  EXPECT_EQ(boxOnScreen().left, 4);
+  EXPECT_EQ(boxOnScreen().width, 70);
   EXPECT_EQ(screen().cursorColumn(), 9);
 
   input("", 0, "short");
-  EXPECT_EQ(lastBox().left, 25);
+  EXPECT_EQ(boxOnScreen().left, 25);
   EXPECT_EQ(colourAt(14, 31), "0/7");
   EXPECT_EQ(colourAt(14, 32), "7/0") << "length 0 gives the default: 20 - 6 = 14 cells, columns 32";
   EXPECT_EQ(colourAt(14, 45), "7/0") << "to 45";
@@ -193,8 +193,8 @@ TEST_F(DialogsTest, MessageBoxGeometry) {
   };
   for (const Case& c : cases) {
     message({c.line1, c.line2}, "");
-    EXPECT_EQ(lastBox().left, c.boxLeft) << c.line1;
-    EXPECT_EQ(lastBox().width, c.boxWidth) << c.line1;
+    EXPECT_EQ(boxOnScreen().left, c.boxLeft) << c.line1;
+    EXPECT_EQ(boxOnScreen().width, c.boxWidth) << c.line1;
     if (c.textColumn) {
       EXPECT_EQ(screen().row(12).substr(static_cast<size_t>(c.textColumn - 1), 3), std::string(c.line1).substr(0, 3));
     }
@@ -208,18 +208,18 @@ TEST_F(DialogsTest, MessageBoxGeometry) {
 
   keys("");
   run([] { showHelp(); });
-  EXPECT_EQ(lastBox().left, 22) << "the help box is the first case's message";
+  EXPECT_EQ(boxOnScreen().left, 22) << "the help box is the first case's message";
   EXPECT_TRUE(rowHas(12, "Sorry, No Help Available"));
 }
 
 TEST_F(DialogsTest, LongTextsAreCutToStayOnTheScreen) {
   question({"Delete SPELL File named", std::string(90, 'n')}, "");
-  EXPECT_EQ(lastBox().left, 1);
+  EXPECT_EQ(boxOnScreen().left, 1);
   EXPECT_TRUE(rowHas(13, "\u2502" + std::string(68, 'n') + " (y/N)"));
   message({"ERROR READING FILE " + std::string(90, 'n')}, "");
   EXPECT_TRUE(rowHas(12, "\u2502ERROR READING FILE " + std::string(55, 'n') + "   \u2502"));
-  EXPECT_EQ(lastBox().left, 1);
-  EXPECT_EQ(lastBox().left + lastBox().width + 2, 80) << "the shadow in column 80";
+  EXPECT_EQ(boxOnScreen().left, 1);
+  EXPECT_EQ(boxOnScreen().left + boxOnScreen().width + 2, 80) << "the shadow in column 80";
 }
 
 // Every line up to its limit is shown whole: a message's and a question's
@@ -256,9 +256,9 @@ TEST_F(DialogsTest, TextsUpToTheirLimitsAreShownWhole) {
     const std::string row = screenRow(c.row);
     EXPECT_TRUE(rowHas(c.row, c.shown)) << c.name;
     EXPECT_EQ(std::count(row.begin(), row.end(), 'x'), std::count(c.shown.begin(), c.shown.end(), 'x')) << c.name;
-    EXPECT_EQ(lastBox().left, c.left) << c.name;
-    EXPECT_EQ(lastBox().width, c.width) << c.name;
-    const int right = lastBox().left + lastBox().width + 1;
+    EXPECT_EQ(boxOnScreen().left, c.left) << c.name;
+    EXPECT_EQ(boxOnScreen().width, c.width) << c.name;
+    const int right = boxOnScreen().left + boxOnScreen().width + 1;
     EXPECT_EQ(screen().cell(c.row, right).ch, U'\u2502') << c.name << ": the right border";
     if (c.asks) {
       EXPECT_EQ(screen().cursorColumn(), c.answerColumn) << c.name;
@@ -276,8 +276,8 @@ TEST_F(DialogsTest, MessageBoxNoWaitStays) {
 
 TEST_F(DialogsTest, YesNoQuestionLayoutAndAnswers) {
   question({{}, "Abandon edit, no changes "}, "");
-  EXPECT_EQ(lastBox().left, 20);
-  EXPECT_EQ(lastBox().width, 39);
+  EXPECT_EQ(boxOnScreen().left, 20);
+  EXPECT_EQ(boxOnScreen().width, 39);
   EXPECT_EQ(screen().row(13).substr(23, 31), "Abandon edit, no changes  (y/N)");
   EXPECT_EQ(screen().cursorColumn(), 55) << "the answer follows the question";
   EXPECT_EQ(screen().cell(13, 60).ch, U'\u2502') << "right border";

@@ -93,7 +93,7 @@ TEST_F(EditFlowTest, AnswersThatKeepTheFileUntouched) {
   for (int i = 0; i < 20; ++i) text += wide + "\r\n";
   writeFile("W", text);
   editFile("W", "y\rX{F7}n\r");
-  const BoxGeometry box = lastBox();
+  const BoxGeometry box = boxOnScreen();
   const size_t beside = static_cast<size_t>(box.left - 1);
   EXPECT_EQ(screenRow(12).substr(0, beside), wide.substr(0, beside)) << "left of the box";
   EXPECT_EQ(shownRow(box.top + box.rows + 2), wide) << "the row under the box";

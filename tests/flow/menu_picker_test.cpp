@@ -22,14 +22,14 @@ class MenuPickerTest : public FlowTest {
     return run([this] { answer = pickFromMenu(request); });
   }
   std::string windowRow(int r) const {
-    const BoxGeometry box = lastBox();
+    const BoxGeometry box = boxOnScreen();
     std::string text =
         screen().row(box.top + r).substr(static_cast<size_t>(box.left), static_cast<size_t>(box.width));
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
   int firstShown() const { return std::stoi(windowRow(1).substr(5)); }  // the item on the window's first row
   int highlightedRow() const {
-    const BoxGeometry box = lastBox();
+    const BoxGeometry box = boxOnScreen();
     for (int r = 1; r <= box.rows; ++r)
       if (colourAt(box.top + r, box.left + 1) == "15/0") return r;
     return 0;
@@ -48,19 +48,19 @@ TEST_F(MenuPickerTest, ThreeItemsWrapAround) {
   pick("{Down}");
   EXPECT_EQ(highlightedRow(), 1) << "Down on row 3 wraps to the first";
   EXPECT_EQ(windowRow(1), "item 1");
-  EXPECT_EQ(lastBox().top, 10);
+  EXPECT_EQ(boxOnScreen().top, 10);
 }
 
 TEST_F(MenuPickerTest, BoxTooLowMovesToTheTopBeforeRowsShrink) {
   items(3, 11, 19);
   pick("");
-  EXPECT_EQ(lastBox().top, 1);
-  EXPECT_EQ(lastBox().rows, 3);
+  EXPECT_EQ(boxOnScreen().top, 1);
+  EXPECT_EQ(boxOnScreen().rows, 3);
   EXPECT_EQ(windowRow(1), "item 1") << "window rows 2 to 4";
   items(25, 5, 20);
   pick("");
-  EXPECT_EQ(lastBox().top, 1);
-  EXPECT_EQ(lastBox().rows, 20);
+  EXPECT_EQ(boxOnScreen().top, 1);
+  EXPECT_EQ(boxOnScreen().rows, 20);
 }
 
 TEST_F(MenuPickerTest, ScrollingKeys) {
@@ -106,7 +106,7 @@ TEST_F(MenuPickerTest, ScrollBarMarkRows) {
   for (const Case& c : cases) {
     items(c.items, 2, 19);
     pick(c.script);
-    const int column = lastBox().left + lastBox().width + 1;
+    const int column = boxOnScreen().left + boxOnScreen().width + 1;
     EXPECT_EQ(scrollMarkRow(), c.thumbRow) << c.items << " " << c.script;
     int marks = 0;
     for (int r = 3; r <= 21; ++r) marks += screen().cell(r, column).ch == U'\u2591';
@@ -166,11 +166,11 @@ TEST_F(MenuPickerTest, FooterForcesWidthAndWideItemsAreCut) {
   items(3, 10, 3);
   request.footer = std::string(29, 'f');
   pick("");
-  EXPECT_EQ(lastBox().width, 31);
+  EXPECT_EQ(boxOnScreen().width, 31);
   items(3, 10, 3, 1);
   request.items[0] = std::string(80, 'w');
   pick("");
-  EXPECT_EQ(lastBox().width, 75);
+  EXPECT_EQ(boxOnScreen().width, 75);
   EXPECT_EQ(screen().cell(11, 77).ch, U'\u2502') << "right border in column 77";
   EXPECT_EQ(colourAt(11, 78), "7/0") << "shadow in column 78";
 }
@@ -204,8 +204,8 @@ TEST_F(MenuPickerTest, NarrowBoxFarRightStaysOnTheScreen) {
   for (std::string& item : request.items) item = "ab";
   request.title = std::string(38, 't');
   pick("");
-  EXPECT_EQ(lastBox().width, 40);
-  EXPECT_EQ(lastBox().left + lastBox().width + 2, 80) << "shadow in column 80";
+  EXPECT_EQ(boxOnScreen().width, 40);
+  EXPECT_EQ(boxOnScreen().left + boxOnScreen().width + 2, 80) << "shadow in column 80";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "flow/test_support.h"
 
+#include <optional>
+
 #include <fstream>
 #include <sstream>
 
@@ -39,8 +41,43 @@ std::string colourAt(int row, int column) {
   return std::to_string(c.fg) + "/" + std::to_string(c.bg);
 }
 
+namespace {
+
+// A whole frame whose top-left corner is at (top, left); nothing when the
+// cells there are not one (a box partly covered by a later one is not).
+std::optional<BoxGeometry> frameAt(const Screen& s, int top, int left) {
+  const auto ch = [&s](int r, int c) { return s.cell(r, c).ch; };
+  // The top and bottom borders may carry a title: any character but another
+  // frame's lines stands between the corners.
+  const auto borderCell = [](char32_t c) { return c == U'\u2500' || c < 0x2500 || c > 0x257F; };
+  int right = left + 1;
+  while (right <= kScreenColumns && ch(top, right) != U'\u2510' && borderCell(ch(top, right))) ++right;
+  if (right > kScreenColumns || ch(top, right) != U'\u2510' || right == left + 1) return std::nullopt;
+  int bottom = top + 1;
+  while (bottom <= kScreenRows && ch(bottom, left) == U'\u2502' &&
+         (ch(bottom, right) == U'\u2502' || ch(bottom, right) == U'\u2591'))
+    ++bottom;
+  if (bottom > kScreenRows || ch(bottom, left) != U'\u2514' || ch(bottom, right) != U'\u2518') return std::nullopt;
+  for (int c = left + 1; c < right; ++c)
+    if (!borderCell(ch(bottom, c))) return std::nullopt;
+  return BoxGeometry{top, left, right - left - 1, bottom - top - 1};
+}
+
+}  // namespace
+
+BoxGeometry boxOnScreen() {
+  const Screen& s = screen();
+  std::optional<BoxGeometry> found;
+  for (int r = 1; r <= kScreenRows; ++r)
+    for (int c = 1; c <= kScreenColumns; ++c)
+      if (s.cell(r, c).ch == U'\u250C')
+        if (const std::optional<BoxGeometry> box = frameAt(s, r, c))
+          if (!found || s.rowStamp(box->top) > s.rowStamp(found->top)) found = box;
+  return found.value_or(BoxGeometry{});
+}
+
 int scrollMarkRow() {
-  const BoxGeometry box = lastBox();
+  const BoxGeometry box = boxOnScreen();
   for (int r = box.top + 1; r <= box.top + box.rows; ++r)
     if (screen().cell(r, box.left + box.width + 1).ch == U'\u2591') return r;
   return 0;

@@ -15,6 +15,7 @@
 #include "app/app_state.h"
 #include "app/catalog_loop.h"
 #include "console/headless_backend.h"
+#include "dialogs/box.h"
 #include "editor/editor_state.h"
 
 namespace wordsets::test {
@@ -30,6 +31,11 @@ std::string times(const std::string& key, int n);
 
 // Colour pair of a cell as "fg/bg".
 std::string colourAt(int row, int column);
+
+// The box on the screen, read off its frame: the one drawn last where
+// several stand whole (a box another covers in part is none); all zero
+// when there is none.
+BoxGeometry boxOnScreen();
 
 // The row of the scroll-bar mark in the right border of the box drawn last
 // (a menu's); 0 when the border has none.
