@@ -6,6 +6,7 @@
 #include "app/journal.h"
 #include "app/save_file.h"
 #include "console/console.h"
+#include "console/keys.h"
 #include "text/numbers.h"
 #include "dialogs/message_box.h"
 #include "editor/editor_state.h"
@@ -20,7 +21,9 @@ LoopEnd endWithFailure(const Failure& failure) {
   printLine(errorText(failure.code) + " (error" + numberText(failure.code) + " at step" + numberText(failure.location) +
             ")");
   printLine("Hit any key to return to system");
-  waitForKey();
+  while (isPaste(waitForKey())) {
+    // a paste is no key the user hit
+  }
   return {LoopEnd::Exit, 1};
 }
 
