@@ -71,15 +71,18 @@ std::vector<std::string> repeated(const std::string& key, int n) {
   return std::vector<std::string>(static_cast<size_t>(n), key);
 }
 
-void Typing(benchmark::State& state) {
+// 50 letters typed on each of 20 rows.
+std::vector<std::string> typingKeys() {
   std::vector<std::string> keys;
   for (int line = 0; line < 20; ++line) {
     for (int i = 0; i < 50; ++i) keys.push_back(std::string(1, static_cast<char>('a' + i % 26)));
     keys.push_back(key::Down);
     keys.push_back(key::Home);
   }
-  runKeys(state, keys);
+  return keys;
 }
+
+void Typing(benchmark::State& state) { runKeys(state, typingKeys()); }
 BENCHMARK(Typing);
 
 void WordWrap(benchmark::State& state) {
@@ -107,13 +110,7 @@ BENCHMARK(ClearUndoRedo);
 
 // The history's bytes after typing 1000 keys on 20 rows (the Typing keys).
 void HistoryAfterTyping(benchmark::State& state) {
-  std::vector<std::string> keys;
-  for (int line = 0; line < 20; ++line) {
-    for (int i = 0; i < 50; ++i) keys.push_back(std::string(1, static_cast<char>('a' + i % 26)));
-    keys.push_back(key::Down);
-    keys.push_back(key::Home);
-  }
-  runKeys(state, keys);
+  runKeys(state, typingKeys());
   state.SetLabel(std::to_string(benchEditor().history.bytes) + " history bytes");  // a label: CSV takes no late counter
 }
 BENCHMARK(HistoryAfterTyping);

@@ -258,34 +258,27 @@ void recordChanges(Editor& e, bool typed) {
   h.lastPlace = placeOf(e);
 }
 
-Next undoKey(Editor& e) {
+namespace {
+
+// The last step of `from` taken back (or done again) and moved to `to`.
+Next moveStep(Editor& e, std::vector<UndoStep>& from, std::vector<UndoStep>& to, bool backwards) {
   settle(e);
-  UndoHistory& h = e.history;
-  if (h.undo.empty()) {
+  if (from.empty()) {
     playTune("o1c64");
     return Next::Status;
   }
-  UndoStep step = std::move(h.undo.back());
-  h.undo.pop_back();
-  applyChanges(e, step.changes, true);
-  showStep(e, step.before);
-  h.redo.push_back(std::move(step));
+  UndoStep step = std::move(from.back());
+  from.pop_back();
+  applyChanges(e, step.changes, backwards);
+  showStep(e, backwards ? step.before : step.after);
+  to.push_back(std::move(step));
   return Next::Status;
 }
 
-Next redoKey(Editor& e) {
-  settle(e);
-  UndoHistory& h = e.history;
-  if (h.redo.empty()) {
-    playTune("o1c64");
-    return Next::Status;
-  }
-  UndoStep step = std::move(h.redo.back());
-  h.redo.pop_back();
-  applyChanges(e, step.changes, false);
-  showStep(e, step.after);
-  h.undo.push_back(std::move(step));
-  return Next::Status;
-}
+}  // namespace
+
+Next undoKey(Editor& e) { return moveStep(e, e.history.undo, e.history.redo, true); }
+
+Next redoKey(Editor& e) { return moveStep(e, e.history.redo, e.history.undo, false); }
 
 }  // namespace wordsets
