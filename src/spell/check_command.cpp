@@ -51,8 +51,8 @@ bool languagesOf(const std::string& value, std::vector<std::string>& languages, 
 CheckArguments parseCheckArguments(const std::vector<std::string>& arguments) {
   CheckArguments parsed;
   bool afterCheck = false;
-  bool options = true;    // "--" not met yet
-  bool modeOpen = true;   // the next word may be the mode
+  bool options = true;   // "--" not met yet
+  bool modeOpen = true;  // the next word may be the mode
   for (size_t i = 0; i < arguments.size() && parsed.error.empty(); ++i) {
     const std::string& argument = arguments[i];
     const std::string upper = upperCase(argument);
@@ -176,19 +176,21 @@ int runCheck(const CheckRequest& request, const CheckOutput& output) {
   }
   for (const auto& [language, files] : notChecked) {
     const OpenedDictionary& opened = dictionaries.open(language);
-    const std::string what = opened.kind == OpenedDictionary::Missing ? missingText(language, request.directories)
-                                                                      : opened.problem;
+    const std::string what =
+        opened.kind == OpenedDictionary::Missing ? missingText(language, request.directories) : opened.problem;
     output.note(what + "; not checked: " + namesText(files));
     error = true;
   }
-  if (!noLanguage.empty()) {
-    const std::string langFile = setSettingsFiles(request.mode).languages;
-    if (noLanguage.size() == considered)
-      output.note("no language for the " + request.mode + " set: " + langFile +
-                  " names none; name one there (a line \", en_GB\") or give --lang en_GB");
-    else
-      output.note("no language for " + namesText(noLanguage) + ": " + langFile +
-                  " names none for the set or for them (or give --lang)");
+  // A set that names no language at all is said to have none, whatever it holds.
+  const std::string langFile = setSettingsFiles(request.mode).languages;
+  const bool noneAtAll = !request.languages && !request.setLanguages.set && request.setLanguages.files.empty();
+  if (noneAtAll || (!noLanguage.empty() && noLanguage.size() == considered)) {
+    output.note("no language for the " + request.mode + " set: " + langFile +
+                " names none; name one there (a line \", en_GB\") or give --lang en_GB");
+    error = true;
+  } else if (!noLanguage.empty()) {
+    output.note("no language for " + namesText(noLanguage) + ": " + langFile +
+                " names none for the set or for them (or give --lang)");
     error = true;
   }
   return error ? 2 : unknown ? 1 : 0;

@@ -70,8 +70,11 @@ constexpr size_t kMostSuggestions = 8;
 // installed, naming the package that has it, or that is broken, naming the
 // file and line, with the files not checked for want of it; the files that
 // have no language (for the whole set: that SPELL.lang names none); a word
-// longer than the dictionaries take. Returns the exit status: 2 after any
-// such error but the last, else 1 when a word was not accepted, else 0.
+// longer than the dictionaries take. A set whose languages file names no
+// language at all (and no --lang) is said to have none even when it has no
+// file. Returns the exit status: 2 after any of these but the long word (no
+// error: the word is not accepted), else 1 when a word was not accepted,
+// else 0.
 int runCheck(const CheckRequest& request, const CheckOutput& output);
 
 }  // namespace wordsets

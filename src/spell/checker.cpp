@@ -38,8 +38,9 @@ std::vector<std::string> WordChecker::suggest(TextView word, size_t most) {
 std::vector<Text> readWordFileLines(const std::string& path, ReadAs readAs, bool lookForCopies) {
   TextFileReader reader(path, readAs);
   if (reader.strayByte().line > 0)
-    fail(kBadFileMode, strayByteText(reader.strayByte()) + " wordsets asks how to read it: open it in wordsets, or "
-                                                           "choose with --read-as cp437 or --read-as utf8");
+    fail(kBadFileMode, strayByteText(reader.strayByte()) +
+                           " wordsets asks how to read it: open it in wordsets, or "
+                           "choose with --read-as cp437 or --read-as utf8");
   std::vector<Text> lines;
   while (!reader.atEnd()) lines.push_back(reader.readLine());
   // A copy made before a save in place, beside the file: the program puts
@@ -64,7 +65,8 @@ std::vector<UnknownWord> unknownWords(const std::vector<Text>& lines, WordChecke
     for (WordAt& word : wordsToCheck(lines[i])) {
       const WordChecker::Verdict verdict = checker.check(word.text);
       if (verdict != WordChecker::Verdict::Accepted)
-        unknown.push_back({static_cast<int>(i) + 1, word.column, std::move(word.text), verdict == WordChecker::Verdict::TooLong});
+        unknown.push_back(
+            {static_cast<int>(i) + 1, word.column, std::move(word.text), verdict == WordChecker::Verdict::TooLong});
     }
   return unknown;
 }

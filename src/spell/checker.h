@@ -60,10 +60,11 @@ struct UnknownWord {
 // without a question: as `readAs` says, and a file that is UTF-8 but for a
 // few bytes, which the program asks about, fails (54, naming its line); so
 // does one whose save was interrupted and whose copy, beside it, is not yet
-// settled (the program would put it back, or ask), when `lookForCopies`
-// (the caller knows that no name in the directory could be such a copy).
-// Every line is read, as the file holds it: the words of a line past 1000,
-// or past column 79, count too. Fails as TextFileReader does.
+// settled (the program would put it back, or ask); such copies are looked
+// for only with `lookForCopies` (false: the caller knows that no name in the
+// directory could be one). Every line is read, as the file holds it: the
+// words of a line past 1000, or past column 79, count too. Fails as
+// TextFileReader does.
 std::vector<Text> readWordFileLines(const std::string& path, ReadAs readAs, bool lookForCopies = true);
 
 // The unknown words of the lines (the file's first line is line 1).

@@ -1,13 +1,13 @@
 #include "spell/dictionary.h"
 
 #include <fcntl.h>
-#include <hunspell.hxx>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <hunspell.hxx>
 #include <utility>
 
 namespace wordsets {
@@ -47,13 +47,13 @@ namespace {
 // in their names (apt-cache search hunspell, Debian 12; the transitional
 // packages left out).
 constexpr const char* kHunspellPackages[] = {
-    "af",    "an",    "ar",    "be",    "bg",         "bn",    "bo",    "br",    "bs",          "ca",    "cs",
-    "da",    "de-at", "de-at-frami",    "de-ch",      "de-ch-frami",   "de-de", "de-de-frami", "de-med", "dz",
-    "el",    "en-au", "en-ca", "en-gb", "en-med",     "en-us", "en-za", "es",    "eu",          "fr",    "gd",
-    "gl",    "gu",    "gug",   "he",    "hi",         "hr",    "hu",    "id",    "is",          "it",    "kk",
-    "kmr",   "ko",    "lo",    "lt",    "lv",         "ml",    "mn",    "ne",    "nl",          "no",    "oc",
-    "pl",    "pt-br", "pt-pt", "ro",    "ru",         "si",    "sk",    "sl",    "sr",          "sv",    "sw",
-    "te",    "th",    "tr",    "uk",    "uz",         "vi"};
+    "af", "an",    "ar",    "be",          "bg",     "bn",          "bo",    "br",          "bs",     "ca",
+    "cs", "da",    "de-at", "de-at-frami", "de-ch",  "de-ch-frami", "de-de", "de-de-frami", "de-med", "dz",
+    "el", "en-au", "en-ca", "en-gb",       "en-med", "en-us",       "en-za", "es",          "eu",     "fr",
+    "gd", "gl",    "gu",    "gug",         "he",     "hi",          "hr",    "hu",          "id",     "is",
+    "it", "kk",    "kmr",   "ko",          "lo",     "lt",          "lv",    "ml",          "mn",     "ne",
+    "nl", "no",    "oc",    "pl",          "pt-br",  "pt-pt",       "ro",    "ru",          "si",     "sk",
+    "sl", "sr",    "sv",    "sw",          "te",     "th",          "tr",    "uk",          "uz",     "vi"};
 constexpr const char* kMyspellPackages[] = {"eo", "et", "fo", "tl"};
 
 bool listed(const std::string& key, const auto& list) {
@@ -162,9 +162,10 @@ std::string affixProblem(const std::string& path, std::string_view bytes, std::s
     }
     std::string_view key;  // a table's name
     size_t count = 0;
-    size_t keyed = 1;      // the fields an entry repeats from the first line: the name (and an affix's flag)
+    size_t keyed = 1;  // the fields an entry repeats from the first line: the name (and an affix's flag)
     if ((f[0] == "PFX" || f[0] == "SFX") && f.size() >= 4 && (f[2] == "Y" || f[2] == "N")) {
-      if (!isCount(f[3])) return at(i) + std::string(f[0]) + " " + std::string(f[1]) + ": its count of entries is not a number";
+      if (!isCount(f[3]))
+        return at(i) + std::string(f[0]) + " " + std::string(f[1]) + ": its count of entries is not a number";
       key = f[0];
       count = std::stoul(std::string(f[3]));
       keyed = 2;

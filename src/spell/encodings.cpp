@@ -9,8 +9,8 @@ namespace wordsets {
 namespace {
 
 struct EightBitSet {
-  const char* name;        // as Hunspell compares names
-  char32_t upper[128];     // bytes 80-FF; 0 where the set has no character
+  const char* name;     // as Hunspell compares names
+  char32_t upper[128];  // bytes 80-FF; 0 where the set has no character
 };
 
 constexpr EightBitSet kSets[] = {
@@ -20,7 +20,8 @@ constexpr EightBitSet kSets[] = {
 std::string comparable(std::string_view name) {
   std::string out;
   for (char c : name)
-    if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 

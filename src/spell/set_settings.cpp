@@ -80,7 +80,8 @@ SetLanguages parseSetLanguages(const std::vector<std::string>& lines, const std:
                                 "no comma (a line is \"NAME, en_GB\", or \", en_GB\" for the whole set)");
       continue;
     }
-    const auto bad = std::find_if(languages.begin(), languages.end(), [](const std::string& l) { return !isLanguageName(l); });
+    const auto bad =
+        std::find_if(languages.begin(), languages.end(), [](const std::string& l) { return !isLanguageName(l); });
     if (bad != languages.end()) {
       messages.errors.push_back(at(fileName, number) + "\"" + printableText(*bad) +
                                 "\" is not a dictionary's name (such as en_GB or fr_FR)");

@@ -52,8 +52,8 @@ struct SettingsMessages {
 };
 
 struct SetLanguages {
-  std::optional<std::vector<std::string>> set;                 // the set's line
-  std::map<std::string, std::vector<std::string>> files;      // a word file's own line, by its catalog name
+  std::optional<std::vector<std::string>> set;            // the set's line
+  std::map<std::string, std::vector<std::string>> files;  // a word file's own line, by its catalog name
   // The file's languages: its own line's, else the set's; null when neither
   // names any.
   const std::vector<std::string>* forFile(const std::string& name) const;

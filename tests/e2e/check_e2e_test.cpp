@@ -1,8 +1,8 @@
 // The real program's --check: no terminal (standard input from /dev/null, no
 // TERM), its lines on standard output, its messages on standard error and
 // its exit status, against the hand-written test dictionaries.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,7 +32,8 @@ std::string drain(int fd) {
 }
 
 // Runs the binary in `dir` with the arguments and only the environment given.
-Finished runWordsets(const std::string& dir, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+Finished runWordsets(const std::string& dir, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env) {
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
   const pid_t pid = ::fork();
@@ -69,9 +70,8 @@ Finished runWordsets(const std::string& dir, const std::vector<std::string>& arg
 class CheckE2e : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = (fs::temp_directory_path() /
-            ("wordsets-check-e2e-" + std::to_string(::getpid()) + "-" +
-             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())))
+    dir_ = (fs::temp_directory_path() / ("wordsets-check-e2e-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())))
                .string();
     fs::create_directories(dir_);
     write("SPELL.idx", "LEVEL1, Level 1\r\nMy List, colours\r\nFRENCH, accents\r\n");

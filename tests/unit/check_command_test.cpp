@@ -1,6 +1,8 @@
 // wordsets --check in the process: its command line, and whole sets checked
 // against the fixture dictionaries (tests/dictionaries) with what it says
 // on standard output and standard error and its exit status.
+#include "spell/check_command.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +16,6 @@
 
 #include "app/start_up.h"
 #include "files/file_lock.h"
-#include "spell/check_command.h"
 
 namespace wordsets {
 namespace {
@@ -45,14 +46,30 @@ TEST(CheckArguments, CommandLine) {
       {{"--lang=en_GB", "--check"}, "SPELL", "", "en_GB", false, ""},
       {{"--read-as", "cp437", "--check", "A", "--cp437", "--read-as=utf8"}, "SPELL", "[A]", "-", false, ""},
       {{"--check", "--", "--odd", "type"}, "SPELL", "[--odd][type]", "-", false, ""},
-      {{"--check", "--lang"}, "SPELL", "", "-", false,
+      {{"--check", "--lang"},
+       "SPELL",
+       "",
+       "-",
+       false,
        "--lang takes the dictionaries' names, such as --lang en_GB or --lang fr_FR,de_DE"},
-      {{"--check", "--lang", ","}, "SPELL", "", "-", false,
+      {{"--check", "--lang", ","},
+       "SPELL",
+       "",
+       "-",
+       false,
        "--lang takes the dictionaries' names, such as --lang en_GB or --lang fr_FR,de_DE"},
-      {{"--check", "--lang", "english"}, "SPELL", "", "-", false,
+      {{"--check", "--lang", "english"},
+       "SPELL",
+       "",
+       "-",
+       false,
        "--lang: \"english\" is not a dictionary's name (such as en_GB or fr_FR)"},
       {{"--check", "--bogus"}, "SPELL", "", "-", false, "--check does not take --bogus"},
-      {{"type", "--check"}, "SPELL", "", "-", false,
+      {{"type", "--check"},
+       "SPELL",
+       "",
+       "-",
+       false,
        "the mode and the file names come after --check, not before it: type"},
   };
   for (const Case& c : cases) {
@@ -94,7 +111,9 @@ class CheckTest : public ::testing::Test {
     (void)::chdir("/");
     fs::remove_all(dir_);
   }
-  static void write(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
+  static void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
   // Runs wordsets --check with the arguments after it.
   int check(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "--check");
@@ -156,6 +175,10 @@ TEST_F(CheckTest, Languages) {
   write("HOMEROW", "asdf jkl;\r\n");
   EXPECT_EQ(check({"type"}), 2);
   EXPECT_EQ(err_.find("no language for the TYPE set: TYPE.lang names none"), 10u) << err_;
+  write("TYPE.idx", "");
+  EXPECT_EQ(check({"type"}), 2) << "a set without a language, even one without files";
+  EXPECT_EQ(err_.find("no language for the TYPE set: TYPE.lang names none"), 10u) << err_;
+  EXPECT_EQ(check({"type", "--lang", "en_TEST"}), 0);
 }
 
 TEST_F(CheckTest, DictionariesMissingOrBroken) {
@@ -165,8 +188,8 @@ TEST_F(CheckTest, DictionariesMissingOrBroken) {
   const std::string dir = WORDSETS_TEST_DICTIONARIES;
   EXPECT_EQ(err_, "wordsets: no dictionary de_DE in " + dir +
                       ": install hunspell-de-de (apt-get install hunspell-de-de); not checked: A\n"
-                      "wordsets: no dictionary xx_YY in " + dir +
-                      "; no Debian package known here holds it (apt-cache search hunspell); not checked: A\n");
+                      "wordsets: no dictionary xx_YY in " +
+                      dir + "; no Debian package known here holds it (apt-cache search hunspell); not checked: A\n");
   // Said once, naming the files; here the whole set's.
   fs::create_directory("dicts");
   write("dicts/en_TEST.aff", "SET UTF-8\nSFX S Y 2\nSFX S 0 s .\n");
@@ -192,8 +215,7 @@ TEST_F(CheckTest, FilesThatCannotBeRead) {
             "wordsets: ../x: not a word file of this set (wordsets never opens it): not checked\n"
             "wordsets: SPELL.accepted holds the set's settings, not words: not checked\n");
   EXPECT_EQ(check({"MIXED", "--read-as", "cp437"}), 1);
-  EXPECT_EQ(out_, "MIXED:1:1: caf\nMIXED:2:1: na\nMIXED:2:4: ve\n")
-      << "read as code page 437: the characters shown";
+  EXPECT_EQ(out_, "MIXED:1:1: caf\nMIXED:2:1: na\nMIXED:2:4: ve\n") << "read as code page 437: the characters shown";
   ::setenv("WORDSETS_READ_AS", "utf8", 1);
   EXPECT_EQ(check({"MIXED"}), 2);
   EXPECT_EQ(err_, "wordsets: MIXED: Line 2 is not UTF-8 (byte EF).\n");

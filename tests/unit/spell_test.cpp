@@ -71,7 +71,8 @@ TEST(Words, AReaderTakesThem) {
       {"a--b a''b", "1:a 4:b 6:a 9:b"},
       {"3rd H2O 1-2-3 abc x2-y", "15:abc"},
       {"asdf jkl;", "1:asdf 6:jkl"},
-      {"Stra\u00dfe \u017c\u00f3\u0142w \u03ba\u03cc\u03c3\u03bc\u03bf\u03c2", "1:Stra\u00dfe 8:\u017c\u00f3\u0142w 13:\u03ba\u03cc\u03c3\u03bc\u03bf\u03c2"},
+      {"Stra\u00dfe \u017c\u00f3\u0142w \u03ba\u03cc\u03c3\u03bc\u03bf\u03c2",
+       "1:Stra\u00dfe 8:\u017c\u00f3\u0142w 13:\u03ba\u03cc\u03c3\u03bc\u03bf\u03c2"},
       {"cafe\u0301 x", "1:cafe\u0301 7:x"},
       {"\u0301 \u0301\u0301", ""},
       {"\u00bd \u2167 \u0663", ""},  // a fraction, a Roman numeral, an Arabic-Indic digit: digits
@@ -80,7 +81,9 @@ TEST(Words, AReaderTakesThem) {
   };
   for (const Case& c : cases) EXPECT_EQ(wordsText(wordsToCheck(fromUtf8(c.line))), c.words) << c.line;
   // A code page 437 file's characters as shown: its code 1 is a glyph, not a letter.
-  EXPECT_EQ(wordsText(wordsToCheck(fromCp437("\x01" "abc \x82l\x8Ave"))), "2:abc 6:\u00e9l\u00e8ve");
+  EXPECT_EQ(wordsText(wordsToCheck(fromCp437("\x01"
+                                             "abc \x82l\x8Ave"))),
+            "2:abc 6:\u00e9l\u00e8ve");
 }
 
 TEST(Words, DictionaryFormIsComposedWithPlainHyphens) {
@@ -91,7 +94,10 @@ TEST(Words, DictionaryFormIsComposedWithPlainHyphens) {
 }
 
 TEST(Words, PrintableText) {
-  EXPECT_EQ(printableText("a\x1b]0;x\x07" "b\u009bc\x7f" "d"), "a?]0;x?b?c?d");
+  EXPECT_EQ(printableText("a\x1b]0;x\x07"
+                          "b\u009bc\x7f"
+                          "d"),
+            "a?]0;x?b?c?d");
   EXPECT_EQ(printableText("caf\u00e9"), "caf\u00e9");
 }
 
@@ -100,7 +106,8 @@ TEST(Encodings, NamedAsHunspellNamesThem) {
   EXPECT_TRUE(DictionaryEncoding::named("utf8")->utf8());
   for (const char* name : {"ISO8859-1", "iso-8859-2", "ISO8859-15", "KOI8-R", "microsoft-cp1251", "TIS620-2533"})
     EXPECT_TRUE(DictionaryEncoding::named(name) && !DictionaryEncoding::named(name)->utf8()) << name;
-  for (const char* name : {"EBCDIC", "", "ISCII-DEVANAGARI", "latin1"}) EXPECT_FALSE(DictionaryEncoding::named(name)) << name;
+  for (const char* name : {"EBCDIC", "", "ISCII-DEVANAGARI", "latin1"})
+    EXPECT_FALSE(DictionaryEncoding::named(name)) << name;
 }
 
 TEST(Encodings, WordsInTheSetAndBack) {
@@ -149,12 +156,11 @@ TEST(Dictionaries, TheUtf8Fixture) {
     const char* word;
     V verdict;
   } cases[] = {
-      {"cat", V::Accepted},          {"cats", V::Accepted},         {"Cats", V::Accepted},
-      {"COLOURS", V::Accepted},      {"berries", V::Accepted},      {"grey", V::Accepted},
-      {"received", V::Accepted},     {"believed", V::Accepted},     {"don't", V::Accepted},
-      {"don\u2019t", V::Accepted},   {"well-known", V::Accepted},   {"caf\u00e9", V::Accepted},
-      {"Paris", V::Accepted},        {"PARIS", V::Accepted},        {"paris", V::Unknown},
-      {"recieve", V::Unknown},       {"gray", V::Unknown},          {"well-knwn", V::Unknown},
+      {"cat", V::Accepted},     {"cats", V::Accepted},       {"Cats", V::Accepted},       {"COLOURS", V::Accepted},
+      {"berries", V::Accepted}, {"grey", V::Accepted},       {"received", V::Accepted},   {"believed", V::Accepted},
+      {"don't", V::Accepted},   {"don\u2019t", V::Accepted}, {"well-known", V::Accepted}, {"caf\u00e9", V::Accepted},
+      {"Paris", V::Accepted},   {"PARIS", V::Accepted},      {"paris", V::Unknown},       {"recieve", V::Unknown},
+      {"gray", V::Unknown},     {"well-knwn", V::Unknown},
   };
   for (const Case& c : cases) EXPECT_EQ(en.check(c.word), c.verdict) << c.word;
   EXPECT_EQ(en.check(dictionaryForm(fromUtf8("cafe\u0301"))), V::Accepted) << "a combining accent, composed";
@@ -177,7 +183,8 @@ TEST(Dictionaries, TheLatin1FixtureTakesWordsInItsSet) {
   EXPECT_EQ(fr.check("\u017c\u00f3\u0142w"), Dictionary::Verdict::Unencodable);
   EXPECT_EQ(fr.check("eleve"), Dictionary::Verdict::Unknown);
   const std::vector<std::string> suggestions = fr.suggest("hotel");
-  EXPECT_NE(std::find(suggestions.begin(), suggestions.end(), "h\u00f4tel"), suggestions.end()) << "decoded from Latin-1";
+  EXPECT_NE(std::find(suggestions.begin(), suggestions.end(), "h\u00f4tel"), suggestions.end())
+      << "decoded from Latin-1";
   EXPECT_EQ(fr.maxWordBytes(), 99u);
   EXPECT_EQ(fr.check(std::string(100, 'a')), Dictionary::Verdict::TooLong);
 }
@@ -194,8 +201,10 @@ TEST(Dictionaries, MissingAndBroken) {
       {"SET EBCDIC\n", "1\nx\n", "/xx_XX.aff line 1: the character set EBCDIC is not one wordsets knows"},
       {"# c\nSET\n", "1\nx\n", "/xx_XX.aff line 2: SET names no character set"},
       {"SFX A Y 3\nSFX A 0 s .\n", "1\nx\n", "/xx_XX.aff line 1: SFX A promises 3 entries; the file ends after 1"},
-      {"SFX A Y 2\nSFX A 0 s .\nPFX B 0 re .\n", "1\nx\n", "/xx_XX.aff line 3: not an entry of SFX A (line 1 promises 2)"},
-      {"SFX A Y 2\nSFX A 0 s .\n\nSFX A 0 es .\n", "1\nx\n", "/xx_XX.aff line 3: not an entry of SFX A (line 1 promises 2)"},
+      {"SFX A Y 2\nSFX A 0 s .\nPFX B 0 re .\n", "1\nx\n",
+       "/xx_XX.aff line 3: not an entry of SFX A (line 1 promises 2)"},
+      {"SFX A Y 2\nSFX A 0 s .\n\nSFX A 0 es .\n", "1\nx\n",
+       "/xx_XX.aff line 3: not an entry of SFX A (line 1 promises 2)"},
       {"PFX A Y x\n", "1\nx\n", "/xx_XX.aff line 1: PFX A: its count of entries is not a number"},
       {"REP 2\nREP a b\n", "1\nx\n", "/xx_XX.aff line 1: REP promises 2 entries; the file ends after 1"},
       {"MAP 1\nREP a b\n", "1\nx\n", "/xx_XX.aff line 2: not an entry of MAP (line 1 promises 1)"},
@@ -203,7 +212,10 @@ TEST(Dictionaries, MissingAndBroken) {
       {"SET UTF-8\n", "0\n", "/xx_XX.dic line 1: not the count of the words that follow (a number above 0)"},
       {"SET UTF-8\n", "", "/xx_XX.dic line 1: not the count of the words that follow (a number above 0)"},
       // Shapes that are right: a byte-order mark and comments before SET (as en_GB's), CR LF lines.
-      {"\xEF\xBB\xBF# comment\r\nSET UTF-8\r\nSFX A Y 1\r\nSFX A 0 s .\r\nREP 0\r\n", "\xEF\xBB\xBF" "1\r\ncat/A\r\n", ""},
+      {"\xEF\xBB\xBF# comment\r\nSET UTF-8\r\nSFX A Y 1\r\nSFX A 0 s .\r\nREP 0\r\n",
+       "\xEF\xBB\xBF"
+       "1\r\ncat/A\r\n",
+       ""},
   };
   for (const Case& c : cases) {
     writeFile(dir / "xx_XX.aff", c.aff);
@@ -219,7 +231,8 @@ TEST(Dictionaries, MissingAndBroken) {
   }
   // One file of the two, a directory, a FIFO (never waited on).
   fs::remove(dir / "xx_XX.dic");
-  EXPECT_EQ(Dictionary::open("xx_XX", {dir.path().string()}).problem, dir / "xx_XX.dic" + ": No such file or directory");
+  EXPECT_EQ(Dictionary::open("xx_XX", {dir.path().string()}).problem,
+            dir / "xx_XX.dic" + ": No such file or directory");
   fs::create_directory(dir / "xx_XX.dic");
   EXPECT_EQ(Dictionary::open("xx_XX", {dir.path().string()}).problem, dir / "xx_XX.dic" + ": not a plain file");
   fs::remove(dir / "xx_XX.dic");
@@ -237,7 +250,8 @@ TEST(SetSettings, Names) {
   EXPECT_EQ(files.accepted, "SPELL.accepted");
   for (const char* name : {"SPELL.lang", "spell.LANG", "TYPE.lang", "SPELL.accepted", "Type.Accepted"})
     EXPECT_TRUE(isSetSettingsName(name)) << name;
-  for (const char* name : {"SPELL", "LANG", "SPELL.lang2", "x.lang", "SPELL.idx"}) EXPECT_FALSE(isSetSettingsName(name)) << name;
+  for (const char* name : {"SPELL", "LANG", "SPELL.lang2", "x.lang", "SPELL.idx"})
+    EXPECT_FALSE(isSetSettingsName(name)) << name;
 }
 
 std::string languagesText(const std::vector<std::string>* languages) {
@@ -261,8 +275,8 @@ TEST(SetSettings, LanguagesLines) {
   EXPECT_EQ(languagesText(SetLanguages{}.forFile("LEVEL1")), "(none)");
 
   SettingsMessages bad;
-  parseSetLanguages({"en_GB", "X, english", "Y, en_GB", "Y, en_US", " , en_GB", ", fr_FR", "Z, en_GB ../x"}, "SPELL.lang",
-                    bad);
+  parseSetLanguages({"en_GB", "X, english", "Y, en_GB", "Y, en_US", " , en_GB", ", fr_FR", "Z, en_GB ../x"},
+                    "SPELL.lang", bad);
   const std::vector<std::string> expected{
       "SPELL.lang line 1: no comma (a line is \"NAME, en_GB\", or \", en_GB\" for the whole set)",
       "SPELL.lang line 2: \"english\" is not a dictionary's name (such as en_GB or fr_FR)",
@@ -282,9 +296,9 @@ TEST(SetSettings, AcceptedWords) {
     const char* word;
     bool accepted;
   } cases[] = {
-      {"paris", true},      {"Paris", true},       {"PARIS", true},      {"pAris", false},    {"Nantes", true},
-      {"NANTES", true},     {"nantes", false},     {"caf\u00e9", true},  {"Caf\u00e9", true}, {"McDonald", true},
-      {"MCDONALD", false},  {"Mcdonald", false},   {"\u00c9COLE", true}, {"\u00e9cole", false}, {"", false},
+      {"paris", true},     {"Paris", true},     {"PARIS", true},      {"pAris", false},      {"Nantes", true},
+      {"NANTES", true},    {"nantes", false},   {"caf\u00e9", true},  {"Caf\u00e9", true},   {"McDonald", true},
+      {"MCDONALD", false}, {"Mcdonald", false}, {"\u00c9COLE", true}, {"\u00e9cole", false}, {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(accepted.accepts(c.word), c.accepted) << c.word;
 
@@ -436,8 +450,8 @@ TEST(Checker, UnknownWordsAndTheirPlaces) {
   SettingsMessages messages;
   const AcceptedWords accepted = parseAcceptedWords({"nantes"}, "SPELL.accepted", messages);
   WordChecker both({en, fr}, accepted);
-  const std::vector<Text> lines{fromUtf8("cat \u00e9l\u00e8ve recieve"), {}, fromUtf8("Nantes 3rd gray"),
-                                fromUtf8(std::string(300, 'a'))};
+  const std::vector<Text> lines{
+      fromUtf8("cat \u00e9l\u00e8ve recieve"), {}, fromUtf8("Nantes 3rd gray"), fromUtf8(std::string(300, 'a'))};
   const std::vector<UnknownWord> unknown = unknownWords(lines, both);
   ASSERT_EQ(unknown.size(), 3u);
   EXPECT_EQ(unknown[0].line, 1);
@@ -460,7 +474,8 @@ TEST(Checker, ReadsAFileAsTheProgramDoesWithoutAQuestion) {
     ADD_FAILURE() << "a file the program asks about";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.code, kBadFileMode);
-    EXPECT_EQ(failure.reason.rfind("Line 2 is not UTF-8 (byte EF). wordsets asks how to read it", 0), 0u) << failure.reason;
+    EXPECT_EQ(failure.reason.rfind("Line 2 is not UTF-8 (byte EF). wordsets asks how to read it", 0), 0u)
+        << failure.reason;
   }
   EXPECT_EQ(toUtf8(readWordFileLines(dir / "MIXED", ReadAs::Cp437)[1]), "na\u2229ve") << "as code page 437 shows it";
   // Every line, as the file holds it: 1100 lines, and one of 100 characters.
