@@ -101,7 +101,8 @@ int checkCommand(const std::vector<std::string>& arguments, const CheckOutput& o
     output.note(parsed.error + " (wordsets --help)");
     return 2;
   }
-  resetAllState();
+  app = AppState{};  // the editor's state is never used here
+  catalog = CatalogState{};
   app.catalogMode = parsed.mode;
   std::string commandLine;
   for (const std::string& argument : arguments) commandLine += argument + " ";
