@@ -34,8 +34,9 @@ bench-peers: build ## the same pseudo-terminal workload on wordsets and the edit
 	@cmake --build $(BUILD) --target wordsets_peers_bench -j $(JOBS) > /dev/null
 	@$(BUILD)/bench/wordsets_peers_bench
 
-torture: build ## kill the real program with SIGKILL at TORTURE_KILLS (1000) seeded random moments of typing, saving and adding a file, with a table of what each kind of kill left; SEED=n replays a run
-	@WORDSETS_CRASH_KILLS=$(or $(TORTURE_KILLS),1000) WORDSETS_CRASH_SEED=$(SEED) $(BUILD)/tests/wordsets_e2e_tests --gtest_filter='CrashE2e.*' --gtest_brief=1
+torture: build ## kill the real program with SIGKILL at TORTURE_KILLS (1000) random moments of typing, saving and adding a file, with a table of what each kind of kill left; a fresh seed each run, printed; SEED=n replays a run
+	@seed=$(or $(SEED),$$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')); echo "torture: seed $$seed (SEED=$$seed replays it)"; \
+	  WORDSETS_CRASH_KILLS=$(or $(TORTURE_KILLS),1000) WORDSETS_CRASH_SEED=$$seed $(BUILD)/tests/wordsets_e2e_tests --gtest_filter='CrashE2e.*' --gtest_brief=1
 
 sanitize: deps ## run every test under AddressSanitizer and UndefinedBehaviorSanitizer
 	@[ -f $(SANITIZE_BUILD)/CMakeCache.txt ] && grep -q "^WORDSETS_WERROR:BOOL=$(WERROR)$$" $(SANITIZE_BUILD)/CMakeCache.txt || \

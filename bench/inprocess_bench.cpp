@@ -27,22 +27,27 @@ HeadlessBackend& headless() {
   return b;
 }
 
+Editor& benchEditor() {
+  static Editor e;
+  return e;
+}
+
 // A word list as long as the editor lets a text grow (999 lines) handed to the editor.
 void thousandLines() {
   EditorText text{"BENCH", {}, {}};
   for (int k = 1; k < kMaxLines; ++k) text.lines.push_back(ascii("line " + std::to_string(k) + " cat dog sun"));
-  openText(std::move(text));
+  openText(benchEditor(), std::move(text));
 }
 
 // The edit flow's load: the file read, then handed to the editor.
 void loadIntoEditor(const std::string& name) {
   LoadedFile file = loadWordFile(name, ReadAs::Guess);
-  openText({name, file.encoding, std::move(file.lines)});
+  openText(benchEditor(), {name, file.encoding, std::move(file.lines)});
 }
 
 void prepare() {
   setBackend(&headless());
-  resetAllState();
+  resetAllState(benchEditor());
   prepareTables();
 }
 
@@ -55,7 +60,7 @@ void runKeys(benchmark::State& state, const std::vector<std::string>& keys) {
     headless().setKeyTexts(keys);
     state.ResumeTiming();
     try {
-      runEditor();
+      runEditor(benchEditor());
     } catch (const ScriptEnded&) {
     }
   }
@@ -91,6 +96,27 @@ void PagingDownAndUp(benchmark::State& state) {
   runKeys(state, keys);
 }
 BENCHMARK(PagingDownAndUp);
+
+// F8 on the 999-line text, its undo and its redo: the history holds the
+// lines the clear took, not a copy of the text at every step.
+void ClearUndoRedo(benchmark::State& state) {
+  const std::vector<std::string> keys = {key::F(8), "y", key::Enter, key::ctrl('U'), key::ctrl('R')};
+  runKeys(state, keys);
+}
+BENCHMARK(ClearUndoRedo);
+
+// The history's bytes after typing 1000 keys on 20 rows (the Typing keys).
+void HistoryAfterTyping(benchmark::State& state) {
+  std::vector<std::string> keys;
+  for (int line = 0; line < 20; ++line) {
+    for (int i = 0; i < 50; ++i) keys.push_back(std::string(1, static_cast<char>('a' + i % 26)));
+    keys.push_back(key::Down);
+    keys.push_back(key::Home);
+  }
+  runKeys(state, keys);
+  state.SetLabel(std::to_string(benchEditor().history.bytes) + " history bytes");  // a label: CSV takes no late counter
+}
+BENCHMARK(HistoryAfterTyping);
 
 void CatalogMenuDown(benchmark::State& state) {
   prepare();
@@ -133,7 +159,7 @@ void SaveThousandLines(benchmark::State& state) {
   prepare();
   loadIntoEditor("BIG");
   FileBase base = currentBase("BIG");  // each save checks the file is still the one it wrote last
-  for (auto _ : state) saveWordFile("BIG", SaveForm::KeepBlanks, base);
+  for (auto _ : state) saveWordFile(benchEditor(), "BIG", SaveForm::KeepBlanks, base);
 }
 BENCHMARK(SaveThousandLines);
 

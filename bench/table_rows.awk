@@ -5,6 +5,9 @@ BEGIN { FS = "," }
 /^"/ {
   name = $col["name"]; gsub(/"/, "", name)
   items = $col["items_per_second"]
+  label = $col["label"]; gsub(/"/, "", label)
+  if (label ~ / history bytes$/)
+    printf "| %-44s | %10.0f | %-6s |\n", "in-process: undo history after typing", label + 0, "bytes"
   if (items != "") printf "| %-44s | %10.0f | %-6s |\n", "in-process: " name, items, "keys/s"
   else {
     unit = $col["time_unit"]; gsub(/"/, "", unit)

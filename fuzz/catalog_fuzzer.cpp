@@ -63,11 +63,16 @@ const std::vector<std::vector<std::string>>& scripts() {
   return s;
 }
 
+Editor& fuzzEditor() {
+  static Editor e;
+  return e;
+}
+
 // One catalog pass on the keys, until they run out or the pass ends.
 void showMenus(const std::vector<std::string>& keys) {
   fuzzBackend().setKeyTexts(keys);
   try {
-    catalogPass(0);
+    catalogPass(fuzzEditor(), 0);
   } catch (const ScriptEnded&) {
   } catch (const Failure&) {
   }
@@ -167,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string before(reinterpret_cast<const char*>(data + 1), size - 1);
   for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(entry.path());
   setCommandLine("");
-  resetAllState();
+  resetAllState(fuzzEditor());
   prepareTables();
   writeFile("SPELL.idx", before);
   showMenus(scripts()[pick % scripts().size()]);

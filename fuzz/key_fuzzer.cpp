@@ -37,6 +37,16 @@ const std::vector<std::string>& specialKeys() {
         key::Tab,  key::ShiftF(1), "y",       "n",        "Y",        " "};
     for (int n = 1; n <= 10; ++n) k.push_back(key::F(n));
     for (char c = 'A'; c <= 'Z'; ++c) k.push_back(key::ctrl(c));
+    // Pastes (56-60): lines with every line end, controls and a cursor key's
+    // bytes, a line longer than a row with characters the field or the file
+    // may refuse, nothing, and words that wrap at the margin.
+    std::string longLine;
+    for (int i = 0; i < 12; ++i) longLine += "w\u00f6rd \u4e00 e\u0301 \u20ac ";
+    k.push_back(key::pasted("apple\rbanana\r\ncherry\n\n"));
+    k.push_back(key::pasted("a\tb\x1b[A\x07\x1b\r\x7f\x03y\r"));
+    k.push_back(key::pasted(longLine + "\r\n" + longLine));
+    k.push_back(key::pasted(""));
+    k.push_back(key::pasted("words that wrap at the margin of the line and go on past it to the next"));
     while (k.size() < 64) k.push_back(key::Enter);  // bursts of Enter answer the dialogs
     return k;
   }();
@@ -76,6 +86,17 @@ void freshSet() {
   writeFile("DOS", "caf\x82\r\nna\x8bve\r\n");
 }
 
+HeadlessBackend& fuzzBackend() {
+  static HeadlessBackend b;
+  return b;
+}
+
+// The program's editor, which the catalog loop is handed.
+Editor& fuzzEditor() {
+  static Editor e;
+  return e;
+}
+
 void check(bool ok) {
   if (!ok) __builtin_trap();
 }
@@ -85,20 +106,30 @@ void check(bool ok) {
 // the text does not hold. (A box or a message over the window is no key
 // wait in the window.)
 void checkWindowShowsText() {
-  if (!editor.waitingInWindow) return;
+  const Editor& e = fuzzEditor();
+  if (!e.waitingInWindow) return;
   for (int row = kFirstWindowRow; row <= kLastWindowRow; ++row) {
-    const int line = editor.viewTop + row - 1;
-    if (row == editor.editRow && editor.lineDirty) continue;
+    const int line = e.viewTop + row - 1;
+    if (row == e.editRow && e.lineDirty) continue;
     Text shown(kLineColumns, U' ');
     for (int column = 1; column <= kLineColumns; ++column) shown[static_cast<size_t>(column) - 1] = screen().screenChar(row, column);
-    Text held = line <= editor.lineCount ? editor.lines[static_cast<size_t>(line)].substr(0, kLineColumns) : Text();
+    Text held = line <= e.text.count() ? e.text.line(line).substr(0, kLineColumns) : Text();
     held.resize(kLineColumns, U' ');
     check(shown == held);
   }
 }
 
+// The input's keys, and which of them was read last (the one the editor
+// handled before the check that follows it).
+std::vector<std::string> inputKeys;
+std::string lastKeyRead() {
+  const size_t read = inputKeys.size() - fuzzBackend().keysLeft();
+  return read == 0 ? std::string() : inputKeys[read - 1];
+}
+
 // Lines well above the cursor, before and after one key the editor read in
-// its window (no question between), do not change: no key reaches them.
+// its window (no question between), do not change: no key reaches them but
+// undo and redo, which change the lines of the step they take back or again.
 struct LinesAbove {
   bool taken = false;
   int cursor = 0;
@@ -112,19 +143,21 @@ std::uint64_t lineHash(const Text& line) {
 }
 
 void checkLinesAboveUnchanged() {
-  if (!editor.waitingInWindow || !editor.textHeld) {
+  const Editor& e = fuzzEditor();
+  if (!e.waitingInWindow || !e.textHeld) {
     linesAbove.taken = false;
     return;
   }
-  const int cursor = editor.viewTop + editor.editRow - 1;
-  if (linesAbove.taken) {
+  const int cursor = e.viewTop + e.editRow - 1;
+  const std::string last = lastKeyRead();
+  if (linesAbove.taken && last != key::ctrl('U') && last != key::ctrl('R')) {
     const int untouched = std::min<int>(std::min(cursor, linesAbove.cursor) - 2, static_cast<int>(linesAbove.hashes.size()));
-    for (int n = 1; n <= untouched; ++n) check(lineHash(editor.lines[static_cast<size_t>(n)]) == linesAbove.hashes[static_cast<size_t>(n) - 1]);
+    for (int n = 1; n <= untouched; ++n) check(lineHash(e.text.line(n)) == linesAbove.hashes[static_cast<size_t>(n) - 1]);
   }
   linesAbove.taken = true;
   linesAbove.cursor = cursor;
   linesAbove.hashes.clear();
-  for (int n = 1; n <= std::min(editor.lineCount, cursor); ++n) linesAbove.hashes.push_back(lineHash(editor.lines[static_cast<size_t>(n)]));
+  for (int n = 1; n <= std::min(e.text.count(), cursor); ++n) linesAbove.hashes.push_back(lineHash(e.text.line(n)));
 }
 
 // An internal failure is reported as "Error Detected Ref: <code>: <step>";
@@ -134,26 +167,22 @@ void checkNoLineBeyondTheBuffer() {
 }
 
 void checkInvariants() {
+  const Editor& e = fuzzEditor();
   const Screen& s = screen();
   check(s.rawRow() >= 1 && s.rawRow() <= kScreenRows && s.rawColumn() >= 1 && s.rawColumn() <= kScreenColumns);
-  check(editor.lineCount >= 0 && editor.lineCount <= kMaxLines);
-  check(editor.viewTop >= 0 && editor.viewTop <= kLastViewTop);
-  check(editor.lines[0].empty());
-  if (editor.textHeld) {
-    check(editor.editRow >= 1 && editor.editRow <= kLastWindowRow + 1);
-    check(editor.editColumn >= 1);
-    check(editor.viewTop + editor.editRow - 1 <= kMaxLines);
+  check(e.text.count() >= 0 && e.text.count() <= kMaxLines);
+  check(e.viewTop >= 0 && e.viewTop <= kLastViewTop);
+  if (e.textHeld) {
+    check(e.editRow >= 1 && e.editRow <= kLastWindowRow + 1);
+    check(e.editColumn >= 1);
+    check(e.viewTop + e.editRow - 1 <= kMaxLines);
   }
-  check(block.copyCount >= 0 && block.copyCount <= kCopyBufferSize);
+  check(e.block.copyCount >= 0 && e.block.copyCount <= kCopyBufferSize);
   checkWindowShowsText();
   checkLinesAboveUnchanged();
   checkNoLineBeyondTheBuffer();
 }
 
-HeadlessBackend& fuzzBackend() {
-  static HeadlessBackend b;
-  return b;
-}
 
 }  // namespace
 
@@ -179,15 +208,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t b = data[i];
     keys.push_back(b < 64 ? specialKeys()[b] : typedKey(b));
   }
+  inputKeys = keys;
   HeadlessBackend& b = fuzzBackend();
   b.tunes.clear();
   linesAbove.taken = false;
   b.setKeyTexts(std::move(keys));
   try {
     setCommandLine("");
-    resetAllState();
+    resetAllState(fuzzEditor());
     prepareTables();
-    catalogLoop();  // the program ended or would start afresh: the input is done
+    catalogLoop(fuzzEditor());  // the program ended or would start afresh: the input is done
   } catch (const ScriptEnded&) {
   }
   return 0;

@@ -11,6 +11,7 @@
 #include "app/usage.h"
 #include "console/console.h"
 #include "console/terminal_backend.h"
+#include "editor/editor_state.h"
 
 int main(int argc, char** argv) {
   std::string arguments;
@@ -48,8 +49,9 @@ int main(int argc, char** argv) {
   wordsets::setBackend(terminal.get());
   int status;
   std::string note;
+  wordsets::Editor editor;  // outlives the unwind: what it holds is kept below
   try {
-    status = wordsets::startUp();
+    status = wordsets::startUp(editor);
   } catch (const wordsets::Termination& t) {
     status = 128 + t.signal;
     note = wordsets::keepTextAfterSignal();

@@ -113,7 +113,7 @@ bool settleJournalsOfUnlisted() {
 
 }  // namespace
 
-PassEnd catalogPass(int menuRow, bool startOfRun) {
+PassEnd catalogPass(Editor& editor, int menuRow, bool startOfRun) {
   useColours(Palette::Plain);
   clearScreen();
   bool wellFormed = false;
@@ -133,27 +133,27 @@ PassEnd catalogPass(int menuRow, bool startOfRun) {
   setLocation(loc::kCatalogMenu);
   const int choice = showCatalogMenu(menuRow);
   if (choice == catalog.count() + 1) {
-    addFlow();
+    addFlow(editor);
   } else if (choice == catalog.count() + 2) {
     return {std::nullopt, deleteFlow(choice)};
   } else if (choice == catalog.count() + 3) {
     clearScreen();
     return {0};
   } else {
-    editFlow(catalog.entry(choice).name);
+    editFlow(editor, catalog.entry(choice).name);
   }
   return {std::nullopt, choice};
 }
 
-LoopEnd catalogLoop() {
+LoopEnd catalogLoop(Editor& editor) {
   int menuRow = 0;  // the last choice: all that a pass hands the next, besides the files
   for (bool first = true;; first = false) {
     try {
-      const PassEnd pass = catalogPass(menuRow, first);
+      const PassEnd pass = catalogPass(editor, menuRow, first);
       if (pass.exitStatus) return {LoopEnd::Exit, *pass.exitStatus};
       menuRow = pass.menuRow;
     } catch (const Failure& failure) {
-      return handleUnrecoveredFailure(failure);
+      return handleUnrecoveredFailure(editor, failure);
     }
   }
 }

@@ -2,6 +2,8 @@
 // menu and runs the flow the user picks, until the program ends.
 #pragma once
 
+#include "editor/editor_state.h"
+
 #include <optional>
 
 #include "app/app_state.h"
@@ -9,7 +11,7 @@
 namespace wordsets {
 
 // Runs passes until the program ends or must start afresh.
-LoopEnd catalogLoop();
+LoopEnd catalogLoop(Editor& editor);
 
 // How a pass ended: the exit status when it ends the program (the menu's
 // end, Esc, the catalog's error screens); else the row for the next pass's
@@ -22,6 +24,6 @@ struct PassEnd {
 // One pass: read, show, run the chosen flow. The menu's highlight starts on
 // `menuRow` (outside the window: row 1). The run's first pass also keeps the
 // unsaved text that ended sessions left for files the catalog does not list.
-PassEnd catalogPass(int menuRow, bool startOfRun = false);
+PassEnd catalogPass(Editor& editor, int menuRow, bool startOfRun = false);
 
 }  // namespace wordsets

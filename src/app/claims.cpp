@@ -207,13 +207,12 @@ void fitNames(std::string& a, std::string& b, size_t room) {
 
 // Asks about a claim of a live process; true for y.
 bool editAnyway(const FoundClaim& claim, const std::string& shownName, const ClaimHolder& self) {
-  constexpr size_t kMessageLine = 66;
   const ClaimHolder& h = claim.holder;
   std::string who = h.user + (hostForName(h.host) == hostForName(self.host) ? "" : "@" + h.host);
   std::string name = shownName;
   const std::string middle = " is being edited by ";
   const std::string tail = " (process " + std::to_string(h.pid) + ") since " + localTime(h.since, "%H:%M") + ".";
-  fitNames(name, who, kMessageLine - middle.size() - tail.size());
+  fitNames(name, who, kBoxLineMax - middle.size() - tail.size());
   return askYesNo({name + middle + who + tail, "Edit it anyway"}) == YesNo::Yes;
 }
 

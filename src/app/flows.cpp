@@ -63,20 +63,20 @@ void putLineInCatalog(const std::string& name, const std::string& description, c
 // program deleted it) is saved again only when the user says so, and its
 // line goes back after it; `description` is the line's as it was read, or
 // nothing when the file was opened without one.
-void saveEditedFile(FileBase& base, const std::optional<std::string>& description) {
+void saveEditedFile(Editor& editor, FileBase& base, const std::optional<std::string>& description) {
   setLocation(loc::kEditSave);
   const std::string& name = editor.fileName;
   const bool lineGone = description && !catalogHasEntry(name);
   if (lineGone) {
     if (askYesNo({lineNaming("", name, " was deleted from the catalog since you opened it."),
                   "Save it and put its line back in the catalog"}) != YesNo::Yes) {
-      keepTextAside(name);
+      keepTextAside(editor, name);
       return;
     }
     // Its file went with the line: saved again without a second question.
     if (!currentBase(diskName(name)).exists) base = FileBase{};
   }
-  if (saveWordFile(name, SaveForm::KeepBlanks, base) == SaveEnd::Written && lineGone)
+  if (saveWordFile(editor, name, SaveForm::KeepBlanks, base) == SaveEnd::Written && lineGone)
     putLineInCatalog(name, *description, {});
 }
 
@@ -95,10 +95,10 @@ bool inCatalog(const std::string& name) {
 
 // The word file first; the catalog line is added only when it was written,
 // and only once: another copy may have added the same name meanwhile.
-void saveNewFile(const std::string& description, FileBase& base) {
+void saveNewFile(Editor& editor, const std::string& description, FileBase& base) {
   const std::string& name = editor.fileName;
   setLocation(loc::kAddWriteWordFile);
-  if (saveWordFile(name, SaveForm::TrimBlanks, base) == SaveEnd::Kept) return;
+  if (saveWordFile(editor, name, SaveForm::TrimBlanks, base) == SaveEnd::Kept) return;
   setLocation(loc::kAddWriteCatalog);
   putLineInCatalog(name, description, "the text is saved in " + name + " under that line.");
 }
@@ -145,17 +145,19 @@ std::optional<FileBase> acceptNewName(const std::string& name) {
 // A text recovered from the journal of a session that ended, edited in
 // place of W's (`opened`: what W holds) and saved against the base that
 // session knew, so that a change made since is asked about.
-void editRecovered(const std::string& name, RecoveredText recovered, const std::vector<Text>& opened = {}) {
+void editRecovered(Editor& editor, const std::string& name, RecoveredText recovered,
+                   const std::vector<Text>& opened = {}) {
   FileBase base = recovered.base;
-  openText({name, recovered.encoding, recovered.lines, app.readAs});
-  const UnsavedText held;
-  const Journal journal(diskName(name), base, std::nullopt, textHash(opened), &recovered);
-  editAndSave(" to Disk", [&base, description = descriptionOf(name)] { saveEditedFile(base, description); });
+  openText(editor, {name, recovered.encoding, recovered.lines, app.readAs});
+  const UnsavedText held(editor);
+  const Journal journal(editor, diskName(name), base, std::nullopt, textHash(opened), &recovered);
+  editAndSave(editor, " to Disk",
+              [&editor, &base, description = descriptionOf(name)] { saveEditedFile(editor, base, description); });
 }
 
 }  // namespace
 
-void editFlow(const std::string& name) {
+void editFlow(Editor& editor, const std::string& name) {
   if (!isSetFileName(name)) {
     message("Not a file of this set: " + name, "Nothing was opened or changed.");
     return;
@@ -172,14 +174,14 @@ void editFlow(const std::string& name) {
     // A file gone from the disk may still have text to recover.
     if (failure.code == kFileNotFound) {
       if (std::optional<RecoveredText> recovered = offerJournals(diskName(name), name, {}))
-        return editRecovered(name, std::move(*recovered));
+        return editRecovered(editor, name, std::move(*recovered));
     }
     message("ERROR READING FILE " + name, plainText(failure));
     return;
   }
   // Unsaved text of a session that ended comes before what W holds.
   if (std::optional<RecoveredText> recovered = offerJournals(diskName(name), name, file.lines))
-    return editRecovered(name, std::move(*recovered), file.lines);
+    return editRecovered(editor, name, std::move(*recovered), file.lines);
   if (file.stray.line > 0) {
     if (!askAboutStrayBytes(file.stray)) return;  // a mixed file the user would not read as Latin-1: untouched
     try {
@@ -196,16 +198,17 @@ void editFlow(const std::string& name) {
     return;
   }
   const std::uint64_t opened = textHash(file.lines);
-  openText({name, file.encoding, std::move(file.lines), app.readAs});  // a hang-up from here keeps what was loaded
-  const UnsavedText held;
-  const Journal journal(diskName(name), file.base, std::nullopt, opened);
+  openText(editor, {name, file.encoding, std::move(file.lines), app.readAs});  // a hang-up from here keeps what was loaded
+  const UnsavedText held(editor);
+  const Journal journal(editor, diskName(name), file.base, std::nullopt, opened);
   if (!report.whole()) {
     if (!askAboutLosses(report)) return;
   }
-  editAndSave(" to Disk", [&file, description = descriptionOf(name)] { saveEditedFile(file.base, description); });
+  editAndSave(editor, " to Disk",
+              [&editor, &file, description = descriptionOf(name)] { saveEditedFile(editor, file.base, description); });
 }
 
-void addFlow() {
+void addFlow(Editor& editor) {
   setLocation(loc::kAddAsk);
   clearScreen();
   const std::optional<std::string> name =
@@ -223,9 +226,9 @@ void addFlow() {
   const std::string newDescription = trimRight(description.value_or(""));
   clearScreen();
   if (!confirm("FILE=" + newName, "DESCRIPTION = " + newDescription + " OK?")) return;
-  openText({newName, {app.plainEncoding, false, true}, {}, app.readAs});
-  const Journal journal(diskName(newName), *base, newDescription, textHash({}));
-  editAndSave("to Disk ", [&newDescription, &base] { saveNewFile(newDescription, *base); });
+  openText(editor, {newName, {app.plainEncoding, false, true}, {}, app.readAs});
+  const Journal journal(editor, diskName(newName), *base, newDescription, textHash({}));
+  editAndSave(editor, "to Disk ", [&editor, &newDescription, &base] { saveNewFile(editor, newDescription, *base); });
 }
 
 namespace {
@@ -242,7 +245,10 @@ int occurrence(int k) {
 // another line still names that file.
 void deleteEntry(int k) {
   const std::string name = catalog.entry(k).name;
-  if (!confirm("Delete " + app.catalogMode + " File named", name)) {
+  const Screen menu = screen();  // the delete menu, behind the question and the message after it
+  const bool yes = confirm("Delete " + app.catalogMode + " File named", name);
+  putBackScreen(menu);
+  if (!yes) {
     message("File NOT deleted");
     return;
   }

@@ -1,6 +1,8 @@
 // The flows the catalog menu runs: edit a word file, add one, delete one.
 #pragma once
 
+#include "editor/editor_state.h"
+
 #include <string>
 #include <vector>
 
@@ -9,8 +11,8 @@
 namespace wordsets {
 
 // The word file of the catalog entry `name`, loaded into the editor.
-void editFlow(const std::string& name);
-void addFlow();
+void editFlow(Editor& editor, const std::string& name);
+void addFlow(Editor& editor);
 // The delete menu's highlight starts on `menuRow`; returns its choice, on
 // whose number the catalog menu's highlight starts next.
 int deleteFlow(int menuRow);

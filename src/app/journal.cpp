@@ -348,9 +348,10 @@ std::uint64_t textHash(const std::vector<Text>& lines) {
   return hash;
 }
 
-Journal::Journal(std::string diskName, const FileBase& base, std::optional<std::string> added,
+Journal::Journal(const Editor& editor, std::string diskName, const FileBase& base, std::optional<std::string> added,
                  std::uint64_t openedHash, const RecoveredText* recovered)
-    : diskName_(std::move(diskName)),
+    : editor_(editor),
+      diskName_(std::move(diskName)),
       base_(base),
       added_(std::move(added)),
       self_(thisProcess()),
@@ -387,7 +388,7 @@ Journal::~Journal() {
 void Journal::putAside() {
   std::uint64_t hash = kFnvStart;
   size_t lines = 0, characters = 0;
-  visitTextNow([&](TextView line) {
+  visitTextNow(editor_, [&](TextView line) {
     hash = hashLine(hash, line);
     ++lines;
     characters += line.size();
@@ -401,10 +402,10 @@ void Journal::putAside() {
   self_.since = std::time(nullptr);  // when the text was put aside: the session's last known moment
   std::string journal = std::string(kJournalHeader) + "\n" + holderLines(self_, fullPath_);
   journal += "new " + std::to_string(added_.has_value()) + "\n" +
-             (added_ ? "description " + oneLine(*added_) + "\n" : std::string()) + "encoding " + encodingText(editor.fileEncoding) + "\nbase " +
+             (added_ ? "description " + oneLine(*added_) + "\n" : std::string()) + "encoding " + encodingText(editor_.fileEncoding) + "\nbase " +
              baseText(base_) + "\nlines " + std::to_string(lines) + "\n\n";
   journal.reserve(journal.size() + characters + lines + 4);  // one string, grown only by letters above ASCII
-  visitTextNow([&journal](TextView line) { appendLine(journal, line); });
+  visitTextNow(editor_, [&journal](TextView line) { appendLine(journal, line); });
   journal += "end\n";
   if (write(journal)) asideHash_ = hash;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/claims.h"
+#include "editor/editor_state.h"
 #include "files/text_files.h"
 #include "text/text.h"
 
@@ -49,8 +50,8 @@ class Journal {
   // for a file opened); `openedHash`: the textHash of what W holds. A
   // recovered text is written at once, and only then is the journal it came
   // from removed.
-  Journal(std::string diskName, const FileBase& base, std::optional<std::string> added, std::uint64_t openedHash,
-          const RecoveredText* recovered = nullptr);
+  Journal(const Editor& editor, std::string diskName, const FileBase& base, std::optional<std::string> added,
+          std::uint64_t openedHash, const RecoveredText* recovered = nullptr);
   ~Journal();
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
@@ -61,6 +62,7 @@ class Journal {
   bool write(const std::string& body);
   void remove();
 
+  const Editor& editor_;  // whose text it keeps
   std::string diskName_;
   const FileBase& base_;
   std::optional<std::string> added_;  // a file being added: its description

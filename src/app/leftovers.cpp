@@ -154,10 +154,9 @@ bool settleCopy(const Leftover& copy, const std::string& diskName, const std::st
     case CopyVerdict::Other:
       break;
   }
-  constexpr size_t kQuestionLine = 62;
   const std::string question = " may be incomplete. Put back the copy made before it";
   const Message ask{lineNaming("A save of ", shownName, " was interrupted on " + localTime(copy.made, "%Y-%m-%d %H:%M") + ";"),
-                    cutText(shownName, kQuestionLine - std::min(kQuestionLine, question.size())) + question};
+                    cutText(shownName, kQuestionLineMax - std::min(kQuestionLineMax, question.size())) + question};
   if (askYesNo(ask) == YesNo::Yes) return putBack(copy, diskName, shownName, catalog, std::nullopt);
   tellCopyKept(copy, text.oldText, diskName, shownName);
   return true;

@@ -28,12 +28,12 @@ LoopEnd endWithFailure(const Failure& failure) {
 
 // The program starts afresh, but the editor's text is kept in a file first
 // and the message names it.
-LoopEnd handleUnrecoveredFailure(const Failure& failure) {
+LoopEnd handleUnrecoveredFailure(const Editor& editor, const Failure& failure) {
   if (editor.mergedThisRun) {
     Message message{errorReference(failure)};
-    if (editor.lineCount > 0) {
+    if (editor.text.count() > 0) {
       std::string error;
-      const std::string kept = keepEditorText(error);
+      const std::string kept = keepEditorText(editor, error);
       message.line2 = kept.empty() ? "Text NOT kept: " + error : "Text kept in " + kept;
       if (!kept.empty()) forgetJournalOfKeptText();
     }

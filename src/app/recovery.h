@@ -6,12 +6,14 @@
 // it afresh with the text kept.
 #pragma once
 
+#include "editor/editor_state.h"
+
 #include "app/app_state.h"
 #include "text/failure.h"
 
 namespace wordsets {
 
 // For a failure that reached the catalog loop: shows it and says how the loop ends.
-LoopEnd handleUnrecoveredFailure(const Failure& failure);
+LoopEnd handleUnrecoveredFailure(const Editor& editor, const Failure& failure);
 
 }  // namespace wordsets

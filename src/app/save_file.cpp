@@ -19,16 +19,16 @@ namespace {
 
 constexpr int kKeptNames = 1000;  // W.save, W.1.save ... W.999.save
 
-std::string keptBase() { return editor.fileName.empty() ? "wordsets" : diskName(editor.fileName); }
+const Editor* heldText = nullptr;  // the editor whose text a flow holds
+
+std::string keptBase(const Editor& editor) {
+  return editor.fileName.empty() ? "wordsets" : diskName(editor.fileName);
+}
 
 std::string keptName(const std::string& base, int n) {
   return n == 0 ? base + ".save" : base + "." + std::to_string(n) + ".save";
 }
 
-std::vector<Text> editorLines() {
-  const int n = std::min(editor.lineCount, kMaxLines);
-  return {editor.lines.begin() + 1, editor.lines.begin() + 1 + n};
-}
 
 // A file's bytes; nothing when it is missing or cannot be read.
 std::optional<std::string> bytesOnDisk(const std::string& name) {
@@ -110,29 +110,36 @@ std::string keepBytes(const std::string& base, const std::string& bytes) {
   return keepAt(base, bytes, FileEncoding{}, [&bytes](TextFileWriter& file) { file.writeBytes(bytes); });
 }
 
-std::string keepEditorText() { return keepLines(keptBase(), editor.fileEncoding, editorLines()); }
+std::string keepEditorText(const Editor& editor) {
+  return keepLines(keptBase(editor), editor.fileEncoding, editor.text.lines());
+}
 
-std::string keepEditorText(std::string& error) {
+std::string keepEditorText(const Editor& editor, std::string& error) {
   try {
-    return keepEditorText();
+    return keepEditorText(editor);
   } catch (const Failure& failure) {
     error = failure.code == kFileAlreadyExists ? "no free name" : errorText(failure.code);
     return {};
   }
 }
 
+void holdTextOf(const Editor* editor) { heldText = editor; }
+
+const Editor* textHeldNow() { return heldText; }
+
 std::string keepTextAfterSignal() {
-  if (!editor.textHeld || editor.lineCount == 0) return {};
+  if (!heldText || !heldText->textHeld || heldText->text.count() == 0) return {};
+  const Editor& editor = *heldText;
   // Nothing to keep when the word file already holds the text as a save would
   // write it, or a kept copy holds it already: repeated hang-ups of an
   // unchanged text leave no litter of identical copies.
   if (!editor.fileName.empty() &&
-      same(bytesOnDisk(keptBase()), fileBytes(editorLines(), editor.fileEncoding, true))) {
+      same(bytesOnDisk(keptBase(editor)), fileBytes(editor.text.lines(), editor.fileEncoding, true))) {
     forgetJournalOfKeptText();
     return {};
   }
   std::string error;
-  const std::string kept = keepEditorText(error);
+  const std::string kept = keepEditorText(editor, error);
   if (kept.empty()) return "wordsets: the text could not be kept: " + error + " (its journal stays)";
   forgetJournalOfKeptText();
   return "wordsets: the text is kept in " + kept;

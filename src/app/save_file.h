@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/editor_state.h"
 #include "text/text.h"
 
 namespace wordsets {
@@ -26,15 +27,21 @@ std::string keepLines(const std::string& base, FileEncoding encoding, const std:
 // The same for bytes as they are (a leftover's text).
 std::string keepBytes(const std::string& base, const std::string& bytes);
 
-// Keeps the editor's lines 1..lineCount so (keepLines; wordsets.save for a
-// text without a name). Returns the path; "" with `error` set when it could
-// not be written.
-std::string keepEditorText(std::string& error);
+// Keeps the editor's lines so (keepLines; wordsets.save for a text without
+// a name). Returns the path; "" with `error` set when it could not be
+// written.
+std::string keepEditorText(const Editor& editor, std::string& error);
 // The same, failing as the write did.
-std::string keepEditorText();
+std::string keepEditorText(const Editor& editor);
 
-// After SIGTERM, SIGHUP or an internal error: keeps the text when the editor
-// holds one and says where (one line for the terminal once it is restored);
+// The editor whose text a flow holds (UnsavedText), which a hang-up keeps;
+// nothing when no text is held. An unwind leaves it named, so that whoever
+// catches it can still keep the text: the editor must outlive that.
+void holdTextOf(const Editor* editor);
+const Editor* textHeldNow();
+
+// After SIGTERM, SIGHUP or an internal error: keeps the text when a flow
+// holds one (holdTextOf) and says where (one line for the terminal once it is restored);
 // "" otherwise, and "" too when the word file holds the text as a save would
 // write it. A kept copy that holds the same text already is named, not made
 // again.

@@ -1,4 +1,5 @@
 #include "app/start_up.h"
+#include "app/save_file.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -162,10 +163,11 @@ int checkCommand(const std::vector<std::string>& arguments, const CheckOutput& o
   return runCheck(request, output);
 }
 
-void resetAllState() {
+void resetAllState(Editor& editor) {
   app = AppState{};
   catalog = CatalogState{};
-  resetEditorState();
+  editor = Editor{};
+  holdTextOf(nullptr);
   failureState = FailureState{};
 }
 
@@ -180,11 +182,11 @@ void prepareTables() {
   app.readAs = readAsChoice(commandLine(), std::getenv("WORDSETS_READ_AS")).readAs;  // main refused a wrong one
 }
 
-int startUp() {
+int startUp(Editor& editor) {
   for (;;) {
-    resetAllState();
+    resetAllState(editor);
     prepareTables();
-    const LoopEnd end = catalogLoop();
+    const LoopEnd end = catalogLoop(editor);
     if (end.kind == LoopEnd::Exit) return end.status;
   }
 }

@@ -2,6 +2,8 @@
 // and runs the catalog loop until the program ends; a restart begins here again.
 #pragma once
 
+#include "editor/editor_state.h"
+
 #include <string>
 #include <vector>
 
@@ -11,7 +13,7 @@
 namespace wordsets {
 
 // Runs the program on the current backend and command line; returns the exit status.
-int startUp();
+int startUp(Editor& editor);
 
 // The mode word for a command line: "TYPE" if it contains TYPE, else "SPELL".
 std::string catalogModeFor(const std::string& commandLine);
@@ -36,7 +38,7 @@ ReadAsChoice readAsChoice(const std::string& commandLine, const char* environmen
 int checkCommand(const std::vector<std::string>& arguments, const CheckOutput& output);
 
 // Every piece of state back to its start-up value.
-void resetAllState();
+void resetAllState(Editor& editor);
 
 // One start-up without the loop: the tables and colours as the program begins.
 void prepareTables();

@@ -90,6 +90,7 @@ Editor: lines
   Ctrl-W Ctrl-D Ctrl-Y         delete a word / the rest of the line / the line
   F2                           delete a number of lines
   F8                           clear the editor
+  Ctrl-U / Ctrl-R              undo the last change / redo what was undone
 Editor: blocks
   F9, F9                       mark the block's two corners and copy it
   F10 / Ctrl-C                 paste as new lines / over the lines at the cursor

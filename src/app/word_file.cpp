@@ -108,7 +108,9 @@ bool askAboutLosses(const LoadReport& report) {
     std::string text = "Saving would lose";
     for (size_t i = 0; i < phrases.size(); ++i)
       text += " " + (shortForm ? phrases[i].second : phrases[i].first) + (i + 1 == phrases.size() ? "." : ",");
-    // 68 and 62 are what the question box shows of its two lines.
+    // Filled as this question always was: 68 characters, then 62 before its
+    // " (y/N)". A text that fits on one line takes its " (y/N)" there, after
+    // as many as 68 characters, and the box shows them all.
     Message question;
     if (fillTwoLines(text + " Edit anyway?", 68, 62, question.line1, question.line2))
       return askYesNo(question) == YesNo::Yes;
@@ -121,23 +123,22 @@ bool askAboutStrayBytes(StrayByte stray) {
 }
 
 std::string lineNaming(const std::string& before, const std::string& name, const std::string& after) {
-  constexpr size_t kRoom = 66;
   const size_t rest = textLength(before) + textLength(after);
-  return before + cutText(name, kRoom > rest ? kRoom - rest : 0) + after;
+  return before + cutText(name, kBoxLineMax > rest ? kBoxLineMax - rest : 0) + after;
 }
 
 // A path and a full stop as a message line, the path's start cut where it
 // is too long (its end, the file's own name, is what tells it).
 std::string pathLine(const std::string& path, const std::string& before) {
-  const size_t room = 66 - 1 - textLength(before);
+  const size_t room = kBoxLineMax - 1 - textLength(before);
   const size_t length = textLength(path);
   if (length <= room) return before + path + ".";
   const std::string start = cutText(path, length - (room - 3));
   return before + "..." + path.substr(start.size()) + ".";
 }
 
-void keepTextAside(const std::string& name) {
-  const std::string kept = keepEditorText();
+void keepTextAside(const Editor& editor, const std::string& name) {
+  const std::string kept = keepEditorText(editor);
   // The kept file's name as the user knows W's, with the suffix it took
   // (or its path in the state directory).
   const std::string disk = diskName(name);
@@ -163,21 +164,19 @@ Message changeQuestion(const std::string& name, SaveForm form, const FileBase& b
   return {lineNaming("", name, " was changed by another program" + since), "Replace it with your text"};
 }
 
-void writeLines(TextFileWriter& file) {
-  for (int k = 1; k <= editor.lineCount; ++k) {
-    const Text& line = lineAt(k);
+void writeLines(const TextLines& text, TextFileWriter& file) {
+  for (const Text& line : text.lines())
     if (!line.empty()) file.writeLine(line);
-  }
 }
 
 }  // namespace
 
-SaveEnd saveWordFile(const std::string& name, SaveForm form, FileBase& base) {
+SaveEnd saveWordFile(Editor& editor, const std::string& name, SaveForm form, FileBase& base) {
   const std::string disk = diskName(name);
-  if (form == SaveForm::TrimBlanks) trimTrailingBlanks();
+  if (form == SaveForm::TrimBlanks) trimTrailingBlanks(editor);
   for (;;) {
     TextFileWriter file(disk, editor.fileEncoding, WriteMode::Replace, writeTrail(disk));
-    writeLines(file);
+    writeLines(editor.text, file);
     if (file.commit(base)) {
       removeStaleCopies(disk);
       return SaveEnd::Written;
@@ -186,7 +185,7 @@ SaveEnd saveWordFile(const std::string& name, SaveForm form, FileBase& base) {
     // The file the add flow was told it would replace is gone: nothing is at risk.
     const bool asked = form != SaveForm::TrimBlanks || now.exists;
     if (asked && askYesNo(changeQuestion(name, form, base, now)) != YesNo::Yes) {
-      keepTextAside(name);
+      keepTextAside(editor, name);
       return SaveEnd::Kept;
     }
     base = now;  // y: what stands there now, and only that, is replaced
@@ -198,12 +197,14 @@ namespace {
 // Only a typed n lets the text go at the save question: Enter, Esc or a slip
 // of the finger takes the user back into the editor where they left it, with
 // nothing lost. A failed save starts the editor afresh, as its recovery does.
-bool editUntilSavedOrLeft(const std::string& saveLine2, const std::function<void()>& save) {
+bool editUntilSavedOrLeft(Editor& editor, const std::string& saveLine2, const std::function<void()>& save) {
   EditorStart start = EditorStart::Fresh;
   for (;;) {
-    if (runEditor(start) == EditorEnd::Abandoned) return false;
+    if (runEditor(editor, start) == EditorEnd::Abandoned) return false;
     start = EditorStart::Fresh;
+    const Screen window = screen();  // the editor's, behind the question and the message after it
     const TypedAnswer answer = askYesNoTyped({"Save Edited File", saveLine2});
+    putBackScreen(window);
     if (answer == TypedAnswer::No) {
       showMessage({"NOT SAVED"});
       return false;
@@ -226,18 +227,22 @@ bool editUntilSavedOrLeft(const std::string& saveLine2, const std::function<void
 
 }  // namespace
 
-UnsavedText::UnsavedText() : unwinding_(std::uncaught_exceptions()) {}
+UnsavedText::UnsavedText(Editor& editor)
+    : editor_(editor), before_(textHeldNow()), unwinding_(std::uncaught_exceptions()) {
+  holdTextOf(&editor);
+}
 
 UnsavedText::~UnsavedText() {
   if (std::uncaught_exceptions() > unwinding_) return;  // unwinding: left for whoever keeps the text
-  letGoOfText();
+  letGoOfText(editor_);
+  holdTextOf(before_);
 }
 
 // The text is the user's until it is on disk or let go: a hang-up in any of
 // the questions and messages after the editor keeps it.
-bool editAndSave(const std::string& saveLine2, const std::function<void()>& save) {
-  const UnsavedText held;
-  return editUntilSavedOrLeft(saveLine2, save);
+bool editAndSave(Editor& editor, const std::string& saveLine2, const std::function<void()>& save) {
+  const UnsavedText held(editor);
+  return editUntilSavedOrLeft(editor, saveLine2, save);
 }
 
 }  // namespace wordsets

@@ -2,6 +2,8 @@
 // never written, at most 1000 lines in the editor.
 #pragma once
 
+#include "editor/editor_state.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,14 +63,14 @@ bool askAboutLosses(const LoadReport& report);
 // chosen, not of a file opened.
 enum class SaveForm { KeepBlanks, TrimBlanks };
 enum class SaveEnd { Written, Kept };  // in the file, or kept in a .save file beside it
-SaveEnd saveWordFile(const std::string& name, SaveForm form, FileBase& base);
+SaveEnd saveWordFile(Editor& editor, const std::string& name, SaveForm form, FileBase& base);
 
 // Keeps the editor's text in a new <name>.save and says where, with W left
 // as another program left it; a text that cannot be kept fails.
-void keepTextAside(const std::string& name);
+void keepTextAside(const Editor& editor, const std::string& name);
 
 // A message or question line that names a file: the name cut so that the
-// rest of the line stays in the box (a message line holds 66 characters).
+// rest of the line stays in the box (which shows kBoxLineMax characters).
 std::string lineNaming(const std::string& before, const std::string& name, const std::string& after);
 
 // A path and a full stop as a message line (after `before`), the path's
@@ -83,13 +85,15 @@ std::string pathLine(const std::string& path, const std::string& before = {});
 // followed a merge the catalog loop restarts with the text kept.
 class UnsavedText {
  public:
-  UnsavedText();
+  explicit UnsavedText(Editor& editor);
   ~UnsavedText();
   UnsavedText(const UnsavedText&) = delete;
   UnsavedText& operator=(const UnsavedText&) = delete;
 
  private:
-  int unwinding_;  // exceptions in flight when the hold began
+  Editor& editor_;
+  const Editor* before_;  // the text held before this hold began (a hold within a hold)
+  int unwinding_;         // exceptions in flight when the hold began
 };
 
 // Runs the editor on the text handed to it (openText) and the save question
@@ -102,6 +106,6 @@ class UnsavedText {
 // text and starts afresh.
 // `saveLine2` is the save question's second line; `save` writes the files.
 // Returns true when the text was saved.
-bool editAndSave(const std::string& saveLine2, const std::function<void()>& save);
+bool editAndSave(Editor& editor, const std::string& saveLine2, const std::function<void()>& save);
 
 }  // namespace wordsets

@@ -74,6 +74,9 @@ void moveRows(int top, int bottom, int shift) { theScreen.moveRows(top, bottom, 
 void clearRows(int top, int bottom) { theScreen.clearRows(top, bottom); }
 const RowCells& rowCells(int row) { return theScreen.rowCells(row); }
 void putRow(int row, const RowCells& cells) { theScreen.putRow(row, cells); }
+void putBackScreen(const Screen& kept) {
+  for (int row = 1; row <= kScreenRows; ++row) theScreen.putRow(row, kept.rowCells(row));
+}
 std::uint64_t rowStamp(int row) { return theScreen.rowStamp(row); }
 int currentForeground() { return theScreen.foreground(); }
 int currentBackground() { return theScreen.background(); }

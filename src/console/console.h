@@ -49,6 +49,10 @@ void clearRows(int top, int bottom);  // blank in the current colours, as clearS
 // A row's cells as they stand, and put back (a row kept to be drawn again).
 const RowCells& rowCells(int row);
 void putRow(int row, const RowCells& cells);
+// Every row of a screen kept before a box went over it, put back once the
+// box has closed: a box blanks its area, and a screen that stays behind the
+// next box (a menu, the editor's window) must not show the hole under it.
+void putBackScreen(const Screen& kept);
 // A number that changes whenever the row is written (Screen::rowStamp).
 std::uint64_t rowStamp(int row);
 // The colours the next print takes.

@@ -104,6 +104,12 @@ std::string withModifier(const std::string& plain, int modifier) {
   return {};
 }
 
+// A paste in a key script: its bytes between these, as they stand.
+constexpr std::string_view kPasteOpen = "{Paste}";
+constexpr std::string_view kPasteClose = "{/Paste}";
+
+constexpr char32_t kReplacementCharacter = U'\uFFFD';
+
 }  // namespace
 
 std::vector<std::string> parseKeyScript(std::string_view script) {
@@ -116,6 +122,14 @@ std::vector<std::string> parseKeyScript(std::string_view script) {
       length = std::min(length, script.size() - i);
       keys.emplace_back(script.substr(i, length));
       i += length - 1;
+      continue;
+    }
+    if (script.substr(i).starts_with(kPasteOpen)) {
+      const size_t textStart = i + kPasteOpen.size();
+      const size_t close = script.find(kPasteClose, textStart);
+      if (close == std::string_view::npos) throw std::invalid_argument("unclosed {Paste} in key script");
+      keys.push_back(key::pasted(script.substr(textStart, close - textStart)));
+      i = close + kPasteClose.size() - 1;
       continue;
     }
     size_t close = script.find('}', i + 2);
@@ -136,6 +150,7 @@ std::vector<std::string> parseKeyScript(std::string_view script) {
 }
 
 std::string keyName(const std::string& keyText) {
+  if (isPaste(keyText)) return std::string(kPasteOpen) + pastedText(keyText) + std::string(kPasteClose);
   for (const NamedKey& k : namedKeys())
     if (k.text == keyText && k.name != "{") return "{" + std::string(k.name) + "}";
   if (keyText.size() == 2 && keyText[0] == '\0')
@@ -204,8 +219,10 @@ uint64_t firstBytes(size_t n) { return n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(std::vector<Sequence> sequences, const std::string& charset)
-    : sequences_(std::move(sequences)) {
+KeyDecoder::KeyDecoder(std::vector<Sequence> sequences, const std::string& charset, PasteMarkers paste,
+                       size_t maxPasteBytes)
+    : sequences_(std::move(sequences)), paste_(std::move(paste)), maxPasteBytes_(maxPasteBytes) {
+  if (paste_.start.empty() || paste_.end.empty()) paste_ = {};  // half a pair frames nothing
   // Longest first, so that a sequence wins over its own prefix.
   std::stable_sort(sequences_.begin(), sequences_.end(),
                    [](const Sequence& a, const Sequence& b) { return a.bytes.size() > b.bytes.size(); });
@@ -218,6 +235,13 @@ KeyDecoder::KeyDecoder(std::vector<Sequence> sequences, const std::string& chars
 
 KeyDecoder::Result KeyDecoder::decode(std::string_view bytes, bool final) const {
   if (bytes.empty()) return {Result::Nothing, {}, 0};
+  if (!paste_.start.empty()) {
+    if (bytes.starts_with(paste_.start)) return decodePaste(bytes);
+    if (!final && std::string_view(paste_.start).starts_with(bytes)) return {Result::Partial, {}, 0};
+    // An end marker without its start: the end of a paste cut short (its
+    // start read before a stop), or a terminal's slip. No key either way.
+    if (bytes.starts_with(paste_.end)) return {Result::Nothing, {}, paste_.end.size()};
+  }
   bool prefixOfSequence = false;
   const uint64_t in = head(bytes);
   for (size_t i = 0; i < sequences_.size(); ++i) {
@@ -310,6 +334,71 @@ KeyDecoder::Result KeyDecoder::decodeConverted(std::string_view bytes, bool fina
   }
   if (failed && err == EINVAL && !final) return {Result::Partial, {}, 0};  // cut short: the rest may come
   return {Result::Refused, {}, failed && err == EINVAL ? input.size() : 1};
+}
+
+// The bytes from the start marker on: a whole paste, an unfinished one, or
+// one longer than the cap. The end marker is looked for only within the
+// cap's reach, so that a long paste costs no more to look through.
+KeyDecoder::Result KeyDecoder::decodePaste(std::string_view bytes) const {
+  const std::string_view body = bytes.substr(paste_.start.size());
+  const size_t reach = maxPasteBytes_ + paste_.end.size();
+  const size_t end = body.substr(0, reach).find(paste_.end);
+  if (end != std::string_view::npos && end <= maxPasteBytes_)
+    return {Result::Key, key::pasted(pasteText(body.substr(0, end))), paste_.start.size() + end + paste_.end.size()};
+  if (end == std::string_view::npos && body.size() < reach) return {Result::Partial, {}, 0, true};
+  return {Result::Key, key::pasted(pasteText(body.substr(0, maxPasteBytes_))), paste_.start.size() + maxPasteBytes_,
+          false, true};
+}
+
+KeyDecoder::PasteRest KeyDecoder::skipPasteRest(std::string_view bytes) const {
+  const size_t end = bytes.find(paste_.end);
+  if (end != std::string_view::npos) return {end + paste_.end.size(), true};
+  const size_t tail = std::min(bytes.size(), paste_.end.size() - 1);  // may be the marker's first bytes
+  return {bytes.size() - tail, false};
+}
+
+// Pasted bytes in UTF-8, as typed characters are read (the typed character
+// set); a byte that is no character of the set becomes U+FFFD. Controls stay.
+std::string KeyDecoder::pasteText(std::string_view bytes) const {
+  std::string text;
+  text.reserve(bytes.size());
+  if (!converter_) {
+    for (size_t i = 0; i < bytes.size();) {
+      const size_t length = utf8SequenceLength(bytes, i);
+      if (length == 0) {
+        appendUtf8(text, kReplacementCharacter);
+        ++i;
+      } else {
+        text.append(bytes.substr(i, length));
+        i += length;
+      }
+    }
+    return text;
+  }
+  const iconv_t converter = static_cast<iconv_t>(converter_.get());
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  std::string input(bytes);
+  char* in = input.data();
+  size_t inLeft = input.size();
+  while (inLeft > 0) {
+    unsigned char out[4096];
+    char* outAt = reinterpret_cast<char*>(out);
+    size_t outLeft = sizeof out;
+    const bool failed = iconv(converter, &in, &inLeft, &outAt, &outLeft) == static_cast<size_t>(-1);
+    const int err = errno;
+    for (size_t k = 0; k + 4 <= sizeof out - outLeft; k += 4) {
+      char32_t c = 0;
+      for (size_t b = 4; b-- > 0;) c = c << 8 | out[k + b];  // UTF-32LE
+      appendUtf8(text, c);
+    }
+    if (failed && err != E2BIG) {  // no character of the set (or one cut short at the end)
+      appendUtf8(text, kReplacementCharacter);
+      ++in;
+      --inLeft;
+      iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  return text;
 }
 
 char32_t keyCharacter(const std::string& keyText) {

@@ -35,15 +35,31 @@ inline const std::string Esc = "\x1b";
 inline const std::string Backspace = "\b";
 inline const std::string Tab = "\t";
 inline std::string ctrl(char letter) { return std::string(1, static_cast<char>(letter & 0x1f)); }
+
+// A paste (the terminal's bracketed paste): all of it one key text, an
+// extended key with the unused scan code 1 followed by the pasted text in
+// UTF-8 as it came, line ends, tabs and other controls included (whoever
+// takes a paste decides what they mean). Its keyCharacter is 0, as for every
+// extended key, so code that does not know pastes never types one.
+inline std::string pasted(std::string_view utf8Text) { return std::string{'\0', '\x01'} + std::string(utf8Text); }
 }  // namespace key
+
+inline bool isPaste(const std::string& keyText) {
+  return keyText.size() >= 2 && keyText[0] == '\0' && keyText[1] == '\x01';
+}
+// The pasted text (UTF-8) of a paste's key text.
+inline std::string pastedText(const std::string& keyText) { return isPaste(keyText) ? keyText.substr(2) : std::string(); }
 
 // Key scripts for tests and the fuzzer: plain characters (UTF-8) stand for themselves,
 // "{Name}" for a named key ({Up}, {PgDn}, {F7}, {Shift-F1}, {Ctrl-S}, {Enter},
-// {Esc}, {Bksp}, {Tab}, {Del}, {{} for a brace). Throws std::invalid_argument
-// on an unknown name.
+// {Esc}, {Bksp}, {Tab}, {Del}, {{} for a brace), and "{Paste}text{/Paste}"
+// for one paste of the bytes between, taken as they stand ("{Paste}apple\rbanana
+// {/Paste}" is one key: two lines with a CR between; a brace in it is a brace).
+// Throws std::invalid_argument on an unknown name or an unclosed paste.
 std::vector<std::string> parseKeyScript(std::string_view script);
 
-// The name of a key text as a script writes it, for messages and seeds.
+// The name of a key text as a script writes it, for messages and seeds (a
+// paste as "{Paste}text{/Paste}").
 std::string keyName(const std::string& keyText);
 
 // Decoding of an escape sequence that the terminal's key database did not know
@@ -70,10 +86,26 @@ char32_t keyCharacter(const std::string& keyText);
 // and a character typed there must not be saved as its bytes taken one by one.
 std::string typedCharset(std::string_view localeName);
 
-// Bytes from the terminal to key texts: the terminal's own key sequences
-// (from its terminfo entry) first, then ECMA-48 forms, then characters in the
-// typed character set as the character's UTF-8 text. Pure; the caller waits
-// for more bytes when told the input may be an unfinished sequence.
+// What a terminal in bracketed paste mode sends before and after a paste
+// (xterm's CSI 200~ and CSI 201~, or terminfo's PS and PE). Empty: pastes
+// are not told from typing.
+struct PasteMarkers {
+  std::string start;
+  std::string end;
+};
+
+// The most bytes of one paste the decoder collects. A paste that is longer
+// (or whose end marker never comes) ends as a paste of its first
+// kMaxPasteBytes bytes; the rest, up to its end marker, is skipped, never
+// read as keys. No one takes a paste that large (the editor refuses one far
+// smaller), so the cut text is only ever refused; the cap keeps memory flat.
+inline constexpr size_t kMaxPasteBytes = size_t{1} << 20;
+
+// Bytes from the terminal to key texts: a paste between its markers as one
+// key (key::pasted), the terminal's own key sequences (from its terminfo
+// entry), then ECMA-48 forms, then characters in the typed character set as
+// the character's UTF-8 text. Pure; the caller waits for more bytes when told
+// the input may be an unfinished sequence.
 class KeyDecoder {
  public:
   struct Sequence {
@@ -81,8 +113,10 @@ class KeyDecoder {
     std::string keyText;
   };
   // `charset`: see typedCharset. One the C library cannot convert from is
-  // taken as UTF-8.
-  KeyDecoder(std::vector<Sequence> sequences, const std::string& charset);
+  // taken as UTF-8. `paste`: the terminal's markers, once bracketed paste is
+  // on; `maxPasteBytes`: the cap (smaller in tests).
+  KeyDecoder(std::vector<Sequence> sequences, const std::string& charset, PasteMarkers paste = {},
+             size_t maxPasteBytes = kMaxPasteBytes);
 
   struct Result {
     // Refused: bytes above 127 that are no character of the set (a Latin-1
@@ -90,18 +124,38 @@ class KeyDecoder {
     enum Kind { Key, Partial, Nothing, Refused } kind;
     std::string keyText;  // for Key
     size_t consumed;      // bytes used (Key, Nothing and Refused)
+    // Partial: the bytes are a paste whose end marker has not come yet. There
+    // is no Esc delay inside a paste: wait for more however long it takes.
+    bool inPaste = false;
+    // Key: a paste cut at the cap; what follows, up to and including its end
+    // marker, is still the paste's: skip it with skipPasteRest.
+    bool pasteCut = false;
   };
   // `final`: no more bytes will come soon (the Esc delay has passed), so an
-  // unfinished sequence is decided now: a lone Esc is the Esc key.
+  // unfinished sequence is decided now: a lone Esc is the Esc key. An
+  // unfinished paste stays Partial: its bytes are never keys.
   Result decode(std::string_view bytes, bool final) const;
 
+  // The rest of a paste cut at the cap: how many of the bytes are its (up to
+  // and including the end marker; without one, all but a tail that may be
+  // the marker's start), and whether its end marker was among them.
+  struct PasteRest {
+    size_t consumed;
+    bool ended;
+  };
+  PasteRest skipPasteRest(std::string_view bytes) const;
+
  private:
+  Result decodePaste(std::string_view bytes) const;
+  std::string pasteText(std::string_view bytes) const;
   Result decodeUtf8(std::string_view bytes, bool final) const;
   Result decodeConverted(std::string_view bytes, bool final) const;
 
   std::vector<Sequence> sequences_;
   std::vector<uint64_t> heads_;  // by sequence: its first eight bytes as one word (KeyDecoder::decode)
   std::shared_ptr<void> converter_;  // the C library's converter from the typed set; null for UTF-8
+  PasteMarkers paste_;               // empty: no bracketed paste
+  size_t maxPasteBytes_;
 };
 
 }  // namespace wordsets

@@ -193,6 +193,10 @@ bool utf8Locale() {
   return v.find(".utf8") != std::string::npos;
 }
 
+// A paste is read in larger pieces than keys: each read looks through what
+// came so far for the paste's end.
+constexpr size_t kPasteReadSize = 65536;
+
 void sleepFor(double seconds) {
   struct timespec left {};
   left.tv_sec = static_cast<time_t>(seconds);
@@ -202,6 +206,24 @@ void sleepFor(double seconds) {
 }
 
 }  // namespace
+
+BracketedPaste bracketedPaste(std::string_view term, bool xtermFlag, BracketedPaste fromTerminfo) {
+  const BracketedPaste xterm{"\x1b[?2004h", "\x1b[?2004l", {"\x1b[200~", "\x1b[201~"}};
+  if (!fromTerminfo.on.empty() && !fromTerminfo.off.empty()) {
+    if (fromTerminfo.markers.start.empty() || fromTerminfo.markers.end.empty()) fromTerminfo.markers = xterm.markers;
+    return fromTerminfo;
+  }
+  // Terminals that do as xterm does, by the first part of their names; one
+  // that does not know the mode ignores it, as ECMA-48 asks of a private mode.
+  static constexpr std::string_view kXtermKinds[] = {
+      "xterm", "rxvt", "urxvt",   "screen",  "tmux",  "st",     "foot",    "alacritty", "kitty",
+      "vte",   "gnome", "konsole", "wezterm", "putty", "mintty", "contour", "iterm2",   "ghostty"};
+  const std::string_view family = term.substr(0, term.find_first_of("-."));
+  if (family == "linux") return {};  // the Linux console has no bracketed paste
+  if (xtermFlag || std::find(std::begin(kXtermKinds), std::end(kXtermKinds), family) != std::end(kXtermKinds))
+    return xterm;
+  return {};
+}
 
 std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& reason) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -236,7 +258,12 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& reason) {
   traits.exitLineDrawing = cap("rmacs");
   if (!traits.enterLineDrawing.empty()) traits.lineDrawing = lineDrawing(cap("acsc"));
 
-  std::unique_ptr<TerminalBackend> b(new TerminalBackend(traits, KeyDecoder(terminalKeys(), typedCharset(localeName()))));
+  // Bracketed paste: a paste comes as one key, so that its text is never
+  // taken for typed keys (nor its line ends for Enter).
+  const BracketedPaste paste =
+      bracketedPaste(term, tigetflag(const_cast<char*>("XT")) > 0, {cap("BE"), cap("BD"), {cap("PS"), cap("PE")}});
+  std::unique_ptr<TerminalBackend> b(
+      new TerminalBackend(traits, KeyDecoder(terminalKeys(), typedCharset(localeName()), paste.markers)));
   if (const char* delay = std::getenv("ESCDELAY")) b->escapeDelayMs_ = std::max(0, std::atoi(delay));
 
   haveSavedTermios = tcgetattr(STDIN_FILENO, &savedTermios) == 0;
@@ -252,10 +279,10 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& reason) {
   raw.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
 
-  b->restoreBytes_ = "\x1b[0m" + traits.cursorVisible + cap("rmkx") + cap("rmcup");
+  b->restoreBytes_ = "\x1b[0m" + traits.cursorVisible + cap("rmkx") + paste.off + cap("rmcup");
   // enacs makes the line-drawing set the one smacs switches to (screen, tmux,
   // the Linux console); without it their boxes come out as letters.
-  b->enterBytes_ = cap("smcup") + cap("enacs") + cap("smkx");
+  b->enterBytes_ = cap("smcup") + cap("enacs") + cap("smkx") + paste.on;
   crashResetLength = std::min(b->restoreBytes_.size(), sizeof crashReset);
   std::memcpy(crashReset, b->restoreBytes_.data(), crashResetLength);
   active = b.get();
@@ -318,7 +345,8 @@ void TerminalBackend::present(const Screen& screen) {
 
 // Reads what the terminal has sent, waiting up to timeoutMs (-1: until input
 // or a signal). False when nothing came.
-bool TerminalBackend::fillInput(int timeoutMs) {
+// At most readSize bytes: a key's few, or more at once for a long paste.
+bool TerminalBackend::fillInput(int timeoutMs, size_t readSize) {
   struct pollfd p {
     STDIN_FILENO, POLLIN, 0
   };
@@ -328,14 +356,16 @@ bool TerminalBackend::fillInput(int timeoutMs) {
     if (ready < 0 && errno != EINTR) requestTermination(SIGHUP);
     return false;
   }
-  char buffer[512];
-  const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+  const size_t had = input_.size();
+  input_.resize(had + readSize);
+  const ssize_t n = ::read(STDIN_FILENO, input_.data() + had, readSize);
+  const int err = errno;
+  input_.resize(had + static_cast<size_t>(std::max<ssize_t>(n, 0)));
   if (n <= 0) {
-    if (n == 0 || (errno != EINTR && errno != EAGAIN)) requestTermination(SIGHUP);  // the terminal went away
+    if (n == 0 || (err != EINTR && err != EAGAIN)) requestTermination(SIGHUP);  // the terminal went away
     return false;
   }
-  input_.append(buffer, static_cast<size_t>(n));
-  readFilledBuffer_ = static_cast<size_t>(n) == sizeof buffer;
+  readFilledBuffer_ = static_cast<size_t>(n) == readSize;
   return true;
 }
 
@@ -362,6 +392,7 @@ void TerminalBackend::resume() {
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &rawTermios);
   write(enterBytes_);
   input_.clear();
+  skippingPaste_ = false;
   readSize();
   showingTooSmall_ = false;
   renderer_.invalidate();
@@ -403,7 +434,21 @@ std::string TerminalBackend::readKey(const Screen& screen, Deadline until) {
       }
       continue;
     }
+    if (skippingPaste_) {
+      const KeyDecoder::PasteRest rest = decoder_.skipPasteRest(input_);
+      input_.erase(0, rest.consumed);
+      skippingPaste_ = !rest.ended;
+      if (skippingPaste_ && !input_.empty() && !fillInput(msUntil(until), kPasteReadSize)) return {};
+      continue;
+    }
     KeyDecoder::Result r = decoder_.decode(input_, false);
+    if (r.kind == KeyDecoder::Result::Partial && r.inPaste) {
+      // No Esc delay inside a paste: its end may be a long way off (a slow
+      // link, a large paste), and none of its bytes is a key meanwhile.
+      present(screen);
+      if (!fillInput(msUntil(until), kPasteReadSize)) return {};
+      continue;
+    }
     if (r.kind == KeyDecoder::Result::Partial) {
       // An unfinished sequence: its rest comes at once, or this was an Esc.
       if (!fillInput(escapeDelayMs_))
@@ -413,6 +458,7 @@ std::string TerminalBackend::readKey(const Screen& screen, Deadline until) {
     }
     if (r.kind == KeyDecoder::Result::Partial) r = {KeyDecoder::Result::Nothing, {}, input_.size()};
     input_.erase(0, r.consumed);
+    skippingPaste_ = r.pasteCut;
     if (r.kind == KeyDecoder::Result::Refused) write("\a");  // a byte that is no character typed
     if (r.kind == KeyDecoder::Result::Key && !tooSmall()) return r.keyText;  // keys act blindly while too small
   }

@@ -13,6 +13,21 @@
 
 namespace wordsets {
 
+// Bracketed paste as a terminal does it: what turns it on and off, and the
+// markers it puts around a paste. All empty: the terminal has none, and a
+// paste arrives as typed keys.
+struct BracketedPaste {
+  std::string on, off;
+  PasteMarkers markers;
+};
+
+// terminfo's BE and BD (with PS and PE) where the entry has them
+// (`fromTerminfo`, empty where not); otherwise xterm's sequences for a
+// terminal of xterm's kind, by terminfo's XT flag or the family its name
+// (`term`) gives (xterm-kitty, tmux-256color, rxvt-unicode...); none on the
+// Linux console and any other terminal.
+BracketedPaste bracketedPaste(std::string_view term, bool xtermFlag, BracketedPaste fromTerminfo);
+
 class TerminalBackend : public Backend {
  public:
   // Takes over the terminal; nullptr and a one-line reason when it cannot be driven.
@@ -35,7 +50,7 @@ class TerminalBackend : public Backend {
   void write(const std::string& bytes);
   void readSize();
   bool tooSmall() const { return rows_ < kScreenRows || columns_ < kScreenColumns; }
-  bool fillInput(int timeoutMs);
+  bool fillInput(int timeoutMs, size_t readSize = 512);
   int msUntil(Deadline until) const;
   void suspend();
   void resume();
@@ -43,6 +58,7 @@ class TerminalBackend : public Backend {
   Renderer renderer_;
   KeyDecoder decoder_;
   std::string input_;         // bytes read and not yet decoded
+  bool skippingPaste_ = false;  // the rest of a paste cut at the cap is still coming: no keys in it
   bool readFilledBuffer_ = false;  // the last read may have left bytes in the terminal
   std::string restoreBytes_;  // what gives the terminal back
   std::string enterBytes_;    // what takes it over: alternate screen, line drawing, keypad

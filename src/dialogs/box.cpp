@@ -1,5 +1,6 @@
 #include "dialogs/box.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/console.h"
@@ -24,6 +25,11 @@ void shadowCell() {
 }  // namespace
 
 BoxGeometry lastBox() { return last; }
+
+BoxGeometry onScreen(BoxGeometry box) {
+  if (box.left >= 1) return box;
+  return {.top = box.top, .left = 1, .width = std::min(box.width, kWidestBox), .rows = box.rows};
+}
 
 void drawBox(const BoxGeometry& box) {
   last = box;

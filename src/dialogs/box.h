@@ -25,6 +25,14 @@ struct BoxGeometry {
 
 BoxGeometry lastBox();  // the box drawn last (read by nothing in the program)
 
+// The widest box: its frame in columns 1 and 79, its shadow in column 80.
+constexpr int kWidestBox = 77;
+
+// A box that its centring would put left of column 1 (its text is wider
+// than the usual boxes hold) is drawn as the widest box instead, its text
+// centred in it: so that no text is cut that the screen can show.
+BoxGeometry onScreen(BoxGeometry box);
+
 void drawBox(const BoxGeometry& box);  // frame and shadow in the Box colours (set by the caller)
 void centreText(const BoxGeometry& box, std::string_view text, int rowOffset);
 void clearBoxArea(const BoxGeometry& box);  // blanks frame and shadow in the Plain colours

@@ -4,13 +4,19 @@
 // field's cells on the screen: what the user sees is what is returned.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace wordsets {
 
-// What the input box asks: up to two centred lines (UTF-8, cut at 68
-// characters) and the field.
+// The longest line a box (this one, a message's, a question's) shows whole.
+// Lines up to 68 characters keep the boxes as they always were; a longer one
+// takes the screen's width.
+constexpr size_t kBoxLineMax = 74;
+
+// What the input box asks: up to two centred lines (UTF-8, cut at
+// kBoxLineMax characters) and the field.
 struct Prompt {
   std::string line1{};
   std::string line2{};

@@ -14,19 +14,14 @@ namespace wordsets {
 
 namespace {
 
-constexpr size_t kMessageMax = 66;      // the longest line a message box holds on the screen
-constexpr size_t kInputPromptMax = 68;  // and an input box
-
 // The box with its lines; the caller adds "Press Enter" or leaves it up.
 BoxGeometry drawMessage(const Message& message) {
-  const std::string line1 = cutText(message.line1, kMessageMax);
-  const std::string line2 = cutText(message.line2, kMessageMax);
+  const std::string line1 = cutText(message.line1, kBoxLineMax);
+  const std::string line2 = cutText(message.line2, kBoxLineMax);
   const int m = static_cast<int>(std::max(textLength(line1), textLength(line2)));
   useColours(Palette::Box);
-  const BoxGeometry box{.top = 10,
-                        .left = static_cast<int>(roundHalfEven((68 - m) / 2.0)),
-                        .width = std::max(m + 10, 15),
-                        .rows = 5};
+  const BoxGeometry box = onScreen(
+      {.top = 10, .left = static_cast<int>(roundHalfEven((68 - m) / 2.0)), .width = std::max(m + 10, 15), .rows = 5});
   drawBox(box);
   centreText(box, line1, 2);
   if (!line2.empty()) centreText(box, line2, 3);
@@ -38,7 +33,9 @@ BoxGeometry drawMessage(const Message& message) {
 Reply showMessage(const Message& message) {
   const BoxGeometry box = drawMessage(message);
   centreText(box, "Press Enter", 4);
-  const Reply reply = waitForKey() == key::Esc ? Reply::Esc : Reply::Enter;
+  std::string k = waitForKey();
+  while (isPaste(k)) k = waitForKey();  // a paste is no key press: the message waits to be read
+  const Reply reply = k == key::Esc ? Reply::Esc : Reply::Enter;
   clearBoxArea(box);
   return reply;
 }
@@ -48,7 +45,7 @@ void showMessageNoWait(const Message& message) { drawMessage(message); }
 TypedAnswer askYesNoTyped(const Message& question) {
   Prompt prompt{.line1 = question.line1, .line2 = question.line2, .fieldLength = 3, .inlineField = true};
   std::string& asked = prompt.line2.empty() ? prompt.line1 : prompt.line2;
-  asked = cutText(asked, kInputPromptMax - 6) + " (y/N)";  // " (y/N)" stays in sight
+  asked = cutText(asked, kQuestionLineMax) + " (y/N)";  // " (y/N)" stays in sight
   const std::optional<std::string> answer = askLine(prompt);
   if (!answer) return TypedAnswer::Esc;
   const std::string first = answer->empty() ? std::string() : upperCase(answer->substr(0, 1));

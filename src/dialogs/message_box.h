@@ -5,11 +5,17 @@
 
 #include <string>
 
+#include "dialogs/input_box.h"
+
 namespace wordsets {
 
-// Up to two centred lines of text (UTF-8); a line longer than the box holds
-// is cut, so that the box stays on the screen. (The requests' members all
-// have initialisers: a request names only what it sets, and -Wextra stays quiet.)
+// The longest question line shown whole: its line keeps room for " (y/N)".
+constexpr size_t kQuestionLineMax = kBoxLineMax - 6;
+
+// Up to two centred lines of text (UTF-8); a line longer than kBoxLineMax
+// (kQuestionLineMax for the line a question's " (y/N)" follows) is cut, so
+// that the box stays on the screen. (The requests' members all have
+// initialisers: a request names only what it sets, and -Wextra stays quiet.)
 struct Message {
   std::string line1{};
   std::string line2{};

@@ -19,7 +19,7 @@ namespace wordsets {
 
 namespace {
 
-int blockWidth() { return editor.blockLastColumn - editor.blockFirstColumn + 1; }
+int blockWidth(Editor& e) { return e.block.lastColumn - e.block.firstColumn + 1; }
 
 void warnOnlyHundredLines() {
   locate(kLastWindowRow + 1, 1);
@@ -33,110 +33,108 @@ void warnOnlyHundredLines() {
 
 }  // namespace
 
-void markBlock() {
-  editor.blockShown = false;
-  commitLine();
-  if (!block.markPending) {
-    editor.blockFirstLine = editor.blockLastLine = cursorLine();
-    editor.blockFirstColumn = editor.blockLastColumn = editor.editColumn;
-    editor.blockShown = true;
-    editor.editColumn += 1;
-    block.markPending = true;
-    block.copyReady = false;
+void markBlock(Editor& e) {
+  e.block.shown = false;
+  commitLine(e);
+  if (!e.block.markPending) {
+    e.block.firstLine = e.block.lastLine = e.cursorLine();
+    e.block.firstColumn = e.block.lastColumn = e.editColumn;
+    e.block.shown = true;
+    e.editColumn += 1;
+    e.block.markPending = true;
+    e.block.copyReady = false;
     return;
   }
-  editor.blockLastLine = cursorLine();
-  editor.blockLastColumn = editor.editColumn;
-  if (editor.blockLastLine < editor.blockFirstLine) std::swap(editor.blockFirstLine, editor.blockLastLine);
-  if (editor.blockLastColumn < editor.blockFirstColumn) std::swap(editor.blockFirstColumn, editor.blockLastColumn);
-  block.copyCount = editor.blockLastLine - editor.blockFirstLine + 1;
-  if (block.copyCount > kCopyBufferSize) {
-    editor.blockLastLine = editor.blockFirstLine + kCopyBufferSize - 1;
-    block.copyCount = kCopyBufferSize;
+  e.block.lastLine = e.cursorLine();
+  e.block.lastColumn = e.editColumn;
+  if (e.block.lastLine < e.block.firstLine) std::swap(e.block.firstLine, e.block.lastLine);
+  if (e.block.lastColumn < e.block.firstColumn) std::swap(e.block.firstColumn, e.block.lastColumn);
+  e.block.copyCount = e.block.lastLine - e.block.firstLine + 1;
+  if (e.block.copyCount > kCopyBufferSize) {
+    e.block.lastLine = e.block.firstLine + kCopyBufferSize - 1;
+    e.block.copyCount = kCopyBufferSize;
     warnOnlyHundredLines();
   }
-  const size_t first = static_cast<size_t>(editor.blockFirstColumn - 1);
-  for (int i = editor.blockFirstLine; i <= editor.blockLastLine; ++i) {
-    const Text& line = bufferLine(i);
-    block.copyBuffer[i - editor.blockFirstLine + 1] =
-        first < line.size() ? line.substr(first, static_cast<size_t>(blockWidth())) : Text();
+  const size_t first = static_cast<size_t>(e.block.firstColumn - 1);
+  for (int i = e.block.firstLine; i <= e.block.lastLine; ++i) {
+    const Text& line = e.text.line(i);
+    e.block.copyBuffer[i - e.block.firstLine + 1] =
+        first < line.size() ? line.substr(first, static_cast<size_t>(blockWidth(e))) : Text();
   }
-  block.markPending = false;
-  editor.blockShown = true;
-  block.copyReady = true;
+  e.block.markPending = false;
+  e.block.shown = true;
+  e.block.copyReady = true;
 }
 
-void pasteBlock(Paste how) {
-  commitLine();
+void pasteBlock(Editor& e, Paste how) {
+  commitLine(e);
   locate(1, 1);
   print("Copying   ");
-  editor.blockShown = false;
-  const int w = blockWidth();
-  const int first = cursorLine();
-  const int last = first + block.copyCount - 1;
-  if (how == Paste::Inserted && first <= editor.lineCount) {
-    if (!shiftLines(first, block.copyCount)) {
-      redrawWindow();
+  e.block.shown = false;
+  const int w = blockWidth(e);
+  const int first = e.cursorLine();
+  const int last = first + e.block.copyCount - 1;
+  if (how == Paste::Inserted && first <= e.text.count()) {
+    if (!shiftLines(e.text, first, e.block.copyCount)) {
+      redrawWindow(e);
       return;
     }
   } else if (last > kMaxLines) {
     // Below the end of the text the block would run past the last line the
     // buffer holds: refused whole rather than cut.
     warnNoLineRoom();
-    redrawWindow();
+    redrawWindow(e);
     return;
   }
-  if (last > editor.lineCount) editor.lineCount = last;
-  const size_t column = static_cast<size_t>(editor.editColumn - 1);
-  const size_t length = static_cast<size_t>(editor.editColumn + w);  // lines shorter than this are filled
-  for (int i = 1; i <= block.copyCount; ++i) {
-    Text line = bufferLine(first + i - 1);
-    const Text& piece = block.copyBuffer[i];
+  const size_t column = static_cast<size_t>(e.editColumn - 1);
+  const size_t length = static_cast<size_t>(e.editColumn + w);  // lines shorter than this are filled
+  for (int i = 1; i <= e.block.copyCount; ++i) {
+    Text line = e.text.line(first + i - 1);
+    const Text& piece = e.block.copyBuffer[i];
     // The blanks that fill a short line out to the block are no text of its
     // own: they stay only where a piece stands after them.
     const size_t kept = piece.empty() ? line.size() : std::max(line.size(), column + piece.size());
     if (line.size() < length) line.resize(length, ' ');
     line.replace(column, piece.size(), piece);
     line.resize(kept);
-    setLine(first + i - 1, line);
+    e.text.set(first + i - 1, line);
   }
-  redrawWindow();
+  redrawWindow(e);
 }
 
-void deleteLines() {
-  commitLine();  // the box covers the window: what was typed goes into the buffer first
-  editor.blockShown = false;
-  const int first = cursorLine();
+Next deleteLines(Editor& e) {
+  commitLine(e);  // the box covers the window: what was typed goes into the buffer first
+  e.block.shown = false;
+  const int first = e.cursorLine();
   const std::optional<std::string> answer = askLine({.line1 = "Delete how many lines:", .fieldLength = 5});
   const double n = static_cast<double>(roundHalfEven(textNumber(answer.value_or(""))));
   // Cancelled, no number, below 1 or beyond what a line count can be: nothing goes.
   if (!answer || n < 1 || n > 32767) {
-    redrawWindow();
-    return;
+    redrawWindow(e);
+    return Next::Status;
   }
   const int count = static_cast<int>(n);
-  if (editor.lineCount - first + 1 > count) {
-    shiftLines(first + count, -count);
+  if (e.text.count() - first + 1 > count) {
+    shiftLines(e.text, first + count, -count);
   } else {
-    if (first - 1 > kMaxLines) fail(kSubscriptOutOfRange);
-    for (int i = first; i <= editor.lineCount; ++i) setLine(i, {});
-    editor.lineCount = first - 1;
+    e.text.resize(first - 1);
   }
-  redrawWindow();
+  redrawWindow(e);
+  return Next::Status;
 }
 
-void clearEditor() {
-  commitLine();
+Next clearEditor(Editor& e) {
+  commitLine(e);
   if (askYesNo({.line2 = "Clear contents of editor"}) == YesNo::Yes) {
-    for (auto& line : editor.lines) line.clear();
-    block.markPending = false;
-    editor.blockShown = false;
-    editor.lineCount = 0;
-    editor.viewTop = 0;
+    e.text.resize(0);
+    e.block.markPending = false;
+    e.block.shown = false;
+    e.viewTop = 0;
     useColours(Palette::Editor);
   } else {
-    redrawWindow();
+    redrawWindow(e);
   }
+  return Next::Repaint;
 }
 
 }  // namespace wordsets

@@ -11,10 +11,12 @@
 #include "dialogs/palette.h"
 #include "editor/blocks.h"
 #include "editor/editor_state.h"
+#include "editor/history.h"
 #include "editor/line_buffer.h"
 #include "editor/line_edit.h"
 #include "editor/merge.h"
 #include "editor/movement.h"
+#include "editor/paste.h"
 #include "editor/search.h"
 #include "editor/status_rows.h"
 #include "editor/typing.h"
@@ -26,105 +28,120 @@ namespace {
 constexpr int kLocationKey = 501;
 constexpr int kLocationCommand = 503;
 
-// Where the key loop goes on after an action, or how it ends.
-enum class Next { Repaint, Status, Column, CellRefresh, Key, Finish, Abandon };
-
 void textColours() { useColours(Palette::Editor); }
 void highlightColours() { useColours(Palette::Box); }
 
-void pageUp() { scrollUp(kPageStep); }
-void pageDown() { scrollDown(kPageStep); }
-void upperCaseAndRight() {
-  upperCaseChar();
-  cursorRight();
+Next pageUp(Editor& e) {
+  scrollUp(e, kPageStep);
+  return Next::Status;
 }
-void lowerCaseAndRight() {
-  lowerCaseChar();
-  cursorRight();
+Next pageDown(Editor& e) {
+  scrollDown(e, kPageStep);
+  return Next::Status;
 }
-void searchAndRepaint() {
-  findText();
-  redrawWindow();
+Next upperCaseAndRight(Editor& e) {
+  upperCaseChar(e);
+  return cursorRight(e);
 }
-void lineLengthAndRepaint() {
-  setLineLength();
-  redrawWindow();
+Next lowerCaseAndRight(Editor& e) {
+  lowerCaseChar(e);
+  return cursorRight(e);
 }
-void help() {
-  commitLine();
+Next searchAndRepaint(Editor& e) {
+  findText(e);
+  redrawWindow(e);
+  return Next::Status;
+}
+Next lineLengthAndRepaint(Editor& e) {
+  setLineLength(e);
+  redrawWindow(e);
+  return Next::Status;
+}
+Next help(Editor& e) {
+  commitLine(e);
   showHelp();
-  redrawWindow();
+  redrawWindow(e);
+  return Next::Status;
 }
-void mergeAndRepaint() {
-  mergeFile();
-  redrawWindow();
+Next mergeAndRepaint(Editor& e) {
+  mergeFile(e);
+  redrawWindow(e);
+  return Next::Status;
 }
-void markAndRepaint() {
-  markBlock();
-  redrawWindow();
+Next markAndRepaint(Editor& e) {
+  markBlock(e);
+  redrawWindow(e);
+  return Next::Status;
 }
-void pasteOver() {
-  if (block.copyCount == 0) return;
-  pasteBlock(Paste::Over);
+Next pasteOver(Editor& e) {
+  if (e.block.copyCount > 0) pasteBlock(e, Paste::Over);
+  return Next::Status;
 }
-void pasteInserting() {
-  if (!block.copyReady) return;
-  pasteBlock(Paste::Inserted);
+Next pasteInserting(Editor& e) {
+  if (e.block.copyReady) pasteBlock(e, Paste::Inserted);
+  return Next::Status;
+}
+Next finish(Editor& e) {
+  commitLine(e);
+  return Next::Finish;
 }
 
 // Esc: the row goes back into its line, then the question. Y abandons the
 // edit; Esc on the question itself ends the editor as F7 does (the caller
 // then asks whether to save); any other answer goes on editing.
-Next abandonOrGoOn() {
-  commitLine();
+Next abandonOrGoOn(Editor& e) {
+  commitLine(e);
   const YesNo answer = askYesNo({.line2 = "Abandon edit, no changes "});
   if (answer == YesNo::Yes) return Next::Abandon;
   if (answer == YesNo::Esc) return Next::Finish;
-  redrawWindow();
+  redrawWindow(e);
   return Next::Status;
 }
 
+// A key and its command, which returns where the key loop goes on.
 struct Binding {
   std::string key;
-  void (*action)();
-  Next then;
+  Next (*command)(Editor&);
 };
 
-// Every command key but Esc, whose answer decides where the loop goes on.
-const std::array<Binding, 32>& keyTable() {
-  static const std::array<Binding, 32> table = {{
-      {key::Enter, newLine, Next::Status},
-      {key::Backspace, backspaceKey, Next::CellRefresh},
-      {key::ctrl('D'), deleteRestOfLine, Next::Status},
-      {key::ctrl('Y'), deleteLine, Next::Status},
-      {key::ctrl('W'), deleteWord, Next::Key},
-      {key::ctrl('C'), pasteOver, Next::Status},
-      {key::ctrl('J'), alignRight, Next::Column},
-      {key::ctrl('S'), searchAndRepaint, Next::Status},
-      {key::ctrl('L'), lineLengthAndRepaint, Next::Status},
-      {key::ctrl('A'), upperCaseAndRight, Next::Status},
-      {key::ctrl('Z'), lowerCaseAndRight, Next::Status},
-      {key::Tab, tabRight, Next::Status},
-      {key::PgUp, pageUp, Next::Status},
-      {key::PgDn, pageDown, Next::Status},
-      {key::Ins, toggleInsert, Next::Key},
-      {key::Del, deleteKey, Next::CellRefresh},
-      {key::End, lineEnd, Next::Status},
-      {key::Home, lineHome, Next::Column},
-      {key::Left, cursorLeft, Next::Status},
-      {key::Right, cursorRight, Next::Status},
-      {key::Down, cursorDown, Next::Status},
-      {key::Up, cursorUp, Next::Status},
-      {key::F(1), help, Next::Status},
-      {key::F(2), deleteLines, Next::Status},
-      {key::F(3), goTop, Next::Status},
-      {key::F(4), goBottom, Next::Status},
-      {key::F(5), mergeAndRepaint, Next::Status},
-      {key::F(6), centreLine, Next::CellRefresh},
-      {key::F(7), commitLine, Next::Finish},
-      {key::F(8), clearEditor, Next::Repaint},
-      {key::F(9), markAndRepaint, Next::Status},
-      {key::F(10), pasteInserting, Next::Status},
+// Every command key.
+const std::array<Binding, 35>& keyTable() {
+  static const std::array<Binding, 35> table = {{
+      {key::Enter, newLine},
+      {key::Backspace, backspaceKey},
+      {key::ctrl('D'), deleteRestOfLine},
+      {key::ctrl('Y'), deleteLine},
+      {key::ctrl('W'), deleteWord},
+      {key::ctrl('C'), pasteOver},
+      {key::ctrl('J'), alignRight},
+      {key::ctrl('S'), searchAndRepaint},
+      {key::ctrl('L'), lineLengthAndRepaint},
+      {key::ctrl('A'), upperCaseAndRight},
+      {key::ctrl('Z'), lowerCaseAndRight},
+      {key::ctrl('U'), undoKey},
+      {key::ctrl('R'), redoKey},
+      {key::Tab, tabRight},
+      {key::PgUp, pageUp},
+      {key::PgDn, pageDown},
+      {key::Ins, toggleInsert},
+      {key::Del, deleteKey},
+      {key::End, lineEnd},
+      {key::Home, lineHome},
+      {key::Left, cursorLeft},
+      {key::Right, cursorRight},
+      {key::Down, cursorDown},
+      {key::Up, cursorUp},
+      {key::Esc, abandonOrGoOn},
+      {key::F(1), help},
+      {key::F(2), deleteLines},
+      {key::F(3), goTop},
+      {key::F(4), goBottom},
+      {key::F(5), mergeAndRepaint},
+      {key::F(6), centreLine},
+      {key::F(7), finish},
+      {key::F(8), clearEditor},
+      {key::F(9), markAndRepaint},
+      {key::F(10), pasteInserting},
   }};
   return table;
 }
@@ -134,17 +151,17 @@ const std::array<Binding, 32>& keyTable() {
 // left (Next::Repaint); a resumed run keeps them all, the cursor's row and
 // column too, and paints the window as it stands. The boxes of the questions
 // since the last run were not saved under them, so every row is painted anew.
-Next startEditor(EditorStart start) {
+Next startEditor(Editor& e, EditorStart start) {
   textColours();
   if (start == EditorStart::Resumed) {
-    redrawWindow();
+    redrawWindow(e);
     return Next::Status;
   }
-  editor.mergedThisRun = false;
-  editor.insertMode = false;
-  editor.rightMargin = kWidestMargin;
+  e.mergedThisRun = false;
+  e.insertMode = false;
+  e.rightMargin = kWidestMargin;
   clearScreen();
-  editor.viewTop = 0;
+  e.viewTop = 0;
   return Next::Repaint;
 }
 
@@ -152,37 +169,34 @@ Next startEditor(EditorStart start) {
 // key's text goes over the cursor.
 // A character that does not take one cell, or that the file's encoding
 // cannot hold (the euro sign in a code page 437 file), is refused with a beep.
-Next typeKey(const std::string& key) {
+Next typeKey(Editor& e, const std::string& key) {
   const char32_t c = keyCharacter(key);
-  if (!takesOneCell(c) || !canEncode(c, editor.fileEncoding.encoding)) {
+  if (!takesOneCell(c) || !canEncode(c, e.fileEncoding.encoding)) {
     playTune("o1c64");
     return Next::Key;
   }
-  if (editor.insertMode) {
-    editor.lineDirty = true;
-    if (insertChar(c) == InsertOutcome::Done) return Next::Status;
+  if (e.insertMode) {
+    e.lineDirty = true;
+    if (insertChar(e, c) == InsertOutcome::Done) return Next::Status;
   }
   // Typed over the cursor from the margin on, the key needs a wrap.
-  if (editor.editColumn >= editor.rightMargin && wrapRefusedHere()) {
+  if (e.editColumn >= e.rightMargin && wrapRefusedHere(e)) {
     playTune("o1c64");
     return Next::Key;
   }
   print(key);
-  editor.lineDirty = true;
+  e.lineDirty = true;
   return Next::Column;
 }
 
 // Only printable characters are typed: a key the table does not bind (an
 // extended key such as F11, or a control code such as Ctrl-Q) is no text the
 // user means, and typing it would put a glyph into the word.
-Next dispatch(const std::string& key) {
-  if (keyCharacter(key) >= 32) return typeKey(key);
-  if (key == key::Esc) return abandonOrGoOn();
-  for (const Binding& b : keyTable()) {
-    if (b.key != key) continue;
-    b.action();
-    return b.then;
-  }
+Next dispatch(Editor& e, const std::string& key) {
+  if (keyCharacter(key) >= 32) return typeKey(e, key);
+  if (isPaste(key)) return pasteKey(e, pastedText(key));
+  for (const Binding& b : keyTable())
+    if (b.key == key) return b.command(e);
   return Next::Key;
 }
 
@@ -190,64 +204,67 @@ Next dispatch(const std::string& key) {
 // the text's), then either wraps (the key just typed passed the margin) or
 // waits for the next key. Where a wrap was refused the cursor stays past the
 // margin, and no wrap is tried again until it moves or a line is freed.
-Next cellRefresh(const std::string& key) {
-  const char32_t ch = screenChar(editor.editRow, editor.editColumn);
-  const int line = cursorLine();
-  const bool inBlock = editor.blockShown && editor.blockFirstLine <= line && line <= editor.blockLastLine &&
-                       editor.blockFirstColumn <= editor.editColumn && editor.editColumn <= editor.blockLastColumn;
+Next cellRefresh(Editor& e, const std::string& key) {
+  const char32_t ch = screenChar(e.editRow, e.editColumn);
+  const int line = e.cursorLine();
+  const bool inBlock = e.block.shown && e.block.firstLine <= line && line <= e.block.lastLine &&
+                       e.block.firstColumn <= e.editColumn && e.editColumn <= e.block.lastColumn;
   if (inBlock) highlightColours();
   print(ch);
   if (inBlock) textColours();
-  if (editor.editColumn > editor.rightMargin && !wrapRefusedHere() && wrapAtMargin(key == " ")) return Next::Column;
-  locate(editor.editRow, editor.editColumn);
+  if (e.editColumn > e.rightMargin && !wrapRefusedHere(e) && wrapAtMargin(e, key == " ")) return Next::Column;
+  locate(e.editRow, e.editColumn);
   return Next::Key;
 }
 
-// The cursor's line and column in the status row, then the next key.
-std::string nextKey() {
-  if (!wrapRefusedHere()) editor.wrapRefused.reset();
+// What the last key changed goes into the history; the cursor's line and
+// column in the status row; then the next key.
+std::string nextKey(Editor& e, const std::string& lastKey) {
+  recordChanges(e, keyCharacter(lastKey) >= 32);
+  if (!wrapRefusedHere(e)) e.wrapRefused.reset();
   highlightColours();
   locate(1, 12, false);
   std::string readout = " ";  // one print of what printNumber would print twice
-  appendNumberText(readout, cursorLine());
+  appendNumberText(readout, e.cursorLine());
   readout += " ,";
-  appendNumberText(readout, editor.editColumn);
+  appendNumberText(readout, e.editColumn);
   readout += "     ";
   print(readout);
-  locate(editor.editRow, editor.editColumn, true);
+  locate(e.editRow, e.editColumn, true);
   textColours();
   struct Waiting {
-    Waiting() { editor.waitingInWindow = true; }
-    ~Waiting() { editor.waitingInWindow = false; }
-  } waiting;
+    explicit Waiting(Editor& e) : e_(e) { e_.waitingInWindow = true; }
+    ~Waiting() { e_.waitingInWindow = false; }
+    Editor& e_;
+  } waiting(e);
   return waitForKey();
 }
 
-EditorEnd keyLoop(Next next) {
+EditorEnd keyLoop(Editor& e, Next next) {
   std::string key;  // the key just read
   for (;;) {
     switch (next) {
       case Next::Repaint:
         clearScreen();
-        redrawWindow();
-        editor.editColumn = kLeftMargin;
-        editor.editRow = kFirstWindowRow;
-        locate(editor.editRow, editor.editColumn);
+        redrawWindow(e);
+        e.editColumn = kLeftMargin;
+        e.editRow = kFirstWindowRow;
+        locate(e.editRow, e.editColumn);
         next = Next::Status;
         break;
       case Next::Status:
-        drawStatusLines();
+        drawStatusLines(e);
         next = Next::CellRefresh;
         break;
       case Next::Column:
-        editor.editColumn = cursorColumn();
+        e.editColumn = cursorColumn();
         next = Next::CellRefresh;
         break;
-      case Next::CellRefresh: next = cellRefresh(key); break;
+      case Next::CellRefresh: next = cellRefresh(e, key); break;
       case Next::Key:
-        key = nextKey();
+        key = nextKey(e, key);
         setLocation(kLocationCommand);
-        next = dispatch(key);
+        next = dispatch(e, key);
         setLocation(kLocationKey);
         break;
       case Next::Finish: return EditorEnd::Finished;
@@ -256,15 +273,19 @@ EditorEnd keyLoop(Next next) {
   }
 }
 
-// Before the editor starts again from line 1, the row being typed goes into
-// its line where the buffer has one, and the journal is written: the text as
-// it stood when the failure came is on disk whatever the next keys do.
-void keepTextBeforeRestart() {
-  const int line = cursorLine();
-  if (editor.lineDirty && line >= 1 && line <= kMaxLines) {
-    storeRow();
-    editor.lineDirty = false;
-  }
+// The row being typed goes into its line, where the text can have one.
+void storeTypedRow(Editor& e) {
+  const int line = e.cursorLine();
+  if (!e.lineDirty || line < 1 || line > kMaxLines) return;
+  storeRow(e);
+  e.lineDirty = false;
+}
+
+// Before the editor starts again from line 1 the journal is written: the
+// text as it stood when the failure came, the row being typed with it, is on
+// disk whatever the next keys do.
+void keepTextBeforeRestart(Editor& e) {
+  storeTypedRow(e);
   runIdleWorkNow();
 }
 
@@ -276,23 +297,19 @@ void keepTextBeforeRestart() {
 // recovery (the restart after a merge) belongs to the caller.
 // When the program is told to end, the row being typed goes into the buffer,
 // so that the text held can still be kept.
-EditorEnd runEditor(EditorStart start) {
+EditorEnd runEditor(Editor& e, EditorStart start) {
   for (;;) {
     try {
-      const Next first = startEditor(start);
+      const Next first = startEditor(e, start);
       setLocation(kLocationKey);
-      return keyLoop(first);  // the text stays held: the caller's questions come next
+      return keyLoop(e, first);  // the text stays held: the caller's questions come next
     } catch (const Termination&) {
-      try {
-        if (editor.lineDirty) storeRow();
-      } catch (const Failure&) {
-        // a row beyond the buffer's last line cannot be kept
-      }
+      storeTypedRow(e);
       throw;
     } catch (const Failure& failure) {
-      keepTextBeforeRestart();
-      if (editor.mergedThisRun) {  // after a merge the program starts afresh instead (the caller's),
-        editor.textHeld = false;   // keeping the text itself
+      keepTextBeforeRestart(e);
+      if (e.mergedThisRun) {  // after a merge the program starts afresh instead (the caller's),
+        e.textHeld = false;   // keeping the text itself
         throw;
       }
       showMessage({errorReference(failure), plainText(failure)});

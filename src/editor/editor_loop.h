@@ -3,6 +3,8 @@
 // else in it includes this header.
 #pragma once
 
+#include "editor/editor_state.h"
+
 namespace wordsets {
 
 // How the editor ended: Finished by F7 (or by Esc on the abandon question:
@@ -22,6 +24,6 @@ enum class EditorStart { Fresh, Resumed };
 // the editor again from line 1 with the text kept, however this run began;
 // after a merge the failure goes on to the caller, which starts the program
 // afresh.
-EditorEnd runEditor(EditorStart start = EditorStart::Fresh);
+EditorEnd runEditor(Editor& e, EditorStart start = EditorStart::Fresh);
 
 }  // namespace wordsets

@@ -14,8 +14,6 @@ namespace wordsets {
 
 namespace {
 
-const Text kNoLine;
-
 // A code that is no letter of a word: a screen control, or (in a UTF-8 file)
 // any control code, which the screen shows as a glyph and so would change on
 // saving.
@@ -27,18 +25,8 @@ bool isControl(char32_t c, Encoding encoding) {
 
 bool isScreenControl(char32_t c) { return c == 7 || (c >= 9 && c <= 13) || (c >= 28 && c <= 31); }
 
-const Text& bufferLine(int n) {
-  if (n < 0 || n > kMaxLines) return kNoLine;
-  return lineAt(n);
-}
-
-void setLine(int n, Text text) {
-  if (n < 0 || n > kMaxLines) fail(kSubscriptOutOfRange);
-  lineAt(n) = std::move(text);
-}
-
-int columnAfterLine(int n) {
-  const int column = static_cast<int>(bufferLine(n).size()) + 1;
+int columnAfterLine(const Editor& e, int n) {
+  const int column = static_cast<int>(e.text.line(n).size()) + 1;
   return column > 80 ? kLeftMargin : column;
 }
 
@@ -70,60 +58,57 @@ Text fittedLine(Text line) {
 }
 
 // Straight from the screen's cells, which are the truth of what the row shows.
-Text readScreenRow() {
+Text readScreenRow(const Editor& e, const Screen& s) {
   Text row(kLineColumns, U' ');
   for (int column = 1; column <= kLineColumns; ++column)
-    row[static_cast<size_t>(column) - 1] = screenChar(editor.editRow, column);
+    row[static_cast<size_t>(column) - 1] = s.screenChar(e.editRow, column);
   return row;
 }
 
-void storeRow() {
-  const Text row = readScreenRow();
-  const int line = cursorLine();
-  if (line < 0 || line > kMaxLines) fail(kSubscriptOutOfRange);
-  lineAt(line) = trimRight(row);
-  if (line > editor.lineCount) {
-    editor.lineCount = line;
-    drawEndMarker();
-  }
+void storeRow(Editor& e, const Screen& s) {
+  const Text row = readScreenRow(e, s);
+  const int line = e.cursorLine();
+  const bool longer = line > e.text.count();
+  e.text.set(line, trimRight(row));
+  if (longer) drawEndMarker(e);
 }
 
-Text rowTextOf(const Text& row, int line) {
+Text rowTextOf(const Editor& e, const Text& row, int line) {
   size_t length = trimRight(row).size();
-  if (!editor.lineDirty) length = std::max(length, std::min(bufferLine(line).size(), row.size()));
+  if (!e.lineDirty) length = std::max(length, std::min(e.text.line(line).size(), row.size()));
   return row.substr(0, length);
 }
 
-void visitTextNow(const std::function<void(TextView)>& visit) {
-  const int line = cursorLine();
-  const bool typed = editor.lineDirty && editor.waitingInWindow && line >= 1 && line <= kMaxLines;
-  const Text row = typed ? trimRight(readScreenRow()) : Text();
-  for (int k = 1; k <= std::max(editor.lineCount, typed ? line : 0); ++k)
-    visit(typed && k == line ? TextView(row) : k <= editor.lineCount ? TextView(lineAt(k)) : TextView());
+void visitTextNow(const Editor& e, const std::function<void(TextView)>& visit) {
+  const int line = e.cursorLine();
+  const bool typed = e.lineDirty && e.waitingInWindow && line >= 1 && line <= kMaxLines;
+  const Text row = typed ? trimRight(readScreenRow(e)) : Text();
+  for (int k = 1; k <= std::max(e.text.count(), typed ? line : 0); ++k)
+    visit(typed && k == line ? TextView(row) : TextView(e.text.line(k)));
 }
 
-void commitLine() {
-  if (!editor.lineDirty) return;
-  editor.lineDirty = false;
-  storeRow();
-  if (editor.blockShown) {
-    editor.blockShown = false;
-    redrawWindow();
+void commitLine(Editor& e) {
+  if (!e.lineDirty) return;
+  e.lineDirty = false;
+  storeRow(e);
+  if (e.block.shown) {
+    e.block.shown = false;
+    redrawWindow(e);
   }
 }
 
-void drawEndMarker() {
+void drawEndMarker(Editor& e) {
   for (int r = kFirstWindowRow; r <= kLastWindowRow; ++r) {
     locate(r, 80);
-    print(r + editor.viewTop - 2 == editor.lineCount ? kEndArrow : U' ');
+    print(r + e.viewTop - 2 == e.text.count() ? kEndArrow : U' ');
   }
 }
 
 // The line is cut at column 79: a longer one must not run on over the rows
 // below it (loading and merging keep lines to 79; this keeps the window whole).
-void paintRow(int row, int line) {
+void paintRow(Editor& e, int row, int line) {
   static const Text kBlanks(80, U' ');
-  const TextView text = TextView(bufferLine(line)).substr(0, kLineColumns);
+  const TextView text = TextView(e.text.line(line)).substr(0, kLineColumns);
   locate(row, 1);
   print(text);
   print(TextView(kBlanks).substr(text.size()));
@@ -133,11 +118,11 @@ namespace {
 
 // A row of the marked block: the line cut or filled to 79 characters, the
 // block's columns in the highlight colours; column 80 stays blank.
-void paintBlockRow(int line) {
-  Text text = bufferLine(line).substr(0, kLineColumns);
+void paintBlockRow(Editor& e, int line) {
+  Text text = e.text.line(line).substr(0, kLineColumns);
   text.resize(kLineColumns, U' ');
-  const size_t first = static_cast<size_t>(std::clamp(editor.blockFirstColumn, 1, kLineColumns + 1) - 1);
-  const size_t last = static_cast<size_t>(std::clamp(editor.blockLastColumn, 0, kLineColumns));
+  const size_t first = static_cast<size_t>(std::clamp(e.block.firstColumn, 1, kLineColumns + 1) - 1);
+  const size_t last = static_cast<size_t>(std::clamp(e.block.lastColumn, 0, kLineColumns));
   useColours(Palette::Editor);
   print(text.substr(0, first));
   useColours(Palette::Box);
@@ -151,16 +136,16 @@ void paintBlockRow(int line) {
 namespace {
 
 // The window as it is now painted, with the colours its blank rows took.
-void notePainted(int clearFg, int clearBg) {
-  PaintedWindow& p = editor.painted;
+void notePainted(Editor& e, int clearFg, int clearBg) {
+  PaintedWindow& p = e.painted;
   p = {true,
-       editor.viewTop,
-       editor.lineCount,
-       editor.blockShown,
-       editor.blockFirstLine,
-       editor.blockLastLine,
-       editor.blockFirstColumn,
-       editor.blockLastColumn,
+       e.viewTop,
+       e.text.count(),
+       e.block.shown,
+       e.block.firstLine,
+       e.block.lastLine,
+       e.block.firstColumn,
+       e.block.lastColumn,
        clearFg,
        clearBg,
        {}};
@@ -170,13 +155,13 @@ void notePainted(int clearFg, int clearBg) {
 // Whether the window rows show what was painted for the view from line
 // `top` + 1 (no row written since: no typing, no box left on them) and a
 // repaint would paint them alike (the same lines, block and colours).
-bool paintedFrom(int top, int clearFg, int clearBg) {
-  const PaintedWindow& p = editor.painted;
-  if (!p.valid || p.viewTop != top || p.lineCount != editor.lineCount || p.blockShown != editor.blockShown ||
-      p.clearFg != clearFg || p.clearBg != clearBg || editor.pendingWrapRow != 0)
+bool paintedFrom(Editor& e, int top, int clearFg, int clearBg) {
+  const PaintedWindow& p = e.painted;
+  if (!p.valid || p.viewTop != top || p.lineCount != e.text.count() || p.blockShown != e.block.shown ||
+      p.clearFg != clearFg || p.clearBg != clearBg || e.pendingWrapRow != 0)
     return false;
-  if (p.blockShown && (p.blockFirstLine != editor.blockFirstLine || p.blockLastLine != editor.blockLastLine ||
-                       p.blockFirstColumn != editor.blockFirstColumn || p.blockLastColumn != editor.blockLastColumn))
+  if (p.blockShown && (p.blockFirstLine != e.block.firstLine || p.blockLastLine != e.block.lastLine ||
+                       p.blockFirstColumn != e.block.firstColumn || p.blockLastColumn != e.block.lastColumn))
     return false;
   for (int row = kFirstWindowRow; row <= kLastWindowRow; ++row)
     if (p.rows[static_cast<size_t>(row)] != rowStamp(row)) return false;
@@ -185,40 +170,40 @@ bool paintedFrom(int top, int clearFg, int clearBg) {
 
 }  // namespace
 
-void redrawWindow() {
+void redrawWindow(Editor& e) {
   const int clearFg = currentForeground(), clearBg = currentBackground();
   int rowCounter = 1;
   clearScreen();
-  drawStatusLines();
+  drawStatusLines(e);
   locate(kFirstWindowRow, 1, false);
-  for (int line = editor.viewTop + 1; line <= editor.lineCount; ++line) {
+  for (int line = e.viewTop + 1; line <= e.text.count(); ++line) {
     ++rowCounter;
-    if (editor.blockShown && editor.blockFirstLine <= line && line <= editor.blockLastLine)
-      paintBlockRow(line);
+    if (e.block.shown && e.block.firstLine <= line && line <= e.block.lastLine)
+      paintBlockRow(e, line);
     else
-      paintRow(rowCounter, line);
+      paintRow(e, rowCounter, line);
     if (rowCounter >= kLastWindowRow) break;
   }
-  const int arrowRow = editor.lineCount - editor.viewTop + 2;
+  const int arrowRow = e.text.count() - e.viewTop + 2;
   if (arrowRow >= kFirstWindowRow && arrowRow <= kLastWindowRow) {
     locate(arrowRow, 80);
     print(kEndArrow);
   }
-  if (editor.pendingWrapRow != 0) {
-    editor.editRow = editor.pendingWrapRow;
-    editor.pendingWrapRow = 0;
-    locate(editor.editRow, 1);
-    print(editor.wrapText + U" ");
+  if (e.pendingWrapRow != 0) {
+    e.editRow = e.pendingWrapRow;
+    e.pendingWrapRow = 0;
+    locate(e.editRow, 1);
+    print(e.wrapText + U" ");
   }
-  notePainted(clearFg, clearBg);
+  notePainted(e, clearFg, clearBg);
 }
 
-void scrollWindow(int oldTop) {
-  const int shift = editor.viewTop - oldTop;
+void scrollWindow(Editor& e, int oldTop) {
+  const int shift = e.viewTop - oldTop;
   constexpr int kWindowRows = kLastWindowRow - kFirstWindowRow + 1;
   const int clearFg = currentForeground(), clearBg = currentBackground();
-  if (shift == 0 || std::abs(shift) >= kWindowRows || !paintedFrom(oldTop, clearFg, clearBg)) {
-    redrawWindow();
+  if (shift == 0 || std::abs(shift) >= kWindowRows || !paintedFrom(e, oldTop, clearFg, clearBg)) {
+    redrawWindow(e);
     return;
   }
   // What redrawWindow does, but for the rows that only move: the status
@@ -227,25 +212,25 @@ void scrollWindow(int oldTop) {
   // painted, the end arrow if one of them is its row (on a moved row it
   // moved with its line).
   moveRows(kFirstWindowRow, kLastWindowRow, shift);
-  drawStatusLines();
+  drawStatusLines(e);
   const int firstNew = shift > 0 ? kLastWindowRow - shift + 1 : kFirstWindowRow;
   const int lastNew = shift > 0 ? kLastWindowRow : kFirstWindowRow - shift - 1;
   for (int row = firstNew; row <= lastNew; ++row) {
-    const int line = editor.viewTop + row - 1;
-    if (line > editor.lineCount) break;
-    if (editor.blockShown && editor.blockFirstLine <= line && line <= editor.blockLastLine) {
+    const int line = e.viewTop + row - 1;
+    if (line > e.text.count()) break;
+    if (e.block.shown && e.block.firstLine <= line && line <= e.block.lastLine) {
       locate(row, 1, false);
-      paintBlockRow(line);
+      paintBlockRow(e, line);
     } else {
-      paintRow(row, line);
+      paintRow(e, row, line);
     }
   }
-  const int arrowRow = editor.lineCount - editor.viewTop + 2;
+  const int arrowRow = e.text.count() - e.viewTop + 2;
   if (arrowRow >= firstNew && arrowRow <= lastNew) {
     locate(arrowRow, 80);
     print(kEndArrow);
   }
-  notePainted(clearFg, clearBg);
+  notePainted(e, clearFg, clearBg);
 }
 
 }  // namespace wordsets

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "console/screen.h"
+#include "editor/editor_state.h"
 #include "text/text.h"
 
 namespace wordsets {
@@ -16,51 +19,45 @@ namespace wordsets {
 // shows as a blank, which a save would write.
 bool isScreenControl(char32_t c);
 
-// The 79 cells of the cursor's row (columns 1-79). Column 80 is never read,
-// so the end-of-text arrow never enters a line.
-Text readScreenRow();
+// The 79 cells of the cursor's row (columns 1-79) on the screen, the
+// console's unless told. Column 80 is never read, so the end-of-text arrow
+// never enters a line.
+Text readScreenRow(const Editor& e, const Screen& s = screen());
 
 // The row's text: the row cut after its last non-blank, or, while the row is
 // its line as it stands (not typed on), after the line's own trailing blanks,
 // which a file may hold. The blanks that fill a row to column 79 are no text.
-Text rowTextOf(const Text& row, int line);
+Text rowTextOf(const Editor& e, const Text& row, int line);
 
-// Writes the cursor's row back into its line unconditionally (trailing
-// blanks removed); a line beyond the buffer raises failure 9.
-void storeRow();
+// Writes the cursor's row, as the screen shows it, back into its line
+// unconditionally (trailing blanks removed); the text grows to that line.
+void storeRow(Editor& e, const Screen& s = screen());
 
 // Writes the row back if it changed; a changed row also ends a block highlight.
-void commitLine();
+void commitLine(Editor& e);
 
 // The text as it stands now, a line at a time in place (no copy of the
 // buffer): lines 1..lineCount, and the row being typed as the screen shows
 // it while the editor waits for a key in its window (at other times a box
 // may cover that row, and its line is the best known).
-void visitTextNow(const std::function<void(TextView)>& visit);
+void visitTextNow(const Editor& e, const std::function<void(TextView)>& visit);
 
 // Column 80 of every window row: the arrow below the last line, else blank.
-void drawEndMarker();
+void drawEndMarker(Editor& e);
 
 // Paints one window row with one line, blank to column 80.
-void paintRow(int row, int line);
+void paintRow(Editor& e, int row, int line);
 
 // Clears the screen and paints the status rows and the whole window.
-void redrawWindow();
-// The window after the view moved from line `oldTop` + 1 to editor.viewTop + 1:
+void redrawWindow(Editor& e);
+// The window after the view moved from line `oldTop` + 1 to e.viewTop + 1:
 // as redrawWindow paints it, the rows still on the screen moved instead of
 // painted again when the window shows what was last painted there.
-void scrollWindow(int oldTop);
-
-// Line n of the buffer; lines outside 0..1000 read as empty.
-const Text& bufferLine(int n);
+void scrollWindow(Editor& e, int oldTop);
 
 // The column just after line n, or the left margin when that lies beyond
 // the screen.
-int columnAfterLine(int n);
-
-// Sets a buffer line; a line outside 0..1000 is failure 9, as every write of
-// the buffer checks its subscript.
-void setLine(int n, Text text);
+int columnAfterLine(const Editor& e, int n);
 
 // Whether a line from a file can be shown and read back as it stands: at
 // most 79 characters, no code the PC screen acted on (a tab, a bell...; in a

@@ -1,6 +1,7 @@
 #include "editor/line_edit.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "console/console.h"
 #include "text/numbers.h"
@@ -13,16 +14,12 @@ namespace wordsets {
 
 namespace {
 
-int lineLength(int n) { return static_cast<int>(bufferLine(n).size()); }
+int lineLength(const TextLines& text, int n) { return static_cast<int>(text.line(n).size()); }
 
 // A row read back goes into the cursor's line, trailing blanks removed.
-void storeRowText(const Text& row) {
-  const int line = cursorLine();
-  setLine(line, trimRight(row));
-  if (line > editor.lineCount) editor.lineCount = line;
-}
+void storeRowText(Editor& e, const Text& row) { e.text.set(e.cursorLine(), trimRight(row)); }
 
-WrapRefusal here() { return {cursorLine(), editor.editColumn, editor.lineCount}; }
+WrapRefusal here(const Editor& e) { return {e.cursorLine(), e.editColumn, e.text.count()}; }
 
 }  // namespace
 
@@ -36,77 +33,69 @@ bool checkLineRoom(int newCount) {
   return false;
 }
 
-void refuseForLineRoom(const Text& row) {
-  storeRowText(row);
-  editor.lineDirty = false;
+void refuseForLineRoom(Editor& e, const Text& row) {
+  storeRowText(e, row);
+  e.lineDirty = false;
   warnNoLineRoom();
-  redrawWindow();
+  redrawWindow(e);
 }
 
-bool wrapRefusedHere() { return editor.wrapRefused == here(); }
+bool wrapRefusedHere(const Editor& e) { return e.wrapRefused == here(e); }
 
-void refuseWrap(const Text& row) {
-  if (wrapRefusedHere()) {
+void refuseWrap(Editor& e, const Text& row) {
+  if (wrapRefusedHere(e)) {
     playTune("o1c64");
     return;
   }
-  const int column = editor.editColumn;  // the repaint puts a column past the margin back to its start
-  refuseForLineRoom(row);
-  editor.editColumn = column;
-  editor.wrapRefused = here();
+  const int column = e.editColumn;  // the repaint puts a column past the margin back to its start
+  refuseForLineRoom(e, row);
+  e.editColumn = column;
+  e.wrapRefused = here(e);
 }
 
-bool shiftLines(int from, int by) {
-  const int n = editor.lineCount - from + 1;
-  if (!checkLineRoom(editor.lineCount + by)) return false;
-  if (by > 0) {
-    for (int i = editor.lineCount; i >= from; --i) {
-      setLine(i + by, bufferLine(i));
-      setLine(i, {});
-    }
-  } else if (by < 0) {
-    for (int i = 1; i <= n; ++i) {
-      setLine(from + by + i - 1, bufferLine(from + i - 1));
-      setLine(from + i - 1, {});
-    }
-  }
-  editor.lineCount = std::max(0, editor.lineCount + by);
-  for (int i = editor.lineCount + 1; i <= kMaxLines; ++i) setLine(i, {});
+bool shiftLines(TextLines& text, int from, int by) {
+  if (!checkLineRoom(text.count() + by)) return false;
+  if (by > 0)
+    text.insert(from, std::vector<Text>(static_cast<size_t>(by)));
+  else if (by < 0)
+    text.erase(from + by, -by);
   return true;
 }
 
-void deleteRestOfLine() {
-  const int first = cursorLine();
-  editor.blockShown = false;
-  locate(editor.editRow, editor.editColumn, false);
-  print(blanks(80 - editor.editColumn));
-  editor.lineDirty = true;
-  if (editor.lineCount < first) return;
-  if (editor.editColumn == kLeftMargin) {
-    shiftLines(first + 1, -1);
-    redrawWindow();
-    return;
+Next deleteRestOfLine(Editor& e) {
+  const int first = e.cursorLine();
+  e.block.shown = false;
+  locate(e.editRow, e.editColumn, false);
+  print(blanks(80 - e.editColumn));
+  e.lineDirty = true;
+  if (e.text.count() < first) return Next::Status;
+  if (e.editColumn == kLeftMargin) {
+    shiftLines(e.text, first + 1, -1);
+    redrawWindow(e);
+    return Next::Status;
   }
-  setLine(first, textBefore(bufferLine(first), editor.editColumn));
-  locate(editor.editRow, editor.editColumn);
-  print(blanks(80 - editor.editColumn));
+  e.text.set(first, textBefore(e.text.line(first), e.editColumn));
+  locate(e.editRow, e.editColumn);
+  print(blanks(80 - e.editColumn));
+  return Next::Status;
 }
 
-void deleteLine() {
-  editor.editColumn = 1;
-  deleteRestOfLine();
+Next deleteLine(Editor& e) {
+  e.editColumn = 1;
+  deleteRestOfLine(e);
+  return Next::Status;
 }
 
-void joinLines(int u, int d) {
-  const int a = lineLength(u);
-  const int b = lineLength(d);
-  if (a + b < editor.rightMargin) {
-    setLine(u, bufferLine(u) + bufferLine(d));
-    editor.blockShown = false;
-    shiftLines(d + 1, -1);
+void joinLines(Editor& e, int u, int d) {
+  const int a = lineLength(e.text, u);
+  const int b = lineLength(e.text, d);
+  if (a + b < e.rightMargin) {
+    e.text.set(u, e.text.line(u) + e.text.line(d));
+    e.block.shown = false;
+    shiftLines(e.text, d + 1, -1);
   } else {
-    const int room = editor.rightMargin - a;
-    const Text& lower = bufferLine(d);
+    const int room = e.rightMargin - a;
+    const Text& lower = e.text.line(d);
     int p = 0;
     for (int pos = std::min(room, b); pos >= 1; --pos) {
       if (charAt(lower, pos) == U' ') {
@@ -117,127 +106,128 @@ void joinLines(int u, int d) {
     if (p > 0) {
       Text moved = textBefore(lower, p + 1);
       Text rest = textFrom(lower, p + 1);
-      setLine(u, bufferLine(u) + moved);
-      setLine(d, rest);
+      e.text.set(u, e.text.line(u) + moved);
+      e.text.set(d, rest);
     }
   }
-  editor.editColumn = a + 1 > 80 ? kLeftMargin : a + 1;
-  redrawWindow();
+  e.editColumn = a + 1 > 80 ? kLeftMargin : a + 1;
+  redrawWindow(e);
 }
 
-void backspaceKey() {
-  editor.lineDirty = true;
-  if (editor.editColumn > kLeftMargin) {
-    editor.editColumn -= 1;
-    const Text row = readScreenRow();
-    locate(editor.editRow, editor.editColumn, false);
-    print(textFrom(row, editor.editColumn + 1) + U" ");
-    locate(editor.editRow, editor.editColumn, true);
-    return;
+Next backspaceKey(Editor& e) {
+  e.lineDirty = true;
+  if (e.editColumn > kLeftMargin) {
+    e.editColumn -= 1;
+    const Text row = readScreenRow(e);
+    locate(e.editRow, e.editColumn, false);
+    print(textFrom(row, e.editColumn + 1) + U" ");
+    locate(e.editRow, e.editColumn, true);
+    return Next::CellRefresh;
   }
-  storeRow();
-  const int d = cursorLine();
+  storeRow(e);
+  const int d = e.cursorLine();
   const int u = d - 1;
-  if (bufferLine(d).empty()) {
-    deleteRestOfLine();
-    editor.editColumn = u >= 1 ? columnAfterLine(u) : 1;
+  if (e.text.line(d).empty()) {
+    deleteRestOfLine(e);
+    e.editColumn = u >= 1 ? columnAfterLine(e, u) : 1;
   } else if (u >= 1) {
-    joinLines(u, d);
+    joinLines(e, u, d);
   } else {
-    editor.editColumn = 1;
-    redrawWindow();
+    e.editColumn = 1;
+    redrawWindow(e);
   }
-  rowUp();
+  rowUp(e);
+  return Next::CellRefresh;
 }
 
-void deleteKey() {
-  const Text row = readScreenRow();
-  locate(editor.editRow, editor.editColumn, false);
+Next deleteKey(Editor& e) {
+  const Text row = readScreenRow(e);
+  locate(e.editRow, e.editColumn, false);
   const int n = static_cast<int>(trimRight(row).size());
-  if (n < editor.editColumn) {
+  if (n < e.editColumn) {
     // Right of the last character: the next line joins this one.
-    storeRow();
-    const int u = cursorLine();
+    storeRow(e);
+    const int u = e.cursorLine();
     const int d = u + 1;
-    if (trimLeft(bufferLine(d)).empty()) {
-      if (d <= editor.lineCount) {
-        editor.blockShown = false;
-        shiftLines(d + 1, -1);
+    if (trimLeft(e.text.line(d)).empty()) {
+      if (d <= e.text.count()) {
+        e.block.shown = false;
+        shiftLines(e.text, d + 1, -1);
       }
-      redrawWindow();
-      editor.editColumn = columnAfterLine(u);
+      redrawWindow(e);
+      e.editColumn = columnAfterLine(e, u);
     } else {
-      joinLines(u, d);
+      joinLines(e, u, d);
     }
-    editor.lineDirty = true;
-    locate(editor.editRow, editor.editColumn);
-    return;
+    e.lineDirty = true;
+    locate(e.editRow, e.editColumn);
+    return Next::CellRefresh;
   }
-  const Text after = textFrom(row, editor.editColumn + 1);
+  const Text after = textFrom(row, e.editColumn + 1);
   print(after + U"  ");
-  locate(editor.editRow, editor.editColumn);
+  locate(e.editRow, e.editColumn);
   if (trimLeft(after).empty())
-    deleteRestOfLine();
+    deleteRestOfLine(e);
   else
-    editor.lineDirty = true;
+    e.lineDirty = true;
+  return Next::CellRefresh;
 }
 
-void deleteWord() {
-  commitLine();
+Next deleteWord(Editor& e) {
+  commitLine(e);
   setCursorVisible(false);
-  const Text row = readScreenRow();
-  if (editor.editColumn > kLineColumns) return;
+  const Text row = readScreenRow(e);
+  if (e.editColumn > kLineColumns) return Next::Key;
   int p = 80;
-  for (int column = editor.editColumn + 1; column <= kLineColumns; ++column) {
+  for (int column = e.editColumn + 1; column <= kLineColumns; ++column) {
     if (charAt(row, column) == ' ') {
       p = column;
       break;
     }
   }
-  const Text text = rowTextOf(row, cursorLine());
-  Text line = textBefore(text, editor.editColumn) + textFrom(text, p);
-  setLine(cursorLine(), line);
-  locate(editor.editRow, 1);
+  const Text text = rowTextOf(e, row, e.cursorLine());
+  Text line = textBefore(text, e.editColumn) + textFrom(text, p);
+  e.text.set(e.cursorLine(), line);
+  locate(e.editRow, 1);
   print(line + Text(static_cast<size_t>(kLineColumns) - line.size(), ' '));
+  return Next::Key;
 }
 
 // Enter: the row splits at the cursor into the cursor's line and a new line
 // below it. With no room for a line the row is kept as it was typed.
 // Only the row's text splits: the blanks that fill the row to column 79 were
 // never typed, and kept they would be saved as a "word" of blanks.
-void splitLine() {
+void splitLine(Editor& e) {
   setCursorVisible(false);
-  const Text row = readScreenRow();
-  const int line = cursorLine();
-  const int newCount = line > editor.lineCount ? line + 1 : editor.lineCount + 1;
+  const Text row = readScreenRow(e);
+  const int line = e.cursorLine();
+  const int newCount = line > e.text.count() ? line + 1 : e.text.count() + 1;
   if (!checkLineRoom(newCount)) {
-    storeRowText(row);
+    storeRowText(e, row);
     return;
   }
-  const Text text = rowTextOf(row, line);
-  editor.lineCount = newCount;
-  setLine(line, textBefore(text, editor.editColumn));
-  locate(editor.editRow, 1);
+  const Text text = rowTextOf(e, row, line);
+  const Text rest = textFrom(text, e.editColumn);
+  std::vector<Text> split;
+  split.push_back(textBefore(text, e.editColumn));
+  split.push_back(rest.empty() ? Text() : blanks(kLeftMargin - 1) + rest);
+  e.text.replace(line, line <= e.text.count() ? 1 : 0, std::move(split));
+  locate(e.editRow, 1);
   print(Text(80, ' '));
-  for (int i = editor.lineCount; i >= line + 1; --i) {
-    setLine(i + 1, bufferLine(i));
-    setLine(i, {});
-  }
-  const Text rest = textFrom(text, editor.editColumn);
-  setLine(line + 1, rest.empty() ? Text() : blanks(kLeftMargin - 1) + rest);
 }
 
-void newLine() {
-  if (editor.blockShown) editor.blockShown = false;
-  splitLine();
-  redrawWindow();
-  editor.lineDirty = false;
-  editor.editColumn = kLeftMargin;
-  if (editor.editRow >= kLastWindowRow) {
-    editor.editRow = kLastWindowRow;
-    scrollDown(1);
+Next newLine(Editor& e) {
+  if (e.block.shown) e.block.shown = false;
+  splitLine(e);
+  redrawWindow(e);
+  e.lineDirty = false;
+  e.editColumn = kLeftMargin;
+  if (e.editRow >= kLastWindowRow) {
+    e.editRow = kLastWindowRow;
+    scrollDown(e, 1);
   }
-  cursorDown();
+  cursorDown(e);
+  return Next::Status;
 }
 
 }  // namespace wordsets

@@ -31,9 +31,9 @@ struct MergeFile {
   StrayByte stray;  // a mixed file: refused, as the editor cannot ask how to read it
 };
 
-MergeFile readMergeFile(const std::string& name) {
+MergeFile readMergeFile(Editor& e, const std::string& name) {
   setLocation(kLocationMergeOpen);
-  TextFileReader file(name, editor.mergeReadAs);
+  TextFileReader file(name, e.mergeReadAs);
   setLocation(kLocationMergeRead);
   MergeFile merged{{}, file.encoding().encoding, file.strayByte()};
   while (!file.atEnd()) merged.lines.push_back(file.readLine());
@@ -43,8 +43,8 @@ MergeFile readMergeFile(const std::string& name) {
 // The first line the window could not hold as it stands, or that brings a
 // character the text's encoding cannot hold, in words; "" when every line
 // fits. Nothing is merged then: cutting or replacing would lose its words.
-std::string firstUnfitLine(const std::vector<Text>& lines, Encoding from) {
-  const Encoding into = editor.fileEncoding.encoding;
+std::string firstUnfitLine(Editor& e, const std::vector<Text>& lines, Encoding from) {
+  const Encoding into = e.fileEncoding.encoding;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string where = "Line" + numberText(static_cast<long long>(i + 1));
     switch (lineFit(lines[i], from)) {
@@ -69,43 +69,61 @@ void takeGlyphs(std::vector<Text>& lines) {
       if ((c < 0x20 || c == 0x7F) && !isScreenControl(c)) c = cp437Glyph(static_cast<unsigned char>(c));
 }
 
-void merge(const std::string& name) {
-  MergeFile file = readMergeFile(name);
+std::string linesText(int n) { return std::to_string(n) + (n == 1 ? " line" : " lines"); }
+
+// Why n lines merged at line `first` would pass the editor's last line: the
+// editor full, the text and the file together, or the file's place below the
+// end of the text.
+std::string whyTooLong(const Editor& e, int n, int first) {
+  const int count = e.text.count();
+  if (count >= kMaxLines) return "The editor already holds " + linesText(kMaxLines) + ".";
+  if (count + n > kMaxLines)
+    return "The editor holds " + linesText(count) + " and the file " + std::to_string(n) + ": over " +
+           std::to_string(kMaxLines) + " in all.";
+  return "From line " + std::to_string(first) + ", its " + linesText(n) + " would go past line " +
+         std::to_string(kMaxLines) + ".";
+}
+
+void merge(Editor& e, const std::string& name) {
+  MergeFile file = readMergeFile(e, name);
   std::vector<Text>& lines = file.lines;
   const std::string unfit =
-      file.stray.line > 0 ? strayByteText(file.stray) : firstUnfitLine(lines, file.encoding);
+      file.stray.line > 0 ? strayByteText(file.stray) : firstUnfitLine(e, lines, file.encoding);
   if (!unfit.empty()) {
     showMessage({unfit, "nothing was merged from " + name});
     return;
   }
-  if (file.encoding == Encoding::Cp437 && editor.fileEncoding.encoding == Encoding::Utf8) takeGlyphs(lines);
+  if (file.encoding == Encoding::Cp437 && e.fileEncoding.encoding == Encoding::Utf8) takeGlyphs(lines);
   const int n = static_cast<int>(lines.size());
-  const int first = cursorLine();
+  const int first = e.cursorLine();
   const int last = first + n - 1;
-  if (kMaxLines - editor.lineCount < n || (first > editor.lineCount && last > kMaxLines)) {
-    showMessage({"File too long to merge"});
+  if (kMaxLines - e.text.count() < n || (first > e.text.count() && last > kMaxLines)) {
+    showMessage({"File too long to merge", whyTooLong(e, n, first)});
     return;
   }
-  if (first <= editor.lineCount && !shiftLines(first, n)) return;
-  if (last > editor.lineCount) editor.lineCount = last;
-  for (int i = 0; i < n; ++i) setLine(first + i, std::move(lines[static_cast<size_t>(i)]));
+  // Inside the text the lines after the cursor's move down, and room is
+  // asked for as for any insertion; below its end the text grows to them.
+  if (first <= e.text.count() && !checkLineRoom(e.text.count() + n)) return;
+  e.text.insert(first, std::move(lines));
   showMessage({"Merged " + numberText(n) + " lines into this record.",
-               "Length of record is now " + numberText(editor.lineCount) + " lines."});
+               "Length of record is now " + numberText(e.text.count()) + " lines."});
 }
 
 }  // namespace
 
-void mergeFile() {
-  commitLine();  // the box covers the window: what was typed goes into the buffer first
+void mergeFile(Editor& e) {
+  commitLine(e);  // the box covers the window: what was typed goes into the buffer first
+  const Screen window = screen();  // behind the name's box and the message after it
   const std::optional<std::string> answer = askLine({.line1 = "Enter name of file to merge", .fieldLength = 30});
+  putBackScreen(window);
   if (!answer) return;
   const std::string name = trimRight(*answer);
   try {
-    merge(name);
+    merge(e, name);
   } catch (const Failure& failure) {
     showMessage({"Error in finding file named " + name, plainText(failure)});
   }
-  editor.mergedThisRun = true;
+  e.mergedThisRun = true;
 }
 
 }  // namespace wordsets

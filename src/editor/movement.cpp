@@ -16,141 +16,150 @@ namespace {
 // Tab moves the cursor to the next of these columns.
 constexpr std::array<int, 14> kTabStops = {5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70};
 
-void placeCursor() { locate(editor.editRow, editor.editColumn, true); }
+void placeCursor(Editor& e) { locate(e.editRow, e.editColumn, true); }
 
 // One row up; at the top row the view scrolls by one line instead.
-void stepUp() {
-  editor.editRow -= 1;
-  if (editor.editRow < kFirstWindowRow) {
-    editor.editRow = kFirstWindowRow;
-    scrollUp(1);
+void stepUp(Editor& e) {
+  e.editRow -= 1;
+  if (e.editRow < kFirstWindowRow) {
+    e.editRow = kFirstWindowRow;
+    scrollUp(e, 1);
   }
 }
 
 // Accented letters change case too, when the file's encoding holds the result.
-void changeCase(char32_t (*convert)(char32_t)) {
-  editor.lineDirty = true;
-  const char32_t shown = screenChar(editor.editRow, editor.editColumn);
+void changeCase(Editor& e, char32_t (*convert)(char32_t)) {
+  e.lineDirty = true;
+  const char32_t shown = screenChar(e.editRow, e.editColumn);
   const char32_t changed = convert(shown);
-  const bool fits = takesOneCell(changed) && canEncode(changed, editor.fileEncoding.encoding);
-  locate(editor.editRow, editor.editColumn);
+  const bool fits = takesOneCell(changed) && canEncode(changed, e.fileEncoding.encoding);
+  locate(e.editRow, e.editColumn);
   print(fits ? changed : shown);
 }
 
 }  // namespace
 
-void cursorUp() {
-  commitLine();
-  stepUp();
-  placeCursor();
+Next cursorUp(Editor& e) {
+  commitLine(e);
+  stepUp(e);
+  placeCursor(e);
+  return Next::Status;
 }
 
-void rowUp() {
-  stepUp();
-  locate(editor.editRow, editor.editColumn);
+void rowUp(Editor& e) {
+  stepUp(e);
+  locate(e.editRow, e.editColumn);
 }
 
-void cursorDown() {
-  commitLine();
-  editor.editRow += 1;
-  if (editor.editRow > kLastWindowRow) {
-    editor.editRow = kLastWindowRow + 1;
-    scrollDown(1);
-    return;
+Next cursorDown(Editor& e) {
+  commitLine(e);
+  e.editRow += 1;
+  if (e.editRow > kLastWindowRow) {
+    e.editRow = kLastWindowRow + 1;
+    scrollDown(e, 1);
+    return Next::Status;
   }
-  placeCursor();
+  placeCursor(e);
+  return Next::Status;
 }
 
-void cursorLeft() {
-  editor.editColumn -= 1;
-  if (editor.editColumn < kLeftMargin) {
-    editor.editColumn = columnAfterLine(editor.viewTop + editor.editRow - 2);
-    cursorUp();
+Next cursorLeft(Editor& e) {
+  e.editColumn -= 1;
+  if (e.editColumn < kLeftMargin) {
+    e.editColumn = columnAfterLine(e, e.viewTop + e.editRow - 2);
+    cursorUp(e);
   }
-  placeCursor();
+  placeCursor(e);
+  return Next::Status;
 }
 
-void cursorRight() {
-  if (editor.editColumn < editor.rightMargin) {
-    editor.editColumn += 1;
-    placeCursor();
-    return;
+Next cursorRight(Editor& e) {
+  if (e.editColumn < e.rightMargin) {
+    e.editColumn += 1;
+    placeCursor(e);
+    return Next::Status;
   }
-  editor.editColumn = kLeftMargin;
-  cursorDown();
+  e.editColumn = kLeftMargin;
+  cursorDown(e);
+  return Next::Status;
 }
 
-void tabRight() {
+Next tabRight(Editor& e) {
   for (int stop : kTabStops) {
-    if (stop > editor.editColumn) {
-      editor.editColumn = stop;
+    if (stop > e.editColumn) {
+      e.editColumn = stop;
       break;
     }
   }
-  locate(editor.editRow, std::min(editor.editColumn, 80));
+  locate(e.editRow, std::min(e.editColumn, 80));
+  return Next::Status;
 }
 
-void lineHome() {
-  if (editor.editColumn == kLeftMargin) {
-    editor.lineDirty = true;
-    commitLine();
-    editor.editRow = kFirstWindowRow;
+Next lineHome(Editor& e) {
+  if (e.editColumn == kLeftMargin) {
+    e.lineDirty = true;
+    commitLine(e);
+    e.editRow = kFirstWindowRow;
   } else {
-    editor.editColumn = kLeftMargin;
+    e.editColumn = kLeftMargin;
   }
-  locate(editor.editRow, editor.editColumn);
+  locate(e.editRow, e.editColumn);
+  return Next::Column;
 }
 
-void lineEnd() {
-  editor.lineDirty = true;
-  commitLine();
-  editor.editColumn = static_cast<int>(trimRight(bufferLine(cursorLine())).size()) + 1;
-  if (editor.editColumn > kWidestMargin) editor.editColumn = kWidestMargin;
-  locate(editor.editRow, editor.editColumn);
+Next lineEnd(Editor& e) {
+  e.lineDirty = true;
+  commitLine(e);
+  e.editColumn = static_cast<int>(trimRight(e.text.line(e.cursorLine())).size()) + 1;
+  if (e.editColumn > kWidestMargin) e.editColumn = kWidestMargin;
+  locate(e.editRow, e.editColumn);
+  return Next::Status;
 }
 
-int scrollRoom(int step) { return std::clamp(kLastViewTop - editor.viewTop, 0, step); }
+int scrollRoom(Editor& e, int step) { return std::clamp(kLastViewTop - e.viewTop, 0, step); }
 
 // At the wall the view moves only as far as it may, and a cursor that would
 // go on stays on the bottom row, on line kMaxLines.
-void scrollDown(int step) {
-  commitLine();
-  const int oldTop = editor.viewTop;
-  step = scrollRoom(step);
-  editor.viewTop += step;
-  if (step < editor.editRow) editor.editRow -= step;
-  editor.editRow = std::min(editor.editRow, kLastWindowRow);
-  scrollWindow(oldTop);
+void scrollDown(Editor& e, int step) {
+  commitLine(e);
+  const int oldTop = e.viewTop;
+  step = scrollRoom(e, step);
+  e.viewTop += step;
+  if (step < e.editRow) e.editRow -= step;
+  e.editRow = std::min(e.editRow, kLastWindowRow);
+  scrollWindow(e, oldTop);
 }
 
 // The steps run in this order: near the top of the text the view is clamped
 // after the row has moved.
-void scrollUp(int step) {
-  commitLine();
-  const int oldTop = editor.viewTop;
-  editor.viewTop -= step;
-  if (step > editor.editRow) editor.editRow += step;
-  if (editor.lineCount < editor.editRow) editor.editRow = editor.lineCount;
-  if (editor.viewTop < 0) editor.viewTop = 0;
-  scrollWindow(oldTop);
+void scrollUp(Editor& e, int step) {
+  commitLine(e);
+  const int oldTop = e.viewTop;
+  e.viewTop -= step;
+  if (step > e.editRow) e.editRow += step;
+  if (e.text.count() < e.editRow) e.editRow = e.text.count();
+  if (e.viewTop < 0) e.viewTop = 0;
+  scrollWindow(e, oldTop);
 }
 
-void goTop() {
-  commitLine();
-  editor.viewTop = 0;
-  redrawWindow();
+Next goTop(Editor& e) {
+  commitLine(e);
+  e.viewTop = 0;
+  redrawWindow(e);
+  return Next::Status;
 }
 
-void goBottom() {
-  commitLine();
-  if (editor.lineCount > kLastWindowRow - 1) {
-    editor.viewTop = editor.lineCount - kLastWindowRow + 1;
-    editor.editRow = kLastWindowRow;
+Next goBottom(Editor& e) {
+  commitLine(e);
+  if (e.text.count() > kLastWindowRow - 1) {
+    e.viewTop = e.text.count() - kLastWindowRow + 1;
+    e.editRow = kLastWindowRow;
   }
-  redrawWindow();
+  redrawWindow(e);
+  return Next::Status;
 }
 
-void upperCaseChar() { changeCase(upperCaseOf); }
-void lowerCaseChar() { changeCase(lowerCaseOf); }
+void upperCaseChar(Editor& e) { changeCase(e, upperCaseOf); }
+void lowerCaseChar(Editor& e) { changeCase(e, lowerCaseOf); }
 
 }  // namespace wordsets

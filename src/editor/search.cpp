@@ -17,16 +17,16 @@ namespace {
 
 // The first line from `start` on holding the search text, with the column of
 // its first occurrence; an empty text matches the first non-empty line.
-bool findFrom(int start, int& line, int& column) {
-  for (int i = start; i <= editor.lineCount; ++i) {
-    const Text& text = bufferLine(i);
-    if (search.lastSearch.empty()) {
+bool findFrom(Editor& e, int start, int& line, int& column) {
+  for (int i = start; i <= e.text.count(); ++i) {
+    const Text& text = e.text.line(i);
+    if (e.search.lastSearch.empty()) {
       if (text.empty()) continue;
       line = i;
       column = 1;
       return true;
     }
-    const size_t at = text.find(search.lastSearch);
+    const size_t at = text.find(e.search.lastSearch);
     if (at == Text::npos) continue;
     line = i;
     column = static_cast<int>(at) + 1;
@@ -35,8 +35,8 @@ bool findFrom(int start, int& line, int& column) {
   return false;
 }
 
-void showNoMatch() {
-  editor.viewTop = std::max(1, editor.lineCount - kLastWindowRow - 1);
+void showNoMatch(Editor& e) {
+  e.viewTop = std::max(1, e.text.count() - kLastWindowRow - 1);
   locate(kLastWindowRow + 2, 1, false);
   print(std::string(30, ' ') + "NO MATCH" + std::string(40, ' '));
   playTune("p2p2");
@@ -44,18 +44,18 @@ void showNoMatch() {
 
 // A fresh window with the matched line on one of rows 2 to 12 (lower near
 // line kMaxLines, which the view never passes).
-void showMatch(int line, int column) {
-  editor.viewTop = std::min(kPageStep * (line / kPageStep), kLastViewTop);
-  if (editor.viewTop >= line) editor.viewTop = line - 1;
+void showMatch(Editor& e, int line, int column) {
+  e.viewTop = std::min(kPageStep * (line / kPageStep), kLastViewTop);
+  if (e.viewTop >= line) e.viewTop = line - 1;
   useColours(Palette::Editor);
   clearScreen();
-  for (int r = kFirstWindowRow; r <= kLastWindowRow && editor.viewTop + r - 1 <= editor.lineCount; ++r)
-    paintRow(r, editor.viewTop + r - 1);
-  editor.editRow = line - editor.viewTop + 1;
-  editor.editColumn = column;
-  locate(editor.editRow, std::min(column, 80));
+  for (int r = kFirstWindowRow; r <= kLastWindowRow && e.viewTop + r - 1 <= e.text.count(); ++r)
+    paintRow(e, r, e.viewTop + r - 1);
+  e.editRow = line - e.viewTop + 1;
+  e.editColumn = column;
+  locate(e.editRow, std::min(column, 80));
   useColours(Palette::Box);
-  print(search.lastSearch);
+  print(e.search.lastSearch);
   locate(1, 15);
   print("At line ");
   printNumber(line);
@@ -64,23 +64,23 @@ void showMatch(int line, int column) {
 
 }  // namespace
 
-void findText() {
-  commitLine();
+void findText(Editor& e) {
+  commitLine(e);
   Prompt prompt{.line1 = "Enter search string", .fieldLength = 60};
-  if (!search.lastSearch.empty()) prompt.line1 += "(" + toUtf8(search.lastSearch) + ")";
+  if (!e.search.lastSearch.empty()) prompt.line1 += "(" + toUtf8(e.search.lastSearch) + ")";
   const std::optional<std::string> answer = askLine(prompt);
   if (!answer) return;
   const Text entered = trimRight(fromUtf8(*answer));
-  if (!entered.empty()) search.lastSearch = entered;
-  int start = std::max(1, cursorLine());
+  if (!entered.empty()) e.search.lastSearch = entered;
+  int start = std::max(1, e.cursorLine());
   for (;;) {
     int line = 0, column = 0;
-    if (!findFrom(start, line, column)) {
-      showNoMatch();
+    if (!findFrom(e, start, line, column)) {
+      showNoMatch(e);
       return;
     }
-    showMatch(line, column);
-    editor.editColumn = column + static_cast<int>(entered.size());
+    showMatch(e, line, column);
+    e.editColumn = column + static_cast<int>(entered.size());
     if (!askOnBottomRow("Continue")) return;
     start = line + 1;
   }

@@ -2,11 +2,13 @@
 // matching line with the match highlighted and asks whether to go on.
 #pragma once
 
+#include "editor/editor_state.h"
+
 #include <string>
 
 namespace wordsets {
 
-void findText();
+void findText(Editor& e);
 // The prompt and " (Y/N)" on the screen's bottom row; true for Y, false for N
 // (other keys are echoed and the question stays).
 bool askOnBottomRow(const std::string& prompt);

@@ -20,15 +20,15 @@ constexpr std::string_view kHelpRow24 = "Press Esc to End without saving, or F7 
 constexpr std::string_view kHelpRow25 = "Ctrl-Y:delete a line  Ctrl-S:Search  F2:Delete lines   F3:TOP   F4:BOTTOM      ";
 
 // Colours 3/4 are the highlight of the status and help rows, 9/10 the text.
-void drawStatusRows() {
+void drawStatusRows(Editor& e) {
   useColours(Palette::Box);
   locate(1, 1);
   print(kBlankRow);
   locate(1, 1, false);
   useColours(Palette::Box);
-  print(editor.insertMode ? "Insert" : "Editor");
+  print(e.insertMode ? "Insert" : "Editor");
   // A name too long for the row is cut so that the status row stays one row.
-  const std::string name = cutText(editor.fileName, 78);
+  const std::string name = cutText(e.fileName, 78);
   const int column = static_cast<int>(roundHalfEven((70 - static_cast<double>(textLength(name))) / 2));
   locate(1, std::max(1, column));
   print("<");
@@ -36,7 +36,7 @@ void drawStatusRows() {
   print(">");
   locate(1, 54, false);
   print("Used ");
-  printNumber(editor.lineCount);
+  printNumber(e.text.count());
   print(" of ");
   printNumber(kMaxLines);
   print(" lines");
@@ -49,22 +49,22 @@ void drawStatusRows() {
 
 }  // namespace
 
-void drawStatusLines() {
-  PaintedStatus& drawn = editor.paintedStatus;
-  if (drawn.valid && drawn.insertMode == editor.insertMode && drawn.lineCount == editor.lineCount &&
-      drawn.fileName == editor.fileName && drawn.helpRow24 == rowStamp(kLastWindowRow + 1) &&
+void drawStatusLines(Editor& e) {
+  PaintedStatus& drawn = e.paintedStatus;
+  if (drawn.valid && drawn.insertMode == e.insertMode && drawn.lineCount == e.text.count() &&
+      drawn.fileName == e.fileName && drawn.helpRow24 == rowStamp(kLastWindowRow + 1) &&
       drawn.helpRow25 == rowStamp(kLastWindowRow + 2)) {
     putRow(1, drawn.statusRow);
   } else {
-    drawStatusRows();
-    drawn = {true,          editor.insertMode,           editor.fileName, editor.lineCount,
+    drawStatusRows(e);
+    drawn = {true,          e.insertMode,           e.fileName, e.text.count(),
              rowCells(1), rowStamp(kLastWindowRow + 1), rowStamp(kLastWindowRow + 2)};
   }
   useColours(Palette::Editor);
-  if (editor.editColumn < kLeftMargin || editor.editColumn > editor.rightMargin) editor.editColumn = kLeftMargin;
-  if (editor.editRow < kFirstWindowRow) editor.editRow = kFirstWindowRow;
-  if (editor.editRow > kLastWindowRow) editor.editRow = kLastWindowRow;
-  locate(editor.editRow, editor.editColumn, false);
+  if (e.editColumn < kLeftMargin || e.editColumn > e.rightMargin) e.editColumn = kLeftMargin;
+  if (e.editRow < kFirstWindowRow) e.editRow = kFirstWindowRow;
+  if (e.editRow > kLastWindowRow) e.editRow = kLastWindowRow;
+  locate(e.editRow, e.editColumn, false);
 }
 
 }  // namespace wordsets

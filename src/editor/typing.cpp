@@ -16,32 +16,23 @@
 
 namespace wordsets {
 
-namespace {
-
-// Lines i..lineCount move down one place (line i is then free to be set).
-void openLineAt(int i) {
-  for (int k = editor.lineCount; k >= i; --k) setLine(k + 1, bufferLine(k));
-}
-
-}  // namespace
-
-InsertOutcome insertChar(char32_t c) {
+InsertOutcome insertChar(Editor& e, char32_t c) {
   const Text typed(1, c);
-  const Text row = readScreenRow();
+  const Text row = readScreenRow(e);
   const int n = static_cast<int>(trimRight(row).size());
-  if (n < editor.editColumn) return InsertOutcome::TypeOver;
-  const Text head = textBefore(row, editor.editColumn);
+  if (n < e.editColumn) return InsertOutcome::TypeOver;
+  const Text head = textBefore(row, e.editColumn);
   const Text tail =
-      row.substr(static_cast<size_t>(editor.editColumn - 1), static_cast<size_t>(n - editor.editColumn + 1));
+      row.substr(static_cast<size_t>(e.editColumn - 1), static_cast<size_t>(n - e.editColumn + 1));
   const int t = static_cast<int>(tail.size());
-  if (t + editor.editColumn < editor.rightMargin) {
-    locate(editor.editRow, editor.editColumn);
+  if (t + e.editColumn < e.rightMargin) {
+    locate(e.editRow, e.editColumn);
     print(typed + tail);
-    editor.editColumn += 1;
+    e.editColumn += 1;
     return InsertOutcome::Done;
   }
   // The line wraps: the words of the tail that no longer fit go to the next line.
-  const int m = editor.rightMargin < t ? editor.rightMargin - 1 : t - 1;
+  const int m = e.rightMargin < t ? e.rightMargin - 1 : t - 1;
   int p = 1;
   for (int pos = m; pos >= 1; --pos) {
     if (charAt(tail, pos) == U' ') {
@@ -51,101 +42,94 @@ InsertOutcome insertChar(char32_t c) {
   }
   const Text carried = p == 1 ? tail : textFrom(tail, p + 1);
   const Text kept = p < 2 ? Text() : textBefore(tail, p);
-  const int line = cursorLine();
-  const Text& next = bufferLine(line + 1);
-  const bool join = editor.wrapJoin && static_cast<int>(next.size() + carried.size()) <= editor.rightMargin - 1;
-  const int newCount = join ? std::max(editor.lineCount, line + 1) : std::max(editor.lineCount + 1, line + 1);
+  const int line = e.cursorLine();
+  const Text next = e.text.line(line + 1);
+  const bool join = e.wrapJoin && static_cast<int>(next.size() + carried.size()) <= e.rightMargin - 1;
+  const int newCount = join ? std::max(e.text.count(), line + 1) : std::max(e.text.count() + 1, line + 1);
   if (line + 1 > kMaxLines || (!join && newCount >= kMaxLines)) {
-    refuseWrap(row);
+    refuseWrap(e, row);
     return InsertOutcome::Done;
   }
-  setLine(line, head + typed + kept);
+  e.text.set(line, head + typed + kept);
   if (join) {
-    setLine(line + 1, carried + U" " + textBefore(next, editor.rightMargin));
-    editor.lineCount = newCount;
+    e.text.set(line + 1, carried + U" " + textBefore(next, e.rightMargin));
   } else {
-    editor.wrapJoin = !editor.wrapJoin;
-    openLineAt(line);
-    editor.lineCount = newCount;
-    setLine(line + 1, carried);
+    e.wrapJoin = !e.wrapJoin;
+    e.text.insert(line + 1, {carried});
   }
-  editor.editColumn += 1;
-  redrawWindow();
+  e.editColumn += 1;
+  redrawWindow(e);
   return InsertOutcome::Done;
 }
 
-bool wrapAtMargin(bool blankTyped) {
+bool wrapAtMargin(Editor& e, bool blankTyped) {
   setCursorVisible(false);
-  const Text row = readScreenRow();
+  const Text row = readScreenRow(e);
   int p = 0;
-  for (int column = editor.rightMargin - 1; column >= 1; --column) {
+  for (int column = e.rightMargin - 1; column >= 1; --column) {
     if (charAt(row, column) == ' ') {
       p = column;
       break;
     }
   }
-  const int line = cursorLine();
-  const bool lastLine = line >= editor.lineCount;
-  const bool bottomRow = editor.editRow >= kLastWindowRow;
-  const int newCount = std::max(line, editor.lineCount) + (lastLine && !bottomRow ? 0 : 1);
+  const int line = e.cursorLine();
+  const bool lastLine = line >= e.text.count();
+  const bool bottomRow = e.editRow >= kLastWindowRow;
+  const int newCount = std::max(line, e.text.count()) + (lastLine && !bottomRow ? 0 : 1);
   if (p > 0 && (line + 1 > kMaxLines || newCount >= kMaxLines)) {
-    refuseWrap(row);
-    locate(editor.editRow, editor.editColumn);
+    refuseWrap(e, row);
+    locate(e.editRow, e.editColumn);
     return false;
   }
   if (p == 0) {
-    editor.editColumn = editor.rightMargin - 1;
-    locate(editor.editRow, editor.editColumn);
+    e.editColumn = e.rightMargin - 1;
+    locate(e.editRow, e.editColumn);
     return true;
   }
-  editor.wrapText = trimLeft(trimRight(textFrom(row, p)));
-  if (blankTyped) editor.wrapText += U' ';
-  locate(editor.editRow, p);
+  e.wrapText = trimLeft(trimRight(textFrom(row, p)));
+  if (blankTyped) e.wrapText += U' ';
+  locate(e.editRow, p);
   print(std::string(static_cast<size_t>(80 - p), ' '));
-  setLine(line, textBefore(row, p + 1));
-  if (lastLine) editor.lineCount = line;
+  e.text.set(line, textBefore(row, p + 1));
   if (!bottomRow) {
-    locate(editor.editRow + 1, 1);
+    locate(e.editRow + 1, 1);
     print(std::string(80, ' '));
     if (!lastLine) {
-      openLineAt(line + 1);
-      editor.lineCount += 1;
-      setLine(line + 1, {});
-      for (int r = editor.editRow; r <= kLastWindowRow; ++r) {
-        paintRow(r, editor.viewTop + r - 1);
-        if (editor.viewTop + r - 1 > editor.lineCount) break;
+      e.text.insert(line + 1, {Text()});
+      for (int r = e.editRow; r <= kLastWindowRow; ++r) {
+        paintRow(e, r, e.viewTop + r - 1);
+        if (e.viewTop + r - 1 > e.text.count()) break;
       }
     }
-    editor.editRow += 1;
-    locate(editor.editRow, kLeftMargin);
-    print(editor.wrapText);
+    e.editRow += 1;
+    locate(e.editRow, kLeftMargin);
+    print(e.wrapText);
     return true;
   }
-  openLineAt(line + 1);
-  editor.lineCount += 1;
-  editor.pendingWrapRow = kLastWindowRow + 1 - scrollRoom(kPageStep);  // the new line's row once the view moved
-  setLine(line + 1, editor.wrapText);
-  editor.editColumn = static_cast<int>(editor.wrapText.size()) + kLeftMargin;
-  scrollDown(kPageStep);
-  locate(editor.editRow, editor.editColumn);
+  e.text.insert(line + 1, {e.wrapText});
+  e.pendingWrapRow = kLastWindowRow + 1 - scrollRoom(e, kPageStep);  // the new line's row once the view moved
+  e.editColumn = static_cast<int>(e.wrapText.size()) + kLeftMargin;
+  scrollDown(e, kPageStep);
+  locate(e.editRow, e.editColumn);
   return true;
 }
 
-void toggleInsert() {
-  editor.insertMode = editor.insertMode ? 0 : 1;
-  drawStatusLines();
+Next toggleInsert(Editor& e) {
+  e.insertMode = e.insertMode ? 0 : 1;
+  drawStatusLines(e);
+  return Next::Key;
 }
 
-void setLineLength() {
-  commitLine();  // the box covers the window: what was typed goes into the buffer first
+void setLineLength(Editor& e) {
+  commitLine(e);  // the box covers the window: what was typed goes into the buffer first
   for (;;) {
     const std::optional<std::string> answer = askLine(
-        {.line1 = "Current line length is " + numberText(editor.rightMargin) + " Enter new length", .fieldLength = 5});
+        {.line1 = "Current line length is " + numberText(e.rightMargin) + " Enter new length", .fieldLength = 5});
     if (!answer) return;
     const double v = static_cast<double>(roundHalfEven(textNumber(*answer)));
     if (v == 0) return;
     if (v < kNarrowestMargin || v > kWidestMargin) continue;
-    editor.rightMargin = static_cast<int>(v);
+    e.rightMargin = static_cast<int>(v);
     return;
   }
 }
@@ -154,30 +138,32 @@ namespace {
 
 // The row's text, without blanks at either end, placed after `blanks` blanks
 // when it fits between the margins. False (and nothing changed) when it does not.
-bool placeRowText(int (*blanksFor)(int width, int length)) {
-  const Text row = readScreenRow();
-  editor.lineDirty = true;
+bool placeRowText(Editor& e, int (*blanksFor)(int width, int length)) {
+  const Text row = readScreenRow(e);
+  e.lineDirty = true;
   const Text s = trimLeft(trimRight(row));
   const int n = static_cast<int>(s.size());
-  const int w = editor.rightMargin - kLeftMargin + 1;
+  const int w = e.rightMargin - kLeftMargin + 1;
   if (w < n) return false;
-  locate(editor.editRow, 1);
+  locate(e.editRow, 1);
   print(std::string(80, ' '));
-  locate(editor.editRow, 1);
+  locate(e.editRow, 1);
   print(blanks(blanksFor(w, n)) + s);
   return true;
 }
 
 }  // namespace
 
-void centreLine() {
-  if (placeRowText([](int w, int n) { return static_cast<int>(roundHalfEven((w - n) / 2.0 + (kLeftMargin - 1))); }))
-    editor.editColumn = cursorColumn();  // right after the text
+Next centreLine(Editor& e) {
+  if (placeRowText(e, [](int w, int n) { return static_cast<int>(roundHalfEven((w - n) / 2.0 + (kLeftMargin - 1))); }))
+    e.editColumn = cursorColumn();  // right after the text
+  return Next::CellRefresh;
 }
 
 // A text exactly as wide as the margins starts in column 1.
-void alignRight() {
-  placeRowText([](int w, int n) { return n < w ? w - n + kLeftMargin - 2 : 0; });
+Next alignRight(Editor& e) {
+  placeRowText(e, [](int w, int n) { return n < w ? w - n + kLeftMargin - 2 : 0; });
+  return Next::Column;
 }
 
 }  // namespace wordsets

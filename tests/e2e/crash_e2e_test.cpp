@@ -21,8 +21,9 @@
 // text as NEWX.save; with no journal nothing is offered and no text was saved.
 //
 // WORDSETS_CRASH_KILLS sets how many kills (a few by default; `make torture`
-// runs a thousand) and WORDSETS_CRASH_SEED the seed, which is printed so that
-// a failure replays. At the end a table tells what each kind of kill left.
+// runs a thousand) and WORDSETS_CRASH_SEED the seed (a fixed one by default,
+// so that `make test` runs the same cases each time; `make torture` gives a
+// fresh one), which is printed so that a failure replays. At the end a table tells what each kind of kill left.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -684,7 +685,8 @@ void printTally(const Tally& tally) {
 
 TEST(CrashE2e, AKillAtAnyMomentLosesNoSavedWordAndOffersTheRest) {
   const long long kills = setting("WORDSETS_CRASH_KILLS", 6);
-  const auto seed = static_cast<unsigned>(setting("WORDSETS_CRASH_SEED", std::random_device{}()));
+  constexpr long long kDefaultSeed = 20261214;
+  const auto seed = static_cast<unsigned>(setting("WORDSETS_CRASH_SEED", kDefaultSeed));
   std::cout << "crash test: seed " << seed << " (WORDSETS_CRASH_SEED=" << seed << " replays it), " << kills
             << " kills\n";
   std::mt19937 random(seed);

@@ -28,6 +28,7 @@ namespace wordsets::e2e {
 namespace {
 
 constexpr int kRows = 25, kColumns = 80;
+const std::string kPasteOpen = "{Paste}", kPasteClose = "{/Paste}";  // a paste in a key script
 
 // Terminal palette index back to the PC's (terminal 1 is red, PC 4 is red).
 int pcColour(int terminalIndex) {
@@ -239,6 +240,16 @@ void PtySession::sendNow(const std::string& script) {
         vterm_keyboard_unichar(vt_, cp, VTERM_MOD_NONE);
       continue;
     }
+    if (script.compare(i, kPasteOpen.size(), kPasteOpen) == 0) {
+      const size_t textStart = i + kPasteOpen.size();
+      const size_t close = script.find(kPasteClose, textStart);
+      if (close == std::string::npos) throw std::invalid_argument("unclosed {Paste}");
+      vterm_keyboard_start_paste(vt_);
+      output(script.data() + textStart, close - textStart, this);
+      vterm_keyboard_end_paste(vt_);
+      i = close + kPasteClose.size() - 1;
+      continue;
+    }
     size_t close = script.find('}', i + 2);
     if (close == std::string::npos) throw std::invalid_argument("unclosed {");
     std::string name = script.substr(i + 1, close - i - 1);
@@ -343,6 +354,14 @@ bool PtySession::terminalRestored() const {
   struct termios t {};
   if (tcgetattr(slave_, &t) != 0) return false;
   return (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
+}
+
+bool PtySession::pollsWithoutTimeout() const {
+  std::ifstream sys("/proc/" + std::to_string(pid_) + "/syscall");
+  long number = -1;
+  std::string fds, count, timeout;
+  sys >> number >> fds >> count >> timeout;
+  return number == 7 && timeout == "0xffffffff";  // poll(fds, n, -1)
 }
 
 void PtySession::waitStopped() {

@@ -1,7 +1,9 @@
 // End-to-end harness: runs the real wordsets binary in a pseudo-terminal of
 // 25 x 80 and reads its screen back through libvterm. A key script goes in
-// (the same names as the flow tests: "{Down}{Enter}y"); screen rows, colours,
-// the bytes the program wrote and its exit status come out.
+// (the same names as the flow tests: "{Down}{Enter}y"; "{Paste}text{/Paste}"
+// is pasted as libvterm pastes: framed by the bracketed-paste markers only
+// when the program turned the mode on); screen rows, colours, the bytes the
+// program wrote and its exit status come out.
 #pragma once
 
 #include <sys/types.h>
@@ -62,6 +64,9 @@ class PtySession {
   void resize(int rows, int cols);
   // The slave side's termios flags after the program ended (canonical mode and echo back on?).
   bool terminalRestored() const;
+  // Whether the program sleeps in a poll without timeout (no Esc delay, no
+  // deadline is running).
+  bool pollsWithoutTimeout() const;
   // Job control from outside: waits until the program is stopped.
   void waitStopped();
   // What a shell does while the program is stopped: cooked modes back, and

@@ -26,7 +26,7 @@ class AddDeleteTest : public EditorTest {
 
 TEST_F(AddDeleteTest, AddWritesTheFileThenTheCatalogLine) {
   writeFile("SPELL.idx", "CAT, animals\r\n");
-  runInSteps([] { return catalogPass(0); },
+  runInSteps([this] { return catalogPass(editor_, 0); },
              {
                  // CAT + 3 fixed items: ADD NEW is item 2.
                  {"{Down}{Enter}", {{12, "Enter a filename for new file"}, {13, "Must be a valid DOS filename"}}},
@@ -118,7 +118,7 @@ TEST_F(AddDeleteTest, AFailedCatalogWriteKeepsTheOldCatalogAndTheText) {
   writeFile("SPELL.idx", "CAT, animals\r\n");
   // The word file's rename is the first, the catalog's the second.
   injectFileFault(FileStep::Rename, 2, ENOSPC);
-  runInSteps([] { return catalogPass(0); },
+  runInSteps([this] { return catalogPass(editor_, 0); },
              {
                  {"{Down}{Enter}NEW\rd\ry\rwords{F7}y\r", {{12, "Error Detected Ref: 61: 203"}}},
                  {"\r{F7}", {{13, "to Disk  (y/N)"}}},  // asked again
@@ -140,7 +140,7 @@ TEST_F(AddDeleteTest, DeleteMenuGeometry) {
 TEST_F(AddDeleteTest, DeleteRemovesFileAndLine) {
   writeFile("SPELL.idx", "AAA, aaa\r\nBBB, bbb\r\nCCC, ccc\r\n");
   writeFile("BBB", "b\r\n");
-  runInSteps([] { return catalogPass(0); },
+  runInSteps([this] { return catalogPass(editor_, 0); },
              {
                  // 3 entries: "Delete a" is item 5.
                  {"{Down}{Down}{Down}{Down}{Enter}{Down}{Enter}", {{12, "Delete SPELL File named"}, {13, "BBB (y/N)"}}},
@@ -164,6 +164,38 @@ TEST_F(AddDeleteTest, DeleteAnswersAndEdges) {
   EXPECT_EQ(lastBox().rows, 3);
   EXPECT_TRUE(rowHas(lastBox().top + 1, "ADD NEW SPELL FILE")) << "the three fixed items only";
   EXPECT_EQ(pass("{Down}{Enter}"), kReturned) << "an empty catalog's delete menu returns at once";
+}
+
+// A box blanks its area when it closes, but the delete menu stays behind the
+// question and the message after it: every cell of the menu that the
+// message's frame does not cover shows as it did (its shadow keeps the
+// characters too), the row under the box included.
+TEST_F(AddDeleteTest, TheDeleteMenuStaysWholeBehindTheMessage) {
+  std::string entries;  // enough to reach below the boxes, wide enough to stand under their shadows
+  for (int i = 1; i <= 19; ++i) entries += "WORD" + std::to_string(i) + ", words of a level, long enough\r\n";
+  struct Case {
+    const char* answer;
+    const char* message;
+  } cases[] = {{"y\r", "Deleted SPELL File named WORD1"}, {"n\r", "File NOT deleted"}};
+  for (const Case& c : cases) {
+    writeFile("SPELL.idx", entries);
+    writeFile("WORD1", "w\r\n");
+    Screen menu;
+    const auto menuStays = [&menu, &c] {
+      const BoxGeometry box = lastBox();
+      for (int r = 1; r <= 25; ++r)
+        for (int col = 1; col <= 80; ++col) {
+          const bool framed =
+              r >= box.top && r <= box.top + box.rows + 1 && col >= box.left && col <= box.left + box.width + 1;
+          if (!framed) {
+            ASSERT_EQ(screen().cell(r, col).ch, menu.cell(r, col).ch) << c.message << ": " << r << ", " << col;
+          }
+        }
+    };
+    runInSteps([this] { return catalogPass(editor_, 0); },
+               {{"{End}{Up}{Enter}", {}, kWaitingForKeys, [&menu] { menu = screen(); }},
+                {"{Enter}" + std::string(c.answer), {{12, c.message}}, kWaitingForKeys, menuStays}});
+  }
 }
 
 TEST_F(AddDeleteTest, DeletingAnEntryWhoseFileIsMissing) {

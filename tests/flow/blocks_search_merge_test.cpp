@@ -202,7 +202,7 @@ TEST_F(MergeTest, MergesAtTheCursor) {
   EXPECT_EQ(lines(), (std::vector<std::string>{"line 1", "a", "b", "c", "line 2", "line 3", "line 4", "line 5"}));
   text(numbered(5));
   keys("{Down}{F5}M3\r\r{Fail 9}");
-  EXPECT_THROW(runEditor(), Failure) << "after a merge a failure goes on to the caller, which starts afresh";
+  EXPECT_THROW(runEditor(editor_), Failure) << "after a merge a failure goes on to the caller, which starts afresh";
 
   writeFile("GAP", "a\r\n\r\nc");
   text(numbered(2));
@@ -222,22 +222,43 @@ TEST_F(MergeTest, MergesAtTheCursor) {
   EXPECT_EQ(screenRow(12), std::string(80, ' ')) << "no message";
 }
 
+// A merge that would pass line 1000 says why on its second line. The
+// window's lines are long, so that a hole left by the name's box would show
+// in the row under the message's box (its shadow keeps what it covers).
 TEST_F(MergeTest, TooLongAndMissing) {
   std::string many;
   for (int i = 0; i < 10; ++i) many += "m\r\n";
   writeFile("TEN", many);
-  text(numbered(991));
-  edit("{F5}TEN\r");
-  EXPECT_TRUE(rowHas(12, "File too long to merge"));
-  EXPECT_EQ(lines().size(), 991u);
+  writeFile("M3", "a\r\nb\r\nc\r\n");
+  const std::string wide(70, 'w');
+  struct Case {
+    const char* name;
+    int lineCount;
+    std::string script;
+    std::string why;
+  } cases[] = {
+      {"the editor full, a file of 3", 1000, "{F5}M3\r", "The editor already holds 1000 lines."},
+      {"the text and the file together", 991, "{F5}TEN\r",
+       "The editor holds 991 lines and the file 10: over 1000 in all."},
+      {"below the end, past line 1000", 2, times("{PgDn}", 90) + times("{Down}", 20) + "{F5}TEN\r",
+       "From line 999, its 10 lines would go past line 1000."},
+  };
+  for (const Case& c : cases) {
+    text(std::vector<std::string>(static_cast<size_t>(c.lineCount), wide));
+    edit(c.script);
+    EXPECT_TRUE(rowHas(12, "File too long to merge")) << c.name;
+    EXPECT_TRUE(rowHas(13, c.why)) << c.name;
+    EXPECT_EQ(lines().size(), static_cast<size_t>(c.lineCount)) << c.name;
+    if (c.lineCount > 16) {
+      EXPECT_EQ(shownRow(17), wide) << c.name << ": the row under the box";
+    }
+  }
   text(numbered(990));
   edit("{F5}TEN\r");
   EXPECT_TRUE(rowHas(12, "WARNING:Maximum Lines Exceeded"));
   text(numbered(2));
   edit(times("{PgDn}", 90) + times("{Down}", 20));
   EXPECT_EQ(place().viewTop + place().editRow - 1, 999);
-  edit(times("{PgDn}", 90) + times("{Down}", 20) + "{F5}TEN\r");
-  EXPECT_TRUE(rowHas(12, "File too long to merge")) << "below the end, past line 1000";
   text(numbered(2));
   edit("{F5}NOPE   \r");
   EXPECT_TRUE(rowHas(12, "Error in finding file named NOPE"));
@@ -249,7 +270,7 @@ TEST_F(MergeTest, ALaterFailureRestartsButKeepsTheText) {
   writeFile("W", "cat\r\ndog\r\n");
   const std::string script = "{Enter}y\rX{F5}NOPE\r\r{Fail 9}";
   keys(script);
-  EXPECT_EQ(run([] { return catalogLoop(); }), kWaitingForKeys);
+  EXPECT_EQ(run([this] { return catalogLoop(editor_); }), kWaitingForKeys);
   EXPECT_TRUE(rowHas(12, "Error Detected Ref: 9: 501"));
   EXPECT_TRUE(rowHas(13, "Text kept in W.save"));
   EXPECT_EQ(readFile("W.save"), "Xat\r\ndog\r\n");
@@ -257,11 +278,11 @@ TEST_F(MergeTest, ALaterFailureRestartsButKeepsTheText) {
   ASSERT_EQ(stat("W.save", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   keys(script + "\r");
-  EXPECT_EQ(run([] { return catalogLoop(); }), kRestarted) << "the program starts afresh";
+  EXPECT_EQ(run([this] { return catalogLoop(editor_); }), kRestarted) << "the program starts afresh";
   EXPECT_FALSE(fileExists("W.1.save")) << "a kept copy with the same text is named, not made again";
   writeFile("W.save", "other\r\n");
   keys(script + "\r");
-  EXPECT_EQ(run([] { return catalogLoop(); }), kRestarted);
+  EXPECT_EQ(run([this] { return catalogLoop(editor_); }), kRestarted);
   EXPECT_EQ(readFile("W.save"), "other\r\n") << "an existing save file is never replaced";
   EXPECT_EQ(readFile("W.1.save"), "Xat\r\ndog\r\n");
   EXPECT_EQ(readFile("W"), "cat\r\ndog\r\n");

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "app/app_state.h"
@@ -56,7 +57,7 @@ class CatalogTest : public FlowTest {
  protected:
   int pass(const std::string& script) {
     keys(script);
-    return run([] { return catalogPass(0); });
+    return run([this] { return catalogPass(editor_, 0); });
   }
 };
 
@@ -158,8 +159,9 @@ TEST_F(CatalogTest, MalformedCatalogs) {
   EXPECT_EQ(catalog.count(), kMaxCatalogEntries);
 }
 
-// Something that is no file under the catalog's name: the first line as for
-// a missing catalog, the second says what stands there.
+// Something that is no file under the catalog's name, or a file too large to
+// read: the first line as for a missing catalog, the second says why. (A
+// catalog we may not read: RealFilesTest.AsAnUnprivilegedUser.)
 TEST_F(CatalogTest, ACatalogThatIsNoFile) {
   struct Case {
     const char* name;
@@ -171,6 +173,12 @@ TEST_F(CatalogTest, ACatalogThatIsNoFile) {
       {"a device", [] { std::filesystem::create_symlink("/dev/null", "SPELL.idx"); },
        "SPELL.idx is a device, not a file."},
       {"a link to nothing", [] { std::filesystem::create_symlink("gone", "SPELL.idx"); }, "Press Enter: "},
+      {"larger than 16 MiB",
+       [] {
+         std::ofstream("SPELL.idx") << "W, words\r\n";
+         std::filesystem::resize_file("SPELL.idx", (16 << 20) + 1);
+       },
+       "SPELL.idx: larger than 16 MiB"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all("SPELL.idx");
@@ -274,7 +282,7 @@ TEST_F(CatalogTest, HighlightStartsOnThePreviousChoiceRow) {
   for (const Case& c : cases) {
     writeFile("SPELL.idx", "A, a\r\nB, b\r\nC, c\r\n");
     keys(c.script);
-    EXPECT_EQ(run([] { catalogLoop(); }), kWaitingForKeys) << c.script;
+    EXPECT_EQ(run([this] { catalogLoop(editor_); }), kWaitingForKeys) << c.script;
     EXPECT_TRUE(rowHas(lastBox().top, "Choose file to EDIT OR ADD")) << c.script;
     EXPECT_EQ(colourAt(lastBox().top + c.row, lastBox().left + 1), "15/0") << c.script;
   }

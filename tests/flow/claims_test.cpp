@@ -25,6 +25,7 @@
 #include "common/processes.h"
 #include "common/unprivileged.h"
 #include "console/console.h"
+#include "dialogs/input_box.h"
 #include "files/text_files.h"
 #include "flow/editor_support.h"
 
@@ -73,7 +74,7 @@ class ClaimsTest : public EditorTest {
   }
   int editW(const std::string& script) {
     keys(script);
-    return run([] { editFlow("W"); });
+    return run([this] { editFlow(editor_, "W"); });
   }
 };
 
@@ -197,7 +198,7 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
     if (asks) {
       // N (and Enter) goes back to the menu: our claim goes, the other stays.
       for (const char* no : {"n\r", "\r"}) {
-        runInSteps([] { editFlow("W"); },
+        runInSteps([this] { editFlow(editor_, "W"); },
                    {{"y\r",
                      {{12, c.question}, {13, "Edit it anyway (y/N)"}},
                      kWaitingForKeys,
@@ -207,7 +208,7 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
       }
     }
     // y (or no question) edits; every claim that stands stays while the editor runs.
-    runInSteps([] { editFlow("W"); },
+    runInSteps([this] { editFlow(editor_, "W"); },
                {{asks ? "y\ry\r" : "y\r",
                  {{1, "<W>"}},
                  kWaitingForKeys,
@@ -257,7 +258,7 @@ TEST_F(ClaimsTest, TemporariesAreNoClaimsAndGoWithTheirProcess) {
         nameOf(c.holder) + ".new",
         stateDir + "/" + claimFileName(stateKey(fullPathOf("W")), c.holder.host, c.holder.pid) + ".new"};
     for (const std::string& t : temporaries) writeFile(t, c.text);
-    runInSteps([] { editFlow("W"); },
+    runInSteps([this] { editFlow(editor_, "W"); },
                {{"y\r",
                  {{1, "<W>"}},  // no question
                  kWaitingForKeys,
@@ -298,7 +299,7 @@ TEST_F(ClaimsTest, AClaimIsMadeWholeOrNotAtAll) {
     fs::remove_all(stateDir);
     writeFile("W", "cat\r\n");
     for (const auto& [step, err] : c.faults) injectFileFault(step, 1, err);
-    runInSteps([] { editFlow("W"); },
+    runInSteps([this] { editFlow(editor_, "W"); },
                {{"y\r",
                  {{1, "<W>"}},
                  kWaitingForKeys,
@@ -329,18 +330,18 @@ TEST_F(ClaimsTest, LongNamesAreCutToFitTheQuestion) {
   writeFile(name, "cat\r\n");
   writeFile(claimFileName(name, h.host, h.pid), claimText(h, fullPathOf(name)));
   keys("y\r");
-  run([&name] { editFlow(name); });
+  run([this, &name] { editFlow(editor_, name); });
   const std::string tail = " (process " + std::to_string(h.pid) + ") since " + kSinceShown + ".";
-  // 30 and 24 characters ("uuu...@far") share the 17 left: the longer gives way first.
-  const std::string line = std::string(8, 'N') + " is being edited by " + std::string(9, 'u') + tail;
-  ASSERT_EQ(line.size(), 66u);
+  // 30 and 24 characters ("uuu...@far") share the 25 left: the longer gives way first.
+  const std::string line = std::string(12, 'N') + " is being edited by " + std::string(13, 'u') + tail;
+  ASSERT_EQ(line.size(), kBoxLineMax);
   EXPECT_TRUE(rowHas(12, line));
 }
 
 TEST_F(ClaimsTest, OurClaimSaysWhoHoldsTheFileAndOthersMayReadIt) {
   ::umask(077);
   writeFile("W", "cat\r\n");
-  runInSteps([] { editFlow("W"); }, {{"y\r",
+  runInSteps([this] { editFlow(editor_, "W"); }, {{"y\r",
                                       {{1, "<W>"}},
                                       kWaitingForKeys,
                                       [] {
@@ -446,7 +447,7 @@ TEST_F(ClaimsTest, TheClaimGoesOnEveryWayOut) {
       };
     int outcome = kWaitingForKeys;
     try {
-      outcome = run([] { editFlow("W"); });
+      outcome = run([this] { editFlow(editor_, "W"); });
     } catch (const Termination&) {
       outcome = kFailed;
     }
@@ -461,7 +462,7 @@ TEST_F(ClaimsTest, TheClaimGoesOnEveryWayOut) {
   writeFile("W", "cat\r\n");
   injectFileFault(FileStep::Sync, 1, EIO);
   keys("{Enter}y\rX{F5}NOPE\r\r{F7}y\r\r");
-  EXPECT_EQ(run([] { return catalogLoop(); }), kRestarted);
+  EXPECT_EQ(run([this] { return catalogLoop(editor_); }), kRestarted);
   EXPECT_EQ(readFile("W.save"), "Xat\r\n");
   EXPECT_TRUE(claims().empty()) << "after a failure";
 }
@@ -481,7 +482,7 @@ TEST_F(ClaimsTest, AReadOnlyDirectoryClaimsInTheStateDirectory) {
     const std::string key = stateKey(fullPathOf("W"));
     const std::string ours = state + "/wordsets/" + claimFileName(key, thisProcess().host, ::getpid());
     const auto exists = [](const std::string& path) { return ::access(path.c_str(), F_OK) == 0; };
-    runInSteps([] { editFlow("W"); }, {{"y\r",
+    runInSteps([this] { editFlow(editor_, "W"); }, {{"y\r",
                                         {},
                                         kWaitingForKeys,
                                         [&] {
@@ -494,7 +495,7 @@ TEST_F(ClaimsTest, AReadOnlyDirectoryClaimsInTheStateDirectory) {
     const ClaimHolder other = parentHolder();
     std::ofstream(state + "/wordsets/" + claimFileName(key, other.host, other.pid))
         << claimText(other, fullPathOf("W"));
-    runInSteps([] { editFlow("W"); },
+    runInSteps([this] { editFlow(editor_, "W"); },
                {{"y\r", {}, kWaitingForKeys, [&] { report += screenRow(12) + "\n"; }}, {"\r", {}, kReturned}});
     report += exists(ours) ? "kept\n" : "removed\n";
     return report;

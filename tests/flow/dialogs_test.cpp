@@ -1,4 +1,5 @@
 // The input box with its field editor, the message, confirmation and help boxes.
+#include <algorithm>
 #include <optional>
 
 #include "console/console.h"
@@ -118,6 +119,65 @@ TEST_F(DialogsTest, FieldEditorEdges) {
   EXPECT_EQ(screenRow(14), std::string(80, ' ')) << "the box area is blank";
 }
 
+// A paste in an input field is typed as its characters would be, up to the
+// field's length, and stops at its first line end: it never answers. One
+// beep says something was left out.
+TEST_F(DialogsTest, APasteTypesItsFirstLine) {
+  const auto pad = [](const std::string& text, size_t characters) {
+    return text + std::string(20 - characters, ' ');
+  };
+  struct Case {
+    const char* name;
+    std::string script;
+    std::optional<std::string> answer;
+    size_t beeps;
+  } cases[] = {
+      {"lines: the first", "{Paste}apple\rbanana{/Paste}\r", pad("apple", 5), 1},
+      {"a last line end alone is nothing left out", "{Paste}apple\r\n{/Paste}\r", pad("apple", 5), 0},
+      {"LF ends a line too", "{Paste}apple\nbanana{/Paste}\r", pad("apple", 5), 1},
+      {"an empty first line types nothing", "{Paste}\r\nbanana{/Paste}\r", "", 1},
+      {"a tab is a blank", "{Paste}a\tb{/Paste}\r", pad("a b", 3), 0},
+      {"other controls are dropped, never acted on", "{Paste}a\x1b[Ab\x07\x7f\xc2\x85\x08" "c{/Paste}\r",
+       pad("a[Abc", 5), 0},
+      {"up to the field's length", "{Paste}" + std::string(25, 'w') + "{/Paste}\r", std::string(20, 'w'), 1},
+      {"into a full field", std::string(20, 'w') + "{Paste}x{/Paste}\r", std::string(20, 'w'), 1},
+      {"at the cursor", "abc{Home}{Paste}xy{/Paste}\r", pad("xyabc", 5), 0},
+      {"beyond the text, after Right", "ab{Right}{Paste}cd{/Paste}\r", pad("ab cd", 5), 0},
+      {"a character not one cell wide is left out", "{Paste}caf\u00e9 \u4e00x{/Paste}\r", pad("caf\u00e9 x", 6), 1},
+      {"an empty paste", "{Paste}{/Paste}\r", "", 0},
+      {"then Esc cancels as ever", "{Paste}apple{/Paste}{Esc}", std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    backend_.tunes.clear();
+    EXPECT_EQ(input(c.script), c.answer) << c.name;
+    EXPECT_EQ(backend_.tunes.size(), c.beeps) << c.name;
+  }
+
+  keys("{Paste}apple\rbanana\r{/Paste}");
+  EXPECT_EQ(run([] { askLine({"Enter a filename for new file", {}, 20}); }), kWaitingForKeys)
+      << "the field still waits for Enter";
+  EXPECT_EQ(screen().row(14).substr(27, 20), pad("apple", 5));
+  EXPECT_EQ(screen().cursorColumn(), 33) << "the cursor after the text";
+}
+
+// A yes/no question takes no paste: its answer is typed, never pasted.
+TEST_F(DialogsTest, AQuestionIgnoresAPaste) {
+  struct Case {
+    const char* script;
+    std::optional<YesNo> answer;
+  } cases[] = {
+      {"{Paste}y{/Paste}\r", YesNo::No},
+      {"{Paste}y\r{/Paste}", std::nullopt},  // still asking
+      {"n{Paste}y{/Paste}\r", YesNo::No},
+      {"{Paste}n{/Paste}y\r", YesNo::Yes},
+  };
+  for (const Case& c : cases) {
+    backend_.tunes.clear();
+    EXPECT_EQ(question({"Replace it with your text"}, c.script), c.answer) << c.script;
+    EXPECT_EQ(backend_.tunes.size(), 1u) << c.script << ": a beep says the paste was not taken";
+  }
+}
+
 TEST_F(DialogsTest, MessageBoxGeometry) {
   struct Case {
     const char* line1;
@@ -143,6 +203,8 @@ TEST_F(DialogsTest, MessageBoxGeometry) {
   EXPECT_EQ(message({"x"}, "a"), Reply::Enter) << "any key but Esc";
   EXPECT_EQ(screen().row(14).substr(33, 18), std::string(18, ' ')) << "the box area is blanked";
   EXPECT_EQ(message({"x"}, "{Esc}"), Reply::Esc);
+  EXPECT_EQ(message({"x"}, "{Paste}\r{/Paste}"), std::nullopt) << "a paste is no key press";
+  EXPECT_EQ(message({"x"}, "{Paste}\r{/Paste}{Esc}"), Reply::Esc);
 
   keys("");
   run([] { showHelp(); });
@@ -153,10 +215,56 @@ TEST_F(DialogsTest, MessageBoxGeometry) {
 TEST_F(DialogsTest, LongTextsAreCutToStayOnTheScreen) {
   question({"Delete SPELL File named", std::string(90, 'n')}, "");
   EXPECT_EQ(lastBox().left, 1);
-  EXPECT_TRUE(rowHas(13, std::string(62, 'n') + " (y/N)"));
+  EXPECT_TRUE(rowHas(13, "\u2502" + std::string(68, 'n') + " (y/N)"));
   message({"ERROR READING FILE " + std::string(90, 'n')}, "");
+  EXPECT_TRUE(rowHas(12, "\u2502ERROR READING FILE " + std::string(55, 'n') + "   \u2502"));
   EXPECT_EQ(lastBox().left, 1);
-  EXPECT_EQ(lastBox().left + lastBox().width + 2, 79) << "the shadow in column 79";
+  EXPECT_EQ(lastBox().left + lastBox().width + 2, 80) << "the shadow in column 80";
+}
+
+// Every line up to its limit is shown whole: a message's and a question's
+// kBoxLineMax characters, a question's kQuestionLineMax before its " (y/N)"
+// on either line. Up to the widths the boxes always took (a message of 66,
+// a question's line of 68 with its " (y/N)") they stand where they always
+// stood; a wider text takes the widest box, frame in columns 1 and 79.
+TEST_F(DialogsTest, TextsUpToTheirLimitsAreShownWhole) {
+  const auto xs = [](size_t n) { return std::string(n, 'x'); };
+  struct Case {
+    const char* name;
+    bool asks;
+    Message lines;
+    int row;            // the row of the longer line
+    std::string shown;  // on that row
+    int left;
+    int width;
+    int answerColumn;  // a question's first answer cell
+  } cases[] = {
+      {"a message of 66", false, {xs(66)}, 12, xs(66), 1, 76, 0},
+      {"a message of 67", false, {"", xs(67)}, 13, xs(67), 1, 77, 0},
+      {"a message of 74", false, {xs(74), "b"}, 12, xs(74), 1, 77, 0},
+      {"one question line of 62", true, {xs(62)}, 12, xs(62) + " (y/N)", 1, 76, 39},
+      {"one question line of 68", true, {xs(68)}, 12, xs(68) + " (y/N)", 1, 77, 40},
+      {"a second line of 68", true, {"a", xs(68)}, 13, xs(68) + " (y/N)", 1, 77, 76},
+      {"a first line of 74", true, {xs(74), "b"}, 12, xs(74), 1, 77, 43},
+  };
+  for (const Case& c : cases) {
+    if (c.asks) {
+      question(c.lines, "");
+    } else {
+      message(c.lines, "");
+    }
+    const std::string row = screenRow(c.row);
+    EXPECT_TRUE(rowHas(c.row, c.shown)) << c.name;
+    EXPECT_EQ(std::count(row.begin(), row.end(), 'x'), std::count(c.shown.begin(), c.shown.end(), 'x')) << c.name;
+    EXPECT_EQ(lastBox().left, c.left) << c.name;
+    EXPECT_EQ(lastBox().width, c.width) << c.name;
+    const int right = lastBox().left + lastBox().width + 1;
+    EXPECT_EQ(screen().cell(c.row, right).ch, U'\u2502') << c.name << ": the right border";
+    if (c.asks) {
+      EXPECT_EQ(screen().cursorColumn(), c.answerColumn) << c.name;
+      EXPECT_LT(screen().cursorColumn() + 2, right) << c.name << ": the three answer cells in the box";
+    }
+  }
 }
 
 TEST_F(DialogsTest, MessageBoxNoWaitStays) {

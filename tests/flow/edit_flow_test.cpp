@@ -4,6 +4,7 @@
 
 #include "app/flows.h"
 #include "console/console.h"
+#include "dialogs/box.h"
 #include "files/text_files.h"
 #include "flow/editor_support.h"
 
@@ -14,7 +15,7 @@ class EditFlowTest : public EditorTest {
  protected:
   int editFile(const std::string& name, const std::string& script) {
     keys(script);
-    return run([&name] { editFlow(name); });
+    return run([this, &name] { editFlow(editor_, name); });
   }
 };
 
@@ -84,6 +85,18 @@ TEST_F(EditFlowTest, AnswersThatKeepTheFileUntouched) {
   writeFile("W", "cat\r\n");
   EXPECT_EQ(editFile("W", "y\rXYZ{Esc}{Esc}y\r"), kReturned) << "Esc on the abandon question leads to the save question";
   EXPECT_EQ(readFile("W"), "XYZ\r\n");
+
+  // NOT SAVED stands on the window: the save question's box, wider than
+  // its own, left no hole beside it nor in the row under it.
+  const std::string wide(70, 'w');
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += wide + "\r\n";
+  writeFile("W", text);
+  editFile("W", "y\rX{F7}n\r");
+  const BoxGeometry box = lastBox();
+  const size_t beside = static_cast<size_t>(box.left - 1);
+  EXPECT_EQ(screenRow(12).substr(0, beside), wide.substr(0, beside)) << "left of the box";
+  EXPECT_EQ(shownRow(box.top + box.rows + 2), wide) << "the row under the box";
 }
 
 TEST_F(EditFlowTest, MissingFileReported) {
@@ -120,7 +133,7 @@ TEST_F(EditFlowTest, MoreThan1000LinesAskFirst) {
 TEST_F(EditFlowTest, AFailedSaveKeepsTheOldFileAndTheText) {
   writeFile("W", "cat\r\ndog\r\n");
   injectFileFault(FileStep::Write, 1, ENOSPC);
-  runInSteps([] { editFlow("W"); },
+  runInSteps([this] { editFlow(editor_, "W"); },
              {
                  {"y\rXYZ{F7}y\r", {{12, "Error Detected Ref: 61: 403"}, {13, "No space left on device"}}},
                  // the editor runs again with the text

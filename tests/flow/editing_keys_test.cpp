@@ -245,7 +245,7 @@ TEST_F(EditorTest, TheBufferNeverReaches1000Lines) {
   EXPECT_EQ(place().editRow, 3);
 
   text(numbered(5));
-  EXPECT_TRUE(shiftLines(2, 0));
+  EXPECT_TRUE(shiftLines(editor_.text, 2, 0));
   EXPECT_EQ(lines(), numbered(5)) << "shifting by 0 changes nothing";
 }
 

@@ -12,20 +12,20 @@
 namespace wordsets::test {
 
 void EditorTest::startAfresh() {
-  resetAllState();
+  resetAllState(editor_);
   prepareTables();
 }
 
 void EditorTest::text(const std::vector<std::string>& lines, const std::string& name, FileEncoding encoding) {
   EditorText text{name, encoding, {}};
   for (const std::string& line : lines) text.lines.push_back(fromUtf8(line));
-  openText(std::move(text));
+  openText(editor_, std::move(text));
 }
 
 int EditorTest::edit(const std::string& script) {
   keys(script);
   ended_.reset();
-  return run([this] { ended_ = runEditor(); });
+  return run([this] { ended_ = runEditor(editor_); });
 }
 
 void EditorTest::expectEdit(const EditCase& c) {
@@ -47,11 +47,11 @@ void EditorTest::expectText(const TextCase& c) {
 
 std::vector<std::string> EditorTest::lines() const {
   std::vector<std::string> out;
-  for (int k = 1; k <= editor.lineCount; ++k) out.push_back(line(k));
+  for (int k = 1; k <= editor_.text.count(); ++k) out.push_back(line(k));
   return out;
 }
 
-std::string EditorTest::line(int n) const { return toUtf8(bufferLine(n)); }
+std::string EditorTest::line(int n) const { return toUtf8(editor_.text.line(n)); }
 
 Place EditorTest::place() const {
   int readLine = 0, readColumn = 0;
@@ -70,7 +70,7 @@ std::string EditorTest::shownRow(int row) const {
 
 int EditorTest::menuPass(const std::string& script) {
   keys(script);
-  return run([] { return catalogPass(0); });
+  return run([this] { return catalogPass(editor_, 0); });
 }
 
 std::vector<std::string> numbered(int n) {

@@ -69,12 +69,12 @@ TEST_F(EditorTest, UnboundKeysAreIgnored) {
   for (const std::string& k : unbound) {
     text({"abcdef"});
     backend_.setKeyTexts({key::Right, k, "X", key::F(7)});
-    run([] { runEditor(); });
+    run([this] { runEditor(editor_); });
     EXPECT_EQ(lines(), std::vector<std::string>{"aXcdef"}) << keyName(k);
   }
   backend_.tunes.clear();
   backend_.setKeyTexts({key::F(5), "a", key::F(11), key::ctrl('Q'), "b"});
-  run([] { runEditor(); });
+  run([this] { runEditor(editor_); });
   EXPECT_FALSE(rowHas(14, "a\u25c4"));
   EXPECT_TRUE(rowHas(14, "ab"));
   EXPECT_EQ(backend_.tunes.size(), 2u) << "the field beeps for each";
@@ -83,7 +83,7 @@ TEST_F(EditorTest, UnboundKeysAreIgnored) {
 TEST_F(EditorTest, ReadoutShowsTheLineAndEraseslongerOnes) {
   text(numbered(120));
   auto readout = [](const char* shown) { return [shown] { EXPECT_EQ(screenRow(1).substr(11, 12), shown); }; };
-  runInSteps([] { runEditor(); }, {
+  runInSteps([this] { runEditor(editor_); }, {
                                       {"{F4}", {}, kWaitingForKeys, readout("  120 , 1   ")},
                                       {"{Home}{Home}", {}, kWaitingForKeys, readout("  99 , 1    ")},
                                       // four blanks erase the longer readout
@@ -112,7 +112,7 @@ TEST_F(EditorTest, EscAsksAndAbandonsOrGoesOn) {
 
 TEST_F(EditorTest, HelpShowsAndRepaints) {
   text({"cat"});
-  runInSteps([] { runEditor(); }, {
+  runInSteps([this] { runEditor(editor_); }, {
                                       {"X{F1}", {{12, "Sorry, No Help Available"}}},
                                       {"{Enter}", {{2, "Xat"}, {12, std::string(80, ' ')}}},
                                   });
@@ -211,10 +211,10 @@ TEST_F(EditorTest, BlockHighlightShownAndClearedByAWriteBack) {
 // the screen must be cell for cell what a repaint of the whole window gives,
 // and a window written since its paint (or other colours) is repainted whole.
 TEST_F(EditorTest, AScrollLeavesTheScreenAsARepaintWould) {
-  const auto markBlock = [] {
-    editor.blockShown = true;
-    editor.blockFirstLine = 12, editor.blockLastLine = 40;
-    editor.blockFirstColumn = 3, editor.blockLastColumn = 9;
+  const auto markBlock = [this] {
+    editor_.block.shown = true;
+    editor_.block.firstLine = 12, editor_.block.lastLine = 40;
+    editor_.block.firstColumn = 3, editor_.block.lastColumn = 9;
   };
   const auto nothing = [] {};
   struct Case {
@@ -247,13 +247,13 @@ TEST_F(EditorTest, AScrollLeavesTheScreenAsARepaintWould) {
     std::vector<std::string> lines;
     for (int n = 1; n <= c.lines; ++n) lines.push_back("line " + std::to_string(n) + " of the list");
     text(lines);
-    editor.blockShown = false;
+    editor_.block.shown = false;
     c.setUp();
     setColour(7, 0);
-    editor.viewTop = c.from;
-    redrawWindow();
+    editor_.viewTop = c.from;
+    redrawWindow(editor_);
     c.between();
-    editor.viewTop = c.to;
+    editor_.viewTop = c.to;
     last();
   };
   for (const Case& c : cases) {
@@ -262,11 +262,11 @@ TEST_F(EditorTest, AScrollLeavesTheScreenAsARepaintWould) {
     const int stays = c.to > c.from ? kLastWindowRow : kFirstWindowRow;
     paintCase(c, [&] {
       kept = rowStamp(stays);
-      scrollWindow(c.from);
+      scrollWindow(editor_, c.from);
     });
     const Screen scrolled = screen();
     EXPECT_EQ(scrolled.rowStamp(stays - (c.to - c.from)) == kept, c.moves);
-    paintCase(c, [] { redrawWindow(); });
+    paintCase(c, [this] { redrawWindow(editor_); });
     for (int r = 1; r <= kScreenRows; ++r)
       for (int col = 1; col <= kScreenColumns; ++col)
         ASSERT_EQ(scrolled.cell(r, col), screen().cell(r, col)) << "row " << r << ", column " << col;
@@ -293,11 +293,11 @@ TEST_F(EditorTest, RandomKeysShowTheScreensThatWholeRepaintsShow) {
       text(numbered(60), "SPELLING-WORDS-FOR-THE-SECOND-TERM");
       std::vector<Step> steps;
       for (const std::string& key : keys)
-        steps.push_back({key, {}, kWaitingForKeys, [&shown, whole] {
+        steps.push_back({key, {}, kWaitingForKeys, [this, &shown, whole] {
                            shown[whole].push_back(screen());
-                           if (whole) editor.painted.valid = editor.paintedStatus.valid = false;
+                           if (whole) editor_.painted.valid = editor_.paintedStatus.valid = false;
                          }});
-      runInSteps([] { runEditor(); }, steps);
+      runInSteps([this] { runEditor(editor_); }, steps);
     }
     ASSERT_EQ(shown[0].size(), shown[1].size());
     for (size_t k = 0; k < shown[0].size(); ++k)

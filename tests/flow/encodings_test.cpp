@@ -320,7 +320,7 @@ TEST_F(EncodingsTest, MergingKeepsTheGlyphsShown) {
   // Merged under --read-as cp437, a file whose bytes happen to form UTF-8.
   writeFile("OLD", "x\xe1\x81\x82y\r\n");
   text({"a"});
-  editor.mergeReadAs = ReadAs::Cp437;
+  editor_.mergeReadAs = ReadAs::Cp437;
   edit("{Down}{F5}OLD\r\r{F7}");
   EXPECT_EQ(lines(), (std::vector<std::string>{"a", "x\u00df\u00fc\u00e9y"}));
 }

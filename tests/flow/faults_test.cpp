@@ -28,7 +28,7 @@ class FaultsTest : public EditorTest {
  protected:
   int pass(const std::string& script) {
     keys(script);
-    return run([] { return catalogLoop(); });
+    return run([this] { return catalogLoop(editor_); });
   }
   std::vector<std::string> files() const {
     std::vector<std::string> names;
@@ -110,7 +110,7 @@ TEST_F(FaultsTest, TheAddFlowsCatalogWriteAtEveryStep) {
     writeFile("SPELL.idx", "W, words\r\n");
     // Every step runs for the word file first: the catalog's is the second.
     injectFileFault(step.step, 2, step.err);
-      runInSteps([] { return catalogPass(0); },
+      runInSteps([this] { return catalogPass(editor_, 0); },
                {
                    {"{Down}{Enter}NEW\rd\ry\rnew{F7}y\r",
                     {{12, "Error Detected Ref: " + std::to_string(step.code) + ": 203"}},
@@ -137,7 +137,7 @@ TEST_F(FaultsTest, TheTextIsKeptAfterTheFailedSave) {
   writeFile("SPELL.idx", "W, words\r\n");
   writeFile("W", "cat\r\n");
   injectFileFault(FileStep::Sync, 1, EIO);
-  runInSteps([] { return catalogLoop(); },
+  runInSteps([this] { return catalogLoop(editor_); },
              {
                  {"{Enter}y\rX{F7}y\r", {{12, "Error Detected Ref: 57: 403"}}},
                  {"\r", {{2, "Xat"}}},  // the editor runs again with the text
@@ -152,7 +152,7 @@ TEST_F(FaultsTest, AFailedSaveAfterAMergeRestartsWithTheTextKept) {
   writeFile("SPELL.idx", "W, words\r\n");
   writeFile("W", "cat\r\n");
   injectFileFault(FileStep::Sync, 1, EIO);
-  runInSteps([] { return catalogLoop(); },
+  runInSteps([this] { return catalogLoop(editor_); },
              {
                  {"{Enter}y\rX{F5}NOPE\r\r{F7}y\r",
                   {{12, "Error Detected Ref: 57: 403"}, {13, "Text kept in W.save"}}},
@@ -266,7 +266,7 @@ TEST_F(FaultsTest, BadCatalogs) {
   for (const Case& c : cases) {
     writeFile("SPELL.idx", c.bytes);
     keys("");
-    run([] { return catalogPass(0); });
+    run([this] { return catalogPass(editor_, 0); });
     if (c.entries < 0) {
       EXPECT_TRUE(rowHas(1, "ERROR IN SPELL.IDX FILE")) << c.name;
     } else {
@@ -276,7 +276,7 @@ TEST_F(FaultsTest, BadCatalogs) {
   std::filesystem::remove("SPELL.idx");
   std::filesystem::create_directory("SPELL.idx");
   keys("");
-  run([] { return catalogPass(0); });
+  run([this] { return catalogPass(editor_, 0); });
   EXPECT_TRUE(rowHas(1, "SPELL.IDX FILE NOT FOUND"));
 }
 

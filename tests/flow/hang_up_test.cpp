@@ -40,7 +40,7 @@ class HangUpTest : public EditorTest {
     };
     bool terminated = false;
     try {
-      const int status = run([] { return catalogLoop(); });
+      const int status = run([this] { return catalogLoop(editor_); });
       if (status != -1) ADD_FAILURE() << "ended with " << status << "\n" << screenRows(1, 3);
     } catch (const Termination& t) {
       terminated = t.signal == sig;

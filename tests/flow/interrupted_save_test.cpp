@@ -197,10 +197,10 @@ class InterruptedSaveTest : public FlowTest {
                      }});
     if (target.catalog) {
       steps.push_back({"{Esc}", {}, 0});
-      runInSteps([] { return catalogPass(0); }, steps);
+      runInSteps([this] { return catalogPass(editor_, 0); }, steps);
     } else {
       steps.push_back({"{Esc}y\r", {}, kReturned});
-      runInSteps([&w] { editFlow(w); }, steps);
+      runInSteps([this, &w] { editFlow(editor_, w); }, steps);
     }
   }
 

@@ -63,7 +63,7 @@ class JournalTest : public EditorTest {
       backend_.beforeEachKey = [this] {
         if (backend_.keysLeft() == 0) ::_exit(0);
       };
-      run([] { return catalogPass(0); });
+      run([this] { return catalogPass(editor_, 0); });
       ::_exit(1);
     }
     int status = 0;
@@ -102,7 +102,7 @@ class JournalTest : public EditorTest {
   }
   int pass(const std::string& script) {
     keys(script);
-    return run([] { return catalogPass(0, true); });
+    return run([this] { return catalogPass(editor_, 0, true); });
   }
 };
 
@@ -120,6 +120,7 @@ TEST_F(JournalTest, TheTextIsAsideWithinTwoSecondsOfTheFirstKey) {
       {"a new line is typed in full", "{Enter}y\r{End}{Enter}dog{Wait 2s}", "cat\ndog\n"},
       {"keys that change nothing", "{Enter}y\r{Right}{Down}{Wait 5s}", ""},
       {"back to what W holds", "{Enter}y\rX{Wait 2s}{Left}c{Wait 2s}", ""},
+      {"undone back to what W holds", "{Enter}y\rX{Wait 2s}{Ctrl-U}{Wait 2s}", ""},
       {"a merge", "{Enter}y\r{F5}M\r\r{Wait 2s}", "merged\ncat\n"},
       {"a failure in the editor: at once, with the row typed", "{Enter}y\rX{Fail 9}", "Xat\n"},
   };
@@ -161,7 +162,7 @@ TEST(JournalTextHash, LineEndsMakeADifference) {
 // letting go of the text removes the journal.
 TEST_F(JournalTest, OnlyAChangeNotYetAsideWakesTheProgram) {
   for (const char* end : {"{F7}n\r\r", "{Esc}y\r", "{F7}y\r"}) {
-    runInSteps([] { return catalogPass(0); },
+    runInSteps([this] { return catalogPass(editor_, 0); },
                {
                    {"{Enter}y\r", {}, kWaitingForKeys,
                     [&] { EXPECT_FALSE(backend_.waitedUntil) << "nothing changed yet"; }},
@@ -348,7 +349,7 @@ TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
       steps.push_back({c.answer, {{12, c.said}}});
       steps.push_back({"\r{Esc}", {}, 0});
     }
-    runInSteps([] { return catalogPass(0, true); }, steps);
+    runInSteps([this] { return catalogPass(editor_, 0, true); }, steps);
     EXPECT_EQ(readFile("SPELL.idx"), c.catalog);
     EXPECT_EQ(fileExists("NEW") ? std::optional<std::string>(readFile("NEW")) : std::nullopt, c.file);
     EXPECT_EQ(fileExists("NEW.save") ? std::optional<std::string>(readFile("NEW.save")) : std::nullopt, c.kept);
@@ -356,7 +357,7 @@ TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
     EXPECT_EQ(saveTemporaries("NEW"), 0u) << "what the add's save left goes with its journal";
     if (!c.kept || c.file) continue;
     // Adding the name again names the kept text; Enter keeps it and adds nothing.
-    runInSteps([] { return catalogPass(0, true); },
+    runInSteps([this] { return catalogPass(editor_, 0, true); },
                {{"{Down}{Enter}NEW\r", {{12, "A text of NEW was kept on "}, {13, "Start a new NEW beside it? (y/N)"}}},
                 {"\r", {}, kReturned}});
     EXPECT_EQ(readFile("NEW.save"), kSaved);

@@ -133,6 +133,20 @@ TEST_F(MenuPickerTest, ResultsOfTheReturningKeys) {
   }
 }
 
+// A paste is no key to a menu: nothing moves, nothing is chosen, whatever
+// the pasted text holds (line ends, an Esc, a cursor key's bytes).
+TEST_F(MenuPickerTest, APasteIsIgnored) {
+  items(25, 2, 19);
+  EXPECT_EQ(pick("{Down}"), kWaitingForKeys);
+  const std::string before = screenRows(1, 25);
+  EXPECT_EQ(pick("{Down}{Paste}\r\x1b[B\x1b\r{/Paste}"), kWaitingForKeys);
+  EXPECT_EQ(screenRows(1, 25), before);
+  EXPECT_EQ(pick("{Down}{Paste}x\r{/Paste}{Enter}"), kReturned);
+  EXPECT_EQ(answer.exit, MenuExit::Chosen);
+  EXPECT_EQ(answer.choice, 2);
+  EXPECT_TRUE(backend_.tunes.empty());
+}
+
 TEST_F(MenuPickerTest, TitleFooterAndEmphasis) {
   items(3, 10, 3, 3);
   request.items[1] =

@@ -37,10 +37,10 @@ Shown shownNow() {
 }
 
 // The editor's place, mode and margin, which the screen shows only in part.
-std::string editorPlace() {
-  return "top " + std::to_string(editor.viewTop) + ", row " + std::to_string(editor.editRow) + ", column " +
-         std::to_string(editor.editColumn) + (editor.insertMode ? ", insert" : ", overwrite") + ", margin " +
-         std::to_string(editor.rightMargin);
+std::string editorPlace(const Editor& e) {
+  return "top " + std::to_string(e.viewTop) + ", row " + std::to_string(e.editRow) + ", column " +
+         std::to_string(e.editColumn) + (e.insertMode ? ", insert" : ", overwrite") + ", margin " +
+         std::to_string(e.rightMargin);
 }
 
 class SaveQuestionTest : public EditorTest {
@@ -76,7 +76,7 @@ TEST_F(SaveQuestionTest, OnlyNLetsTheTextGoAndEnterOrEscGoesBackToTheEditor) {
     std::string place;     // where the editor stands before F7
   } flows[] = {
       {"edit flow",
-       [] { editFlow("W"); },
+       [this] { editFlow(editor_, "W"); },
        {{"W", numberedWords(1, 30)}},
        // Ctrl-L (\f) sets the margin to 40, PgDn goes half a page down, "ab" goes in after the w of w15
        "y\r\f40\r{PgDn}{Down}{Down}{Down}{Right}{Ins}ab",
@@ -85,7 +85,7 @@ TEST_F(SaveQuestionTest, OnlyNLetsTheTextGoAndEnterOrEscGoesBackToTheEditor) {
        {{"W", numberedWords(1, 14) + "wabQ15\r\n" + numberedWords(16, 30)}},
        "top 11, row 5, column 4, insert, margin 40"},
       {"add flow",
-       [] { catalogPass(0); },
+       [this] { catalogPass(editor_, 0); },
        {{"SPELL.idx", ""}, {"NEW", std::nullopt}},
        "{Enter}NEW\rd\ry\rrobin{Enter}wren{Enter}lark{Up}{Home}{Right}{Ins}x",
        "to Disk  (y/N)",
@@ -121,7 +121,7 @@ TEST_F(SaveQuestionTest, OnlyNLetsTheTextGoAndEnterOrEscGoesBackToTheEditor) {
            kWaitingForKeys,
            [&] {
              beforeF7 = shownNow();
-             placeBeforeF7 = editorPlace();
+             placeBeforeF7 = editorPlace(editor_);
            }},
           {"{F7}", {{12, "Save Edited File"}, {13, flow.question}}},
       };
@@ -139,7 +139,7 @@ TEST_F(SaveQuestionTest, OnlyNLetsTheTextGoAndEnterOrEscGoesBackToTheEditor) {
                              EXPECT_EQ(now.cursorRow, beforeF7.cursorRow) << label;
                              EXPECT_EQ(now.cursorColumn, beforeF7.cursorColumn) << label;
                              EXPECT_TRUE(now.cursorVisible) << label;
-                             EXPECT_EQ(editorPlace(), placeBeforeF7) << label;
+                             EXPECT_EQ(editorPlace(editor_), placeBeforeF7) << label;
                              expectFiles(flow.before, label + ", nothing written yet");
                            }});
           // Typing goes on in insert mode at the cursor, and the text saves.
@@ -168,17 +168,17 @@ TEST_F(SaveQuestionTest, AFailureAfterGoingBackStartsTheEditorFromLine1) {
   for (const Case& c : cases) {
     writeFile("W", numberedWords(1, 5));
     if (c.failingWrite) injectFileFault(FileStep::Write, 1, ENOSPC);
-    runInSteps([] { editFlow("W"); },
+    runInSteps([this] { editFlow(editor_, "W"); },
                {
                    {"y\r{Down}{Ins}ab{F7}\r",
                     {{1, "Insert"}, {3, "abw02"}},
                     kWaitingForKeys,
-                    [&] { EXPECT_EQ(editorPlace(), "top 0, row 3, column 3, insert, margin 75") << c.name; }},
+                    [&] { EXPECT_EQ(editorPlace(editor_), "top 0, row 3, column 3, insert, margin 75") << c.name; }},
                    {c.failing, {{12, c.error}}},
                    {"\r",
                     {{1, "Editor"}, {2, "w01"}, {3, "abw02"}},
                     kWaitingForKeys,
-                    [&] { EXPECT_EQ(editorPlace(), "top 0, row 2, column 1, overwrite, margin 75") << c.name; }},
+                    [&] { EXPECT_EQ(editorPlace(editor_), "top 0, row 2, column 1, overwrite, margin 75") << c.name; }},
                    {"{F7}y\r", {}, kReturned},
                });
     EXPECT_EQ(readFile("W"), "w01\r\nabw02\r\n" + numberedWords(3, 5)) << c.name;

@@ -60,7 +60,7 @@ void FlowTest::SetUp() {
   setBackend(&backend_);
   setCommandLine("");
   clearFileFault();
-  resetAllState();
+  resetAllState(editor_);
   prepareTables();
 }
 

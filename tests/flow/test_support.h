@@ -15,6 +15,7 @@
 #include "app/app_state.h"
 #include "app/catalog_loop.h"
 #include "console/headless_backend.h"
+#include "editor/editor_state.h"
 
 namespace wordsets::test {
 
@@ -101,6 +102,7 @@ class FlowTest : public ::testing::Test {
   }
 
   HeadlessBackend backend_;
+  Editor editor_;      // the program's editor, which the flows are handed
   std::thread flow_;   // a flow run in steps
   std::atomic<int> outcome_ = kWaitingForKeys;
   std::filesystem::path dir_;

@@ -1,4 +1,5 @@
-// The screen's printing rules, number conversions and rounding, tune lengths.
+// The screen's printing rules, number conversions and rounding, tune lengths,
+// the terminal's bracketed paste.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "text/failure.h"
 #include "text/numbers.h"
 #include "console/screen.h"
+#include "console/terminal_backend.h"
 #include "console/tune.h"
 
 namespace wordsets {
@@ -240,6 +242,49 @@ TEST(Failures, CodeTexts) {
   EXPECT_EQ(errorCodeForErrno(ENOENT), 53);
   EXPECT_EQ(errorCodeForErrno(ENOSPC), 61);
   EXPECT_EQ(errorCodeForErrno(EACCES), 70);
+}
+
+// Which sequences turn bracketed paste on and off, by the terminal's name
+// and its terminfo entry: the entry's own where it has them, xterm's for
+// xterm's kind, none elsewhere.
+TEST(Terminal, BracketedPasteByTerminal) {
+  const BracketedPaste xterm{"\x1b[?2004h", "\x1b[?2004l", {"\x1b[200~", "\x1b[201~"}};
+  const BracketedPaste own{"<on>", "<off>", {"<start>", "<end>"}};
+  const BracketedPaste none{};
+  struct Case {
+    const char* term;
+    bool xtermFlag;
+    BracketedPaste fromTerminfo;
+    BracketedPaste expected;
+  } cases[] = {
+      {"xterm-256color", true, own, own},
+      {"tmux-256color", false, own, own},
+      {"vt100", false, own, own},  // the entry knows best
+      {"tmux", false, {"<on>", "<off>", {}}, {"<on>", "<off>", xterm.markers}},  // markers missing: xterm's
+      {"xterm-256color", false, {"<on>", {}, {}}, xterm},                        // half a pair is none
+      {"xterm", false, none, xterm},
+      {"screen", false, none, xterm},
+      {"screen.xterm-256color", false, none, xterm},
+      {"rxvt-unicode-256color", false, none, xterm},
+      {"xterm-kitty", false, none, xterm},
+      {"foot", false, none, xterm},
+      {"alacritty", false, none, xterm},
+      {"st-256color", false, none, xterm},
+      {"my-own-terminal", true, none, xterm},  // terminfo's XT: of xterm's kind
+      {"linux", false, none, none},
+      {"linux-16color", false, none, none},
+      {"vt100", false, none, none},
+      {"ansi", false, none, none},
+      {"sterm", false, none, none},  // a name that only begins like one
+      {"", false, none, none},
+  };
+  for (const Case& c : cases) {
+    const BracketedPaste b = bracketedPaste(c.term, c.xtermFlag, c.fromTerminfo);
+    EXPECT_EQ(b.on, c.expected.on) << c.term;
+    EXPECT_EQ(b.off, c.expected.off) << c.term;
+    EXPECT_EQ(b.markers.start, c.expected.markers.start) << c.term;
+    EXPECT_EQ(b.markers.end, c.expected.markers.end) << c.term;
+  }
 }
 
 }  // namespace

@@ -23,6 +23,23 @@ TEST(Keys, ScriptNames) {
   EXPECT_EQ(keyName(key::PgDn), "{PgDn}");
 }
 
+// The paste's key text is the contract the editor and the dialogs read.
+TEST(Keys, PasteKeyTextsAndScripts) {
+  EXPECT_EQ(key::pasted("a\rb"), std::string("\0\x01" "a\rb", 5));
+  EXPECT_TRUE(isPaste(key::pasted("")));
+  EXPECT_EQ(pastedText(key::pasted(std::string("x\0y", 3))), std::string("x\0y", 3)) << "a NUL in it stays";
+  for (const std::string& k : {key::Up, key::F(1), std::string("a"), key::Enter, std::string()})
+    EXPECT_FALSE(isPaste(k)) << keyName(k);
+  EXPECT_EQ(keyCharacter(key::pasted("a")), 0u) << "no code that does not know pastes types one";
+
+  const auto keys = parseKeyScript("a{Paste}apple\rbanana {Up}{{}{/Paste}{Enter}{Paste}{/Paste}");
+  const std::vector<std::string> expected = {"a", key::pasted("apple\rbanana {Up}{{}"), key::Enter, key::pasted("")};
+  EXPECT_EQ(keys, expected) << "what stands between the marks is the text, braces and all";
+  EXPECT_EQ(keyName(keys[1]), "{Paste}apple\rbanana {Up}{{}{/Paste}");
+  EXPECT_EQ(parseKeyScript(keyName(keys[1])), std::vector<std::string>{keys[1]}) << "the name reads back";
+  EXPECT_THROW(parseKeyScript("{Paste}apple"), std::invalid_argument);
+}
+
 TEST(Keys, EscapeSequencesTheKeyDatabaseMissed) {
   struct Case {
     const char* bytes;
@@ -117,6 +134,131 @@ TEST(Keys, DecoderCases) {
     EXPECT_EQ(r.keyText, c.keyText) << c.name;
     EXPECT_EQ(r.consumed, c.consumed) << c.name;
   }
+}
+
+// Pastes: the bytes between the terminal's markers are one key whatever they
+// hold, converted from the typed character set as typing is.
+TEST(Keys, PastesAreOneKey) {
+  const PasteMarkers xterm{"\x1b[200~", "\x1b[201~"};
+  const KeyDecoder utf8({{"\x1bOA", key::Up}}, "UTF-8", xterm);
+  const KeyDecoder latin1({}, "ISO-8859-1", xterm);
+  const KeyDecoder eucJp({}, "EUC-JP", xterm);
+  const KeyDecoder noPaste({}, "UTF-8");
+  const KeyDecoder small({}, "UTF-8", xterm, 8);  // a cap of eight bytes
+  using R = KeyDecoder::Result;
+  struct Case {
+    const char* name;
+    const KeyDecoder& d;
+    std::string bytes;
+    bool final;
+    R::Kind kind;
+    std::string keyText;
+    size_t consumed;
+    bool inPaste = false, pasteCut = false;
+  } cases[] = {
+      {"lines, in one read", utf8, "\x1b[200~apple\r\nbanana\x1b[201~x", false, R::Key, key::pasted("apple\r\nbanana"), 25},
+      {"Esc bytes, a key's sequence, tabs and controls stay text", utf8,
+       "\x1b[200~\x1bOA\x1b\t\x03\x7f\x1b[201~", false, R::Key, key::pasted("\x1bOA\x1b\t\x03\x7f"), 19},
+      {"an empty paste", utf8, "\x1b[200~\x1b[201~", false, R::Key, key::pasted(""), 12},
+      {"UTF-8 stays UTF-8", utf8, "\x1b[200~caf\xc3\xa9\x1b[201~", false, R::Key, key::pasted("caf\xc3\xa9"), 17},
+      {"a byte that is no UTF-8 is U+FFFD", utf8, "\x1b[200~caf\xe9!\x1b[201~", false, R::Key,
+       key::pasted("caf\xef\xbf\xbd!"), 17},
+      {"Latin-1: each byte its character", latin1, "\x1b[200~caf\xe9\x1b[201~", false, R::Key,
+       key::pasted("caf\xc3\xa9"), 16},
+      {"EUC-JP: two bytes a character, a broken one U+FFFD", eucJp, "\x1b[200~\xa4\xa2\xff" "a\x1b[201~", false, R::Key,
+       key::pasted("\xe3\x81\x82\xef\xbf\xbd" "a"), 16},
+      {"EUC-JP cut short at the end marker", eucJp, "\x1b[200~a\xa4\x1b[201~", false, R::Key,
+       key::pasted("a\xef\xbf\xbd"), 14},
+      {"no end marker yet: wait", utf8, "\x1b[200~apple", false, R::Partial, "", 0, true},
+      {"no end marker yet, the Esc delay passed: wait on", utf8, "\x1b[200~apple\x1b", true, R::Partial, "", 0, true},
+      {"half an end marker: wait", utf8, "\x1b[200~apple\x1b[20", true, R::Partial, "", 0, true},
+      {"half a start marker waits as a sequence does", utf8, "\x1b[20", false, R::Partial, "", 0},
+      {"a stray end marker is no key", utf8, "\x1b[201~x", false, R::Nothing, "", 6},
+      {"without bracketed paste the markers are unknown keys", noPaste, "\x1b[200~a", false, R::Nothing, "", 6},
+      {"at the cap: a whole paste", small, "\x1b[200~12345678\x1b[201~", false, R::Key, key::pasted("12345678"), 20},
+      {"past the cap: its first bytes, the rest skipped", small, "\x1b[200~123456789\x1b[201~", false, R::Key,
+       key::pasted("12345678"), 14, false, true},
+      {"past the cap with no end marker in sight", small, "\x1b[200~123456789ABCDEF", true, R::Key,
+       key::pasted("12345678"), 14, false, true},
+      {"past the cap, an end marker may still follow: wait", small, "\x1b[200~123456789ABC", false, R::Partial, "", 0,
+       true},
+  };
+  for (const Case& c : cases) {
+    const R r = c.d.decode(c.bytes, c.final);
+    EXPECT_EQ(r.kind, c.kind) << c.name;
+    EXPECT_EQ(r.keyText, c.keyText) << c.name;
+    EXPECT_EQ(r.consumed, c.consumed) << c.name;
+    EXPECT_EQ(r.inPaste, c.inPaste) << c.name;
+    EXPECT_EQ(r.pasteCut, c.pasteCut) << c.name;
+    EXPECT_EQ(keyCharacter(r.keyText), 0u) << c.name << ": no paste is a typed character";
+  }
+}
+
+// The keys a run of reads gives, as the terminal backend decodes them: after
+// each read every key it can, waiting on a Partial for the next read. A
+// paste cut at the cap skips its rest. Reads come without a pause (no Esc
+// delay passes between them); after the last, the delay passes.
+std::vector<std::string> keysFromReads(const KeyDecoder& decoder, const std::vector<std::string>& reads) {
+  std::vector<std::string> keys;
+  std::string input;
+  bool skipping = false;
+  for (size_t n = 0; n < reads.size(); ++n) {
+    input += reads[n];
+    const bool final = n + 1 == reads.size();
+    while (!input.empty()) {
+      if (skipping) {
+        const KeyDecoder::PasteRest rest = decoder.skipPasteRest(input);
+        input.erase(0, rest.consumed);
+        skipping = !rest.ended;
+        if (skipping) break;
+        continue;
+      }
+      const KeyDecoder::Result r = decoder.decode(input, final);
+      if (r.kind == KeyDecoder::Result::Partial) break;
+      if (r.kind == KeyDecoder::Result::Key) keys.push_back(r.keyText);
+      input.erase(0, r.consumed);
+      skipping = r.pasteCut;
+    }
+  }
+  return keys;
+}
+
+// However the terminal's bytes are cut into reads (inside a marker, between
+// CR and LF, inside a UTF-8 character), the same keys come.
+TEST(Keys, APasteSplitAcrossReads) {
+  const KeyDecoder decoder({{"\x1bOA", key::Up}}, "UTF-8", {"\x1b[200~", "\x1b[201~"});
+  const std::string bytes = "x\x1b[200~apple\r\n\x1bOAcaf\xc3\xa9\r\n\x1b[201~\x1bOAy";
+  const std::vector<std::string> expected = {"x", key::pasted("apple\r\n\x1bOAcaf\xc3\xa9\r\n"), key::Up, "y"};
+  ASSERT_EQ(keysFromReads(decoder, {bytes}), expected) << "in one read";
+  for (size_t cut = 1; cut < bytes.size(); ++cut)
+    EXPECT_EQ(keysFromReads(decoder, {bytes.substr(0, cut), bytes.substr(cut)}), expected) << "cut after byte " << cut;
+  std::vector<std::string> bytewise;
+  for (char c : bytes) bytewise.emplace_back(1, c);
+  EXPECT_EQ(keysFromReads(decoder, bytewise), expected) << "a byte a read";
+}
+
+// A paste whose end marker never comes, or that is longer than the cap,
+// holds no more than the cap: a paste of its first bytes, and none of the
+// rest is a key, however it is cut.
+TEST(Keys, AnUnendedPasteStopsAtTheCap) {
+  const KeyDecoder small({}, "UTF-8", {"\x1b[200~", "\x1b[201~"}, 8);
+  const std::string longPaste = "\x1b[200~123456789\r{F7}\x1b[201~";
+  const std::vector<std::string> expected = {key::pasted("12345678"), "y"};
+  for (size_t cut = 1; cut < longPaste.size(); ++cut)
+    EXPECT_EQ(keysFromReads(small, {longPaste.substr(0, cut), longPaste.substr(cut), "y"}), expected) << cut;
+
+  // At the real cap, with no end marker: the whole paste holds 1 MiB, and
+  // nothing after it is a key until the end marker.
+  const KeyDecoder decoder({}, "UTF-8", {"\x1b[200~", "\x1b[201~"});
+  const std::string block(64 * 1024, 'a');
+  std::vector<std::string> reads = {"\x1b[200~"};
+  for (size_t n = 0; n < kMaxPasteBytes / block.size() + 2; ++n) reads.push_back(block);
+  reads.push_back("no keys\x1b[201~y");
+  const std::vector<std::string> keys = keysFromReads(decoder, reads);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(pastedText(keys[0]), std::string(kMaxPasteBytes, 'a'));
+  EXPECT_EQ(keys[1], "y");
+  EXPECT_EQ(kMaxPasteBytes, 1u << 20);
 }
 
 // The set a terminal types in, from the locale's name.
