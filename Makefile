@@ -3,7 +3,7 @@ BUILD    ?= build
 MODE     ?= SPELL
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR   ?= $(if $(CI),ON,OFF)
-PACKAGES := cmake g++ make pkg-config libncurses-dev libutf8proc-dev libgtest-dev libvterm-dev libbenchmark-dev groff-base dpkg-dev
+PACKAGES := cmake g++ make pkg-config libncurses-dev libutf8proc-dev libhunspell-dev hunspell-en-gb hunspell-en-us libgtest-dev libvterm-dev libbenchmark-dev groff-base dpkg-dev
 PREFIX   ?= /usr/local
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 SANITIZE_BUILD ?= build-sanitize
@@ -45,26 +45,30 @@ sanitize: deps ## run every test under AddressSanitizer and UndefinedBehaviorSan
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
-fuzz: fuzz-build ## fuzz the keys, the key decoder, then catalog bytes, for FUZZ_SECONDS (60) each; crashes are kept in fuzz/crashes/ (catalogs in fuzz/catalog-seeds/)
-	@mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/decoder-corpus $(FUZZ_BUILD)/catalog-corpus fuzz/crashes
+fuzz: fuzz-build ## fuzz the keys, the key decoder, catalog bytes, then word files and spelling settings, for FUZZ_SECONDS (60) each; crashes are kept in fuzz/crashes/ (catalogs in fuzz/catalog-seeds/, spelling inputs in fuzz/spell-seeds/)
+	@mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/decoder-corpus $(FUZZ_BUILD)/catalog-corpus $(FUZZ_BUILD)/spell-corpus fuzz/crashes
 	$(FUZZ_BUILD)/fuzz/wordsets_key_fuzzer $(abspath $(FUZZ_BUILD))/corpus $(CURDIR)/fuzz/seeds \
 	  -max_total_time=$(FUZZ_SECONDS) -timeout=10 -artifact_prefix=$(CURDIR)/fuzz/crashes/
 	$(FUZZ_BUILD)/fuzz/wordsets_decoder_fuzzer $(abspath $(FUZZ_BUILD))/decoder-corpus $(CURDIR)/fuzz/decoder-seeds \
 	  -max_total_time=$(FUZZ_SECONDS) -timeout=10 -artifact_prefix=$(CURDIR)/fuzz/crashes/decoder-
 	$(FUZZ_BUILD)/fuzz/wordsets_catalog_fuzzer $(abspath $(FUZZ_BUILD))/catalog-corpus $(CURDIR)/fuzz/catalog-seeds \
 	  -max_total_time=$(FUZZ_SECONDS) -timeout=10 -artifact_prefix=$(CURDIR)/fuzz/catalog-seeds/
+	$(FUZZ_BUILD)/fuzz/wordsets_spell_fuzzer $(abspath $(FUZZ_BUILD))/spell-corpus $(CURDIR)/fuzz/spell-seeds \
+	  -max_total_time=$(FUZZ_SECONDS) -timeout=10 -artifact_prefix=$(CURDIR)/fuzz/spell-seeds/
 
 fuzz-check: fuzz-build ## replay the seeds and every kept crash, then FUZZ_RUNS (3000) fixed runs of each fuzzer
-	@rm -rf $(FUZZ_BUILD)/check $(FUZZ_BUILD)/decoder-check $(FUZZ_BUILD)/catalog-check && \
-	  mkdir -p $(FUZZ_BUILD)/check $(FUZZ_BUILD)/decoder-check $(FUZZ_BUILD)/catalog-check
+	@rm -rf $(FUZZ_BUILD)/check $(FUZZ_BUILD)/decoder-check $(FUZZ_BUILD)/catalog-check $(FUZZ_BUILD)/spell-check && \
+	  mkdir -p $(FUZZ_BUILD)/check $(FUZZ_BUILD)/decoder-check $(FUZZ_BUILD)/catalog-check $(FUZZ_BUILD)/spell-check
 	$(FUZZ_BUILD)/fuzz/wordsets_key_fuzzer $(abspath $(FUZZ_BUILD))/check $(CURDIR)/fuzz/seeds $(CURDIR)/fuzz/crashes \
 	  -runs=$(FUZZ_RUNS) -seed=1 -timeout=10 -artifact_prefix=$(abspath $(FUZZ_BUILD))/
 	$(FUZZ_BUILD)/fuzz/wordsets_decoder_fuzzer $(abspath $(FUZZ_BUILD))/decoder-check $(CURDIR)/fuzz/decoder-seeds \
 	  -runs=$$(( $(FUZZ_RUNS) * 10 )) -seed=1 -timeout=10 -artifact_prefix=$(abspath $(FUZZ_BUILD))/
 	$(FUZZ_BUILD)/fuzz/wordsets_catalog_fuzzer $(abspath $(FUZZ_BUILD))/catalog-check $(CURDIR)/fuzz/catalog-seeds \
 	  -runs=$(FUZZ_RUNS) -seed=1 -timeout=10 -artifact_prefix=$(abspath $(FUZZ_BUILD))/
+	$(FUZZ_BUILD)/fuzz/wordsets_spell_fuzzer $(abspath $(FUZZ_BUILD))/spell-check $(CURDIR)/fuzz/spell-seeds \
+	  -runs=$(FUZZ_RUNS) -seed=1 -timeout=10 -artifact_prefix=$(abspath $(FUZZ_BUILD))/
 
-fuzz-build: fuzz-deps ## build the fuzz target with clang and the sanitizers (build-fuzz/)
+fuzz-build: fuzz-deps ## build the fuzz targets with clang and the sanitizers (build-fuzz/)
 	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DWORDSETS_TESTS=OFF -DWORDSETS_FUZZ=ON -DWORDSETS_STATIC_RUNTIME=OFF \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"

@@ -1,8 +1,11 @@
 // End-to-end figures of the real binary in a 25 x 80 pseudo-terminal: time to
 // the first quiet screen, bytes sent per operation, time per key, CPU while
-// idle, peak memory. Prints one table.
+// idle, peak memory, and --check on 20 lists of 1000 words. Prints one table.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,6 +86,68 @@ long long cpuTicks(pid_t pid) {
 
 void row(const char* what, double value, const char* unit) {
   std::printf("| %-44s | %10.2f | %-6s |\n", what, value, unit);
+}
+
+// Milliseconds from the start of `wordsets --check ARGS` in `dir`, with no
+// terminal and its output thrown away, to its end; -1 when it did not end
+// with 0 or 1.
+double checkMillis(const std::string& dir, const std::vector<std::string>& args) {
+  auto t0 = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv{const_cast<char*>(WORDSETS_BINARY), const_cast<char*>("--check")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(WORDSETS_BINARY, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double ms = millisSince(t0);
+  return WIFEXITED(status) && WEXITSTATUS(status) <= 1 ? ms : -1;
+}
+
+// wordsets --check on a set of 20 lists of 1000 words each (the demo SPELL
+// set's words over and over) against the system's en_GB, and on a list of
+// one word: the dictionary's load and the program's start. Skipped, with a
+// note, where hunspell-en-gb is not installed.
+void checkRows(const std::string& dir) {
+  struct stat st {};
+  if (stat("/usr/share/hunspell/en_GB.dic", &st) != 0) {
+    std::fprintf(stderr, "no --check rows: hunspell-en-gb is not installed (make deps)\n");
+    return;
+  }
+  std::vector<std::string> words;
+  std::ifstream catalog(std::string(WORDSETS_DEMO_DIR) + "/SPELL.idx");
+  for (std::string entry; std::getline(catalog, entry);) {
+    if (entry.starts_with("ACCENTS")) continue;  // other languages
+    std::ifstream list(std::string(WORDSETS_DEMO_DIR) + "/" + entry.substr(0, entry.find(',')));
+    for (std::string word; list >> word;) words.push_back(word);
+  }
+  const std::string set = dir + "/check";
+  std::system(("mkdir -p " + set).c_str());
+  std::ofstream idx(set + "/SPELL.idx", std::ios::binary);
+  for (int f = 1; f <= 20; ++f) {
+    idx << "LIST" << f << ", a thousand words\r\n";
+    std::ofstream list(set + "/LIST" + std::to_string(f), std::ios::binary);
+    for (int w = 0; w < 1000; ++w) list << words[static_cast<size_t>(f * 1000 + w) % words.size()] << "\r\n";
+  }
+  idx << "ONE, one word\r\n";
+  std::ofstream(set + "/ONE", std::ios::binary) << "colour\r\n";
+  idx.close();
+  std::vector<double> all, one;
+  for (int i = 0; i < 5; ++i) {
+    all.push_back(checkMillis(set, {"--lang", "en_GB"}));
+    one.push_back(checkMillis(set, {"--lang", "en_GB", "ONE"}));
+  }
+  row("--check 20 lists of 1000 words, en_GB", median(all), "ms");
+  row("--check one word: start and en_GB's load", median(one), "ms");
+  row("--check 20 x 1000 words, the load left out", median(all) - median(one), "ms");
 }
 
 }  // namespace
@@ -189,5 +254,6 @@ int main(int argc, char** argv) {
       "bytes");
   row("peak resident memory, 1000-line file loaded", static_cast<double>(statusValue(s.pid(), "VmHWM:")), "KiB");
   kill(s.pid(), SIGKILL);
+  checkRows(demo.path());
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "app/save_file.h"
 #include "app/start_up.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv) {
   std::string arguments;
+  const std::vector<std::string> words(argv + 1, argv + argc);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(wordsets::usageText().c_str(), stdout);
@@ -28,6 +30,14 @@ int main(int argc, char** argv) {
   if (const auto choice = wordsets::readAsChoice(arguments, std::getenv("WORDSETS_READ_AS")); !choice.error.empty()) {
     std::fprintf(stderr, "wordsets: %s\n", choice.error.c_str());
     return 2;
+  }
+  if (wordsets::isCheckCommand(words)) {
+    // No terminal: lines on standard output, messages on standard error.
+    return wordsets::checkCommand(words, {[](const std::string& line) { std::printf("%s\n", line.c_str()); },
+                                          [](const std::string& note) {
+                                            std::fflush(stdout);
+                                            std::fprintf(stderr, "wordsets: %s\n", note.c_str());
+                                          }});
   }
   wordsets::setCommandLine(arguments);
   std::string reason;

@@ -23,6 +23,7 @@
 #include "dialogs/menu_picker.h"
 #include "dialogs/message_box.h"
 #include "editor/editor_state.h"
+#include "spell/set_settings.h"
 
 namespace wordsets {
 
@@ -115,7 +116,7 @@ std::string writtenOn(const std::string& path) {
 // default keeps it.
 std::optional<FileBase> acceptNewName(const std::string& name) {
   std::string bytes;
-  if (!isSetFileName(name) || !encode(fromUtf8(name), catalog.encoding.encoding, bytes)) {
+  if (!isSetFileName(name) || isSetSettingsName(name) || !encode(fromUtf8(name), catalog.encoding.encoding, bytes)) {
     message("Not a valid file name:", name);
     return std::nullopt;
   }

@@ -5,8 +5,10 @@
 #include "editor/editor_state.h"
 
 #include <string>
+#include <vector>
 
 #include "files/text_files.h"
+#include "spell/check_command.h"
 
 namespace wordsets {
 
@@ -25,6 +27,15 @@ struct ReadAsChoice {
   std::string error;  // what is wrong; empty when nothing is
 };
 ReadAsChoice readAsChoice(const std::string& commandLine, const char* environment);
+
+// wordsets --check (the arguments after the program's name; see
+// check_command.h), without a terminal: reads the catalog and the set's
+// settings under the catalog's shared lock, where its lock file already
+// exists (no lock file is made), and checks the files named, or every file
+// of the catalog, as runCheck does. A catalog that cannot be read or has a
+// line without a comma, and settings that cannot be used, end it with 2
+// before any file is checked. Returns the exit status.
+int checkCommand(const std::vector<std::string>& arguments, const CheckOutput& output);
 
 // Every piece of state back to its start-up value.
 void resetAllState(Editor& editor);

@@ -4,6 +4,8 @@ namespace wordsets {
 
 std::string usageText() {
   return R"(Usage: wordsets [--cp437] [--read-as cp437|utf8] [MODE]
+       wordsets --check [MODE] [NAME...] [--lang xx_YY[,...]] [--suggest]
+                [--read-as cp437|utf8]
        wordsets --help | --version
 
 Keeps a set of word files, the word lists that spelling and typing drills read.
@@ -29,6 +31,33 @@ The set is described by its catalog file in the current directory, SPELL.idx or
 TYPE.idx: one line per word file, "name, description". The word files are plain
 text files in the same directory (at most 1000 lines are edited). An empty
 SPELL.idx starts a new set.
+
+Checking the words (--check), for scripts: no terminal is needed and
+nothing is written. In a set's folder, checks every word file of the catalog
+(or the NAMEs, files of the catalog) against the set's Hunspell dictionaries
+and prints one line per word that none of them accepts, nor the set:
+  FILE:LINE:COLUMN: WORD       LINE as the file counts them, COLUMN in characters
+  ... -> SUGGESTION, ...       with --suggest, where there are any
+MODE     SPELL or TYPE, in any case, when it is the first word after --check.
+--lang xx_YY[,...]
+         check against these dictionaries instead of the set's, for this run.
+A word is letters and combining marks, with an apostrophe or a hyphen inside
+it; words with digits are not checked; a file is read as it is for editing
+(a code page 437 file's words as its characters show), and one that would
+need a question to be read is an error. SPELL.lang (TYPE.lang) beside the
+catalog names the set's dictionaries, one line ", en_GB" for the whole set
+and "NAME, fr_FR de_DE" for a file of its own ("NAME," for none: not
+checked); a set without a language is not checked. SPELL.accepted holds the
+words accepted for the set, one a line, UTF-8. Dictionaries are looked for in
+/usr/share/hunspell (the hunspell-* packages: hunspell-en-gb, hunspell-en-us,
+hunspell-fr...); WORDSETS_DICTIONARIES=DIR[:DIR...] looks there instead.
+Exit status 0 when every word is accepted, 1 when some are not, 2 on an
+error (said on standard error: no language and no --lang, a dictionary that
+is not installed or broken, a file that cannot be read). Examples:
+  wordsets --check                        every file of the SPELL set
+  wordsets --check LEVEL1 "My List"       two files of it
+  wordsets --check type --lang en_US      the TYPE set, in American English
+  wordsets --check --suggest ACCENTS      with what the dictionaries suggest
 
 Catalog menu
   Up Down PgUp PgDn Home End   move the highlight
@@ -81,14 +110,16 @@ every question after it until the save), the text is kept in <name>.save
 (wordsets.save without a name) first. SIGTSTP (kill -TSTP) gives the terminal
 back and stops; fg repaints the screen.
 
-Exit status: 0 when ended from the menu; 1 after a failure no flow handles;
-2 when the terminal cannot be used or an option's value is wrong; 70 after an internal error (the text is
-kept first); 128 + signal number when ended by a signal.
+Exit status (--check's is above): 0 when ended from the menu; 1 after a
+failure no flow handles; 2 when the terminal cannot be used or an option's
+value is wrong; 70 after an internal error (the text is kept first); 128 +
+signal number when ended by a signal.
 
 Environment: TERM (the terminal type: boxes are drawn in UTF-8, else with its
 line-drawing set, else in ASCII), NO_COLOR (monochrome display),
 ESCDELAY (milliseconds Esc waits for a key sequence; 25 by default),
-WORDSETS_ENCODING (cp437: see --cp437), WORDSETS_READ_AS (see --read-as).
+WORDSETS_ENCODING (cp437: see --cp437), WORDSETS_READ_AS (see --read-as),
+WORDSETS_DICTIONARIES (see --check).
 )";
 }
 

@@ -83,6 +83,8 @@ TEST_F(AddDeleteTest, RefusedNames) {
       {"..", "Not a valid file name:"},
       {"SPELL.idx.lock", "Not a valid file name:"},
       {"type.IDX.LOCK", "Not a valid file name:"},
+      {"SPELL.lang", "Not a valid file name:"},
+      {"Type.Accepted", "Not a valid file name:"},
       {"CAT", "CAT is already in the catalog;"},
   };
   for (const Case& c : cases) {
