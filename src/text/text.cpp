@@ -91,6 +91,19 @@ char32_t singleCharacter(std::string_view utf8) {
 
 size_t utf8SequenceLength(std::string_view bytes, size_t i) { return nextUtf8(bytes, i).second; }
 
+bool isValidUtf8(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t n = utf8SequenceLength(bytes, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
 size_t textLength(std::string_view utf8) {
   size_t n = 0;
   for (char b : utf8) n += (static_cast<unsigned char>(b) & 0xC0) != 0x80;

@@ -33,6 +33,7 @@ Text fromUtf8(std::string_view bytes);
 // (curly quotes, dashes, the euro sign), as every browser reads them.
 Text fromUtf8OrLatin1(std::string_view bytes);
 std::string toUtf8(TextView text);
+bool isValidUtf8(std::string_view bytes);  // what the key decoder's fuzzer holds its pastes to
 // The length of the valid UTF-8 sequence that starts at bytes[i]; 0 when none does.
 size_t utf8SequenceLength(std::string_view bytes, size_t i);
 // The character when the bytes are exactly one in UTF-8; 0 otherwise.
