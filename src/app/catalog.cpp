@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/leftovers.h"
 #include "app/locations.h"
+#include "spell/set_settings.h"
 #include "console/console.h"
 #include "dialogs/message_box.h"
 #include "text/failure.h"
@@ -56,7 +57,7 @@ bool isSetFileName(const std::string& name) {
   const bool lockFile = upper == "SPELL.IDX.LOCK" || upper == "TYPE.IDX.LOCK";
   const bool companion = upper.ends_with(".CLAIM") || upper.ends_with(".JOURNAL") || upper.ends_with(".JOURNAL.NEW") ||
                          upper.ends_with(".CLAIM.NEW");
-  return !catalogFile && !lockFile && !savedText && !companion;
+  return !catalogFile && !lockFile && !savedText && !companion && !isSetSettingsName(name);
 }
 
 std::string catalogLockName() { return catalogFileName() + ".lock"; }

@@ -66,8 +66,9 @@ CatalogFile readCatalogFile();
 // not empty) that is neither a catalog file nor its lock file (SPELL.idx,
 // TYPE.idx, SPELL.idx.lock, TYPE.idx.lock in any case) nor a kept text
 // (*.save) nor a claim (*.claim, *.claim.new: claims.h) nor a journal
-// (*.journal, *.journal.new: journal.h). Catalog lines that fail it are never
-// opened.
+// (*.journal, *.journal.new: journal.h) nor a settings file of the set
+// (SPELL.lang, SPELL.accepted: spell/set_settings.h). Catalog lines that fail
+// it are never opened.
 bool isSetFileName(const std::string& name);
 
 // The catalog changes one line at a time, each change made under the

@@ -139,7 +139,7 @@ TEST_F(RealFilesTest, MergingAFileThatDoesNotFitIsRefused) {
 TEST_F(RealFilesTest, CatalogNamesOutsideTheSetAreNeverOpened) {
   enterSet();
   const std::string absolute = (fs::current_path().parent_path() / "victim").string();
-  for (const std::string& name : {std::string("../victim"), absolute}) {
+  for (const std::string& name : {std::string("../victim"), absolute, std::string("SPELL.lang")}) {
     writeFile("../victim", "precious\r\n");
     writeFile("SPELL.idx", name + ", outside\r\n");
     pass("{Enter}");
