@@ -41,14 +41,14 @@ void thousandLines() {
 
 // The edit flow's load: the file read, then handed to the editor.
 void loadIntoEditor(const std::string& name) {
-  LoadedFile file = loadWordFile(name, ReadAs::Guess);
+  LoadedFile file = loadWordFile(name, ReadAs::Guess, Encoding::Utf8);
   openText(benchEditor(), {name, file.encoding, std::move(file.lines)});
 }
 
 void prepare() {
   setBackend(&headless());
   resetAllState(benchEditor());
-  prepareTables();
+  prepareScreen();
 }
 
 // Runs the editor on `keys` repeated; items are keys.
@@ -156,7 +156,7 @@ void SaveThousandLines(benchmark::State& state) {
   prepare();
   loadIntoEditor("BIG");
   FileBase base = currentBase("BIG");  // each save checks the file is still the one it wrote last
-  for (auto _ : state) saveWordFile(benchEditor(), "BIG", SaveForm::KeepBlanks, base);
+  for (auto _ : state) saveWordFile(benchEditor(), SaveForm::KeepBlanks, base);
 }
 BENCHMARK(SaveThousandLines);
 

@@ -17,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/catalog.h"
 #include "app/catalog_loop.h"
 #include "app/start_up.h"
@@ -68,11 +67,16 @@ Editor& fuzzEditor() {
   return e;
 }
 
+const Settings& fuzzSettings() {
+  static const Settings settings;  // the SPELL set, files guessed, new ones in UTF-8
+  return settings;
+}
+
 // One catalog pass on the keys, until they run out or the pass ends.
 void showMenus(const std::vector<std::string>& keys) {
   fuzzBackend().setKeyTexts(keys);
   try {
-    catalogPass(fuzzEditor(), 0);
+    catalogPass(fuzzEditor(), fuzzSettings(), 0);
   } catch (const ScriptEnded&) {
   } catch (const Failure&) {
   }
@@ -107,13 +111,13 @@ bool oneRunInserted(std::string_view shorter, std::string_view longer, size_t le
 }
 
 CatalogFile readNow() {
-  const CatalogLock lock(LockMode::Shared);
-  return readCatalogFile();
+  const CatalogLock lock(fuzzSettings(), LockMode::Shared);
+  return readCatalogFile(fuzzSettings());
 }
 
 void checkAdd(const std::string& before) {
   const CatalogFile old = readNow();
-  const Addition addition = addCatalogLine("NEW", "d");
+  const Addition addition = addCatalogLine(fuzzSettings(), "NEW", "d");
   const std::string after = readFile("SPELL.idx");
   if (addition.kind != Addition::Added) {
     check(after == before);
@@ -145,7 +149,7 @@ void checkDelete(const std::string& before, uint8_t pick) {
     if (i > chosen) break;
     nth += bytesOf(i) == bytesOf(chosen);
   }
-  const Removal removal = removeCatalogLine(bytesOf(chosen), nth);
+  const Removal removal = removeCatalogLine(fuzzSettings(), bytesOf(chosen), nth);
   check(removal.found);
   // Exactly the chosen line and its line end are gone. (The lines are not
   // compared: a lone CR line end that comes to stand before the LF of an
@@ -171,12 +175,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t pick = data[0];
   const std::string before(reinterpret_cast<const char*>(data + 1), size - 1);
   for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(entry.path());
-  setCommandLine("");
   resetAllState(fuzzEditor());
-  prepareTables();
+  prepareScreen();
   writeFile("SPELL.idx", before);
   showMenus(scripts()[pick % scripts().size()]);
-  check(catalog.count() <= kMaxCatalogEntries);
+  try {
+    check(readCatalog(fuzzSettings()).catalog.count() <= kMaxCatalogEntries);
+  } catch (const Failure&) {
+  }
   // A catalog of this size always reads: a failure here escapes as a crash.
   writeFile("SPELL.idx", before);
   checkAdd(before);

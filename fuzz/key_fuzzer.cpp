@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/catalog_loop.h"
 #include "app/start_up.h"
 #include "console/console.h"
@@ -214,10 +213,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   linesAbove.taken = false;
   b.setKeyTexts(std::move(keys));
   try {
-    setCommandLine("");
     resetAllState(fuzzEditor());
-    prepareTables();
-    catalogLoop(fuzzEditor());  // the program ended or would start afresh: the input is done
+    prepareScreen();
+    catalogLoop(fuzzEditor(), Settings{});  // the program ended or would start afresh: the input is done
   } catch (const ScriptEnded&) {
   }
   return 0;

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/save_file.h"
+#include "safety/save_file.h"
 #include "app/start_up.h"
 #include "app/usage.h"
 #include "console/console.h"
 #include "console/terminal_backend.h"
 #include "editor/editor_state.h"
+#include "safety/save_file.h"
 
 int main(int argc, char** argv) {
   std::string arguments;
@@ -27,19 +28,19 @@ int main(int argc, char** argv) {
     }
     arguments += (i > 1 ? " " : "") + std::string(argv[i]);
   }
-  if (const auto choice = wordsets::readAsChoice(arguments, std::getenv("WORDSETS_READ_AS")); !choice.error.empty()) {
+  const wordsets::SettingsChoice choice = wordsets::settingsFrom(arguments, std::getenv);
+  if (!choice.error.empty()) {
     std::fprintf(stderr, "wordsets: %s\n", choice.error.c_str());
     return 2;
   }
   if (wordsets::isCheckCommand(words)) {
     // No terminal: lines on standard output, messages on standard error.
-    return wordsets::checkCommand(words, {[](const std::string& line) { std::printf("%s\n", line.c_str()); },
+    return wordsets::checkCommand(words, choice.settings, {[](const std::string& line) { std::printf("%s\n", line.c_str()); },
                                           [](const std::string& note) {
                                             std::fflush(stdout);
                                             std::fprintf(stderr, "wordsets: %s\n", note.c_str());
                                           }});
   }
-  wordsets::setCommandLine(arguments);
   std::string reason;
   auto terminal = wordsets::TerminalBackend::open(reason);
   if (!terminal) {
@@ -51,7 +52,7 @@ int main(int argc, char** argv) {
   std::string note;
   wordsets::Editor editor;  // outlives the unwind: what it holds is kept below
   try {
-    status = wordsets::startUp(editor);
+    status = wordsets::startUp(editor, choice.settings);
   } catch (const wordsets::Termination& t) {
     status = 128 + t.signal;
     note = wordsets::keepTextAfterSignal();

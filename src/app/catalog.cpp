@@ -4,33 +4,55 @@
 
 #include <algorithm>
 
-#include "app/app_state.h"
-#include "app/leftovers.h"
 #include "app/locations.h"
-#include "spell/set_settings.h"
 #include "console/console.h"
 #include "dialogs/message_box.h"
+#include "files/text_files.h"
+#include "safety/write_trail.h"
+#include "spell/set_settings.h"
 #include "text/failure.h"
 #include "text/numbers.h"
-#include "files/text_files.h"
-#include "text/failure.h"
 
 namespace wordsets {
 
+const CatalogEntry* Catalog::find(const std::string& name) const {
+  for (const CatalogEntry& entry : entries)
+    if (entry.name == name) return &entry;
+  return nullptr;
+}
 
-std::vector<std::string> catalogMenuItems() {
+std::string Catalog::diskName(const std::string& name) const {
+  if (const CatalogEntry* entry = find(name)) return entry->disk;
+  std::string bytes;
+  return encode(fromUtf8(name), encoding.encoding, bytes) ? bytes : std::string();
+}
+
+std::string Catalog::nameOf(const std::string& disk) const {
+  for (const CatalogEntry& entry : entries)
+    if (entry.disk == disk) return entry.name;
+  return encoding.encoding == Encoding::Cp437 ? toUtf8(fromCp437(disk)) : disk;
+}
+
+std::vector<std::string> Catalog::menuItems() const {
   std::vector<std::string> items;
-  items.reserve(catalog.entries.size());
-  for (const CatalogEntry& entry : catalog.entries) items.push_back(entry.name + " " + entry.description);
+  items.reserve(entries.size());
+  for (const CatalogEntry& entry : entries) items.push_back(entry.name + " " + entry.description);
   return items;
 }
 
-MenuPlacement placeCatalogMenu(int n, int centreWidth) {
+int Catalog::longestItem() const {
+  int longest = 1;
+  for (const CatalogEntry& entry : entries)
+    longest = std::max(longest, static_cast<int>(textLength(entry.name + " " + entry.description)));
+  return longest;
+}
+
+MenuPlacement placeCatalogMenu(int n, int centreWidth, int longestItem) {
   auto halfRounded = [](int value) { return static_cast<int>(roundHalfEven(value / 2.0)); };
   MenuPlacement placement;  // as wide as the longest item
   placement.top = n < 19 ? halfRounded(24 - n) : 2;
   placement.rows = n < 19 ? n : 19;
-  placement.left = catalog.longestEntry < 70 ? halfRounded(centreWidth - catalog.longestEntry) : 1;
+  placement.left = longestItem < 70 ? halfRounded(centreWidth - longestItem) : 1;
   return placement;
 }
 
@@ -42,8 +64,6 @@ CatalogLine parseCatalogLine(const std::string& line) {
   if (trimLeft(name).empty()) return {CatalogLine::Skip, {}, {}};
   return {CatalogLine::Entry, name, trimLeft(trimRight(line.substr(comma + 1)))};
 }
-
-std::string catalogFileName() { return app.catalogMode + ".idx"; }
 
 bool isSetFileName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -60,29 +80,32 @@ bool isSetFileName(const std::string& name) {
   return !catalogFile && !lockFile && !savedText && !companion && !isSetSettingsName(name);
 }
 
-std::string catalogLockName() { return catalogFileName() + ".lock"; }
-
 namespace {
 
 // While another copy holds the catalog: a signal ends the wait as it ends a
 // key wait; the message goes up once and is shown at once (the screen is
 // otherwise shown only when the program waits for a key).
-void waitingForCatalog(bool& shown) {
+void waitingForCatalog(const std::string& catalogFile, bool& shown) {
   if (const int signal = pendingTermination()) throw Termination{signal};
   if (shown) return;
   shown = true;
-  showMessageNoWait({"Another copy of wordsets is using " + catalogFileName() + ";",
+  showMessageNoWait({"Another copy of wordsets is using " + catalogFile + ";",
                      "waiting until it has finished . . ."});
   backend().present(screen());
 }
 
 }  // namespace
 
-CatalogLock::CatalogLock(LockMode mode)
-    : lock_(catalogLockName(), catalogFileName(), mode, [this] { waitingForCatalog(waited_); }) {}
+CatalogLock::CatalogLock(const Settings& settings, LockMode mode)
+    : lock_(settings.catalogLockName(), settings.catalogFileName(), mode,
+            [this, file = settings.catalogFileName()] { waitingForCatalog(file, waited_); }) {}
 
-CatalogFile readCatalogFile() {
-  TextFileReader reader(catalogFileName(), app.readAs);
+std::string_view CatalogFile::bytesOf(const Line& line) const {
+  return std::string_view(bytes).substr(line.span.begin, line.span.end - line.span.begin);
+}
+
+CatalogFile readCatalogFile(const Settings& settings) {
+  TextFileReader reader(settings.catalogFileName(), settings.readAs);
   CatalogFile file{reader.bytes(), reader.encoding().byteOrderMark ? 3u : 0u, reader.textEnd(), reader.encoding(), {}};
   while (!reader.atEnd()) {
     const CatalogLine line = parseCatalogLine(toUtf8(reader.readLine()));
@@ -93,9 +116,45 @@ CatalogFile readCatalogFile() {
 
 namespace {
 
-std::string_view lineBytes(const CatalogFile& file, const CatalogFile::Line& line) {
-  return std::string_view(file.bytes).substr(line.span.begin, line.span.end - line.span.begin);
+// A name's bytes as the line holds them: before the first comma, without
+// trailing blanks (which no encoding read here gives another meaning).
+std::string nameBytes(std::string_view line) {
+  return trimRight(line.substr(0, line.find(',')));
 }
+
+}  // namespace
+
+CatalogRead readCatalog(const Settings& settings) {
+  FailureStep step(loc::kCatalogOpen);
+  CatalogFile file;
+  {
+    const CatalogLock lock(settings, LockMode::Shared);
+    file = readCatalogFile(settings);
+  }
+  step.moveTo(loc::kCatalogRead);
+  CatalogRead read;
+  Catalog& catalog = read.catalog;
+  catalog.encoding = keptEncoding(file.encoding, settings.plainEncoding);
+  for (size_t i = 0; i < file.lines.size(); ++i) {
+    const CatalogFile::Line& line = file.lines[i];
+    const std::string lineNumber = "Line" + numberText(static_cast<long long>(i + 1));
+    if (line.parsed.kind == CatalogLine::FormatError) {
+      read.error = lineNumber + " has no comma between a name and its description.";
+      return read;
+    }
+    if (line.parsed.kind == CatalogLine::Skip) continue;
+    if (catalog.count() == kMaxCatalogEntries) {
+      read.error = lineNumber + " holds entry" + numberText(kMaxCatalogEntries + 1) + "; a catalog holds at most" +
+                   numberText(kMaxCatalogEntries) + " entries.";
+      return read;
+    }
+    const std::string_view bytes = file.bytesOf(line);
+    catalog.entries.push_back({line.parsed.name, line.parsed.description, std::string(bytes), nameBytes(bytes)});
+  }
+  return read;
+}
+
+namespace {
 
 // The file's own line end: its first one, or CR LF in a file without any.
 std::string_view lineEndOf(const CatalogFile& file) {
@@ -124,32 +183,32 @@ std::string withLineAdded(const CatalogFile& file, const std::string& line) {
   return bytes;
 }
 
-void writeCatalogBytes(const std::string& bytes) {
-  TextFileWriter writer(catalogFileName(), FileEncoding{}, WriteMode::Replace, writeTrail(catalogFileName()));
+void writeCatalogBytes(const std::string& catalogFile, const std::string& bytes) {
+  TextFileWriter writer(catalogFile, FileEncoding{}, WriteMode::Replace, writeTrail(catalogFile));
   writer.writeBytes(bytes);
   writer.commit();
-  removeStaleCopies(catalogFileName());
+  removeStaleCopies(catalogFile);
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Another entry naming the file of `name` by its identity, or "".
-std::string otherNameOf(const CatalogFile& file, const std::string& name, const CatalogFile::Line* except) {
+// Another entry naming the file of the entry `removed` by its identity, or "".
+std::string otherNameOf(const CatalogFile& file, const CatalogFile::Line& removed) {
   struct stat target {};
-  if (!isSetFileName(name) || ::stat(diskName(name).c_str(), &target) != 0) return {};
+  if (!isSetFileName(removed.parsed.name) || ::stat(nameBytes(file.bytesOf(removed)).c_str(), &target) != 0) return {};
   for (const CatalogFile::Line& line : file.lines) {
     struct stat other {};
-    if (&line == except || line.parsed.kind != CatalogLine::Entry || !isSetFileName(line.parsed.name)) continue;
-    if (::stat(diskName(line.parsed.name).c_str(), &other) == 0 && sameFile(target, other)) return line.parsed.name;
+    if (&line == &removed || line.parsed.kind != CatalogLine::Entry || !isSetFileName(line.parsed.name)) continue;
+    if (::stat(nameBytes(file.bytesOf(line)).c_str(), &other) == 0 && sameFile(target, other)) return line.parsed.name;
   }
   return {};
 }
 
 }  // namespace
 
-Addition addCatalogLine(const std::string& name, const std::string& description) {
-  const CatalogLock lock(LockMode::Exclusive);
-  const CatalogFile file = readCatalogFile();
+Addition addCatalogLine(const Settings& settings, const std::string& name, const std::string& description) {
+  const CatalogLock lock(settings, LockMode::Exclusive);
+  const CatalogFile file = readCatalogFile(settings);
   int entries = 0;
   for (const CatalogFile::Line& line : file.lines) {
     if (line.parsed.kind != CatalogLine::Entry) continue;
@@ -158,19 +217,19 @@ Addition addCatalogLine(const std::string& name, const std::string& description)
   }
   if (entries >= kMaxAddedEntries) return {Addition::Full, entries};
   std::string line;
-  if (!encode(fromUtf8(name + ", " + description), keptEncoding(file.encoding).encoding, line))
+  if (!encode(fromUtf8(name + ", " + description), keptEncoding(file.encoding, settings.plainEncoding).encoding, line))
     fail(kBadFileName, "a character that code page 437 cannot hold");
-  writeCatalogBytes(withLineAdded(file, line));
+  writeCatalogBytes(settings.catalogFileName(), withLineAdded(file, line));
   return {Addition::Added};
 }
 
-Removal removeCatalogLine(const std::string& line, int nth) {
-  const CatalogLock lock(LockMode::Exclusive);
-  const CatalogFile file = readCatalogFile();
+Removal removeCatalogLine(const Settings& settings, const std::string& line, int nth) {
+  const CatalogLock lock(settings, LockMode::Exclusive);
+  const CatalogFile file = readCatalogFile(settings);
   const CatalogFile::Line* found = nullptr;
   int seen = 0;
   for (const CatalogFile::Line& l : file.lines) {
-    if (l.parsed.kind != CatalogLine::Entry || lineBytes(file, l) != line || seen == nth) continue;
+    if (l.parsed.kind != CatalogLine::Entry || file.bytesOf(l) != line || seen == nth) continue;
     found = &l;
     ++seen;
   }
@@ -178,15 +237,15 @@ Removal removeCatalogLine(const std::string& line, int nth) {
   std::string bytes = file.bytes;
   bytes.erase(found->span.begin, found->span.next - found->span.begin);
   // Whether the file must stay is read from the same fresh catalog.
-  Removal removal{true, otherNameOf(file, found->parsed.name, found)};
-  writeCatalogBytes(bytes);
+  Removal removal{true, otherNameOf(file, *found)};
+  writeCatalogBytes(settings.catalogFileName(), bytes);
   return removal;
 }
 
-bool catalogHasEntry(const std::string& name) {
+bool catalogHasEntry(const Settings& settings, const std::string& name) {
   try {
-    const CatalogLock lock(LockMode::Shared);
-    const CatalogFile file = readCatalogFile();
+    const CatalogLock lock(settings, LockMode::Shared);
+    const CatalogFile file = readCatalogFile(settings);
     for (const CatalogFile::Line& line : file.lines)
       if (line.parsed.kind == CatalogLine::Entry && line.parsed.name == name) return true;
   } catch (const Failure&) {
@@ -195,13 +254,8 @@ bool catalogHasEntry(const std::string& name) {
   return false;
 }
 
-FileEncoding keptEncoding(FileEncoding read) {
-  return read.plainAscii ? FileEncoding{app.plainEncoding, false, true} : read;
-}
-
-std::string diskName(const std::string& name) {
-  std::string bytes;
-  return encode(fromUtf8(name), catalog.encoding.encoding, bytes) ? bytes : name;
+FileEncoding keptEncoding(FileEncoding read, Encoding plain) {
+  return read.plainAscii ? FileEncoding{plain, false, true} : read;
 }
 
 }  // namespace wordsets

@@ -5,12 +5,49 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "dialogs/menu_picker.h"
 #include "files/file_lock.h"
 #include "files/text_files.h"
 #include "text/text.h"
 
 namespace wordsets {
+
+// Adding stops at 97 entries: the menu the drills build from the catalog
+// holds 100 items, three of them fixed, and they may rely on it.
+constexpr int kMaxAddedEntries = 97;
+
+// The most entries a catalog may hold to be opened (the menu scrolls through
+// them all); a longer one is refused, so that memory stays bounded.
+constexpr int kMaxCatalogEntries = 10000;
+
+struct CatalogEntry {
+  std::string name;         // UTF-8
+  std::string description;  // UTF-8
+  std::string line;         // the line's bytes as the file holds them
+  std::string disk;         // the name's bytes as the file holds them: the word file's name on disk
+};
+
+// The catalog as one pass read it, handed to the flows that pass runs.
+struct Catalog {
+  std::vector<CatalogEntry> entries;  // file order, at most kMaxCatalogEntries
+  FileEncoding encoding;              // the catalog file's, kept when it is written back
+
+  int count() const { return static_cast<int>(entries.size()); }
+  // Entry k as the menu numbers it, from 1.
+  const CatalogEntry& entry(int k) const { return entries[static_cast<size_t>(k - 1)]; }
+  const CatalogEntry* find(const std::string& name) const;
+  // A word file's name on disk: a listed name's bytes as the catalog holds
+  // them (never re-encoded), a new name in the bytes its line will be written
+  // in; "" for a new name the catalog's encoding cannot hold.
+  std::string diskName(const std::string& name) const;
+  // The name as the catalog gives it, from a name on disk.
+  std::string nameOf(const std::string& disk) const;
+  // The entries as menu items: name, a blank, description.
+  std::vector<std::string> menuItems() const;
+  // The longest menu item built from an entry, at least 1.
+  int longestItem() const;
+};
 
 struct CatalogLine {
   enum Kind { Entry, Skip, FormatError } kind;
@@ -25,21 +62,12 @@ struct CatalogLine {
 // other line without a comma is a format error.
 CatalogLine parseCatalogLine(const std::string& line);
 
-// The catalog file's name for the current mode.
-std::string catalogFileName();
-
-// The catalog's lock file beside it (SPELL.idx.lock, TYPE.idx.lock): a
-// permanent empty file, never removed, whose lock every copy of the program
-// takes to read the catalog (shared: a catalog written in place is not
-// whole until its write ends) or to change it (exclusive).
-std::string catalogLockName();
-
 // The catalog locked for as long as the object lives, never across a
 // question or a key wait. A copy that another keeps waiting says so in a
 // message box that stays up while it waits.
 class CatalogLock {
  public:
-  explicit CatalogLock(LockMode mode);
+  CatalogLock(const Settings& settings, LockMode mode);
 
  private:
   bool waited_ = false;  // the waiting message was shown
@@ -58,8 +86,19 @@ struct CatalogFile {
   size_t textEnd = 0;    // at the code-26 end mark, or the end
   FileEncoding encoding;  // as read
   std::vector<Line> lines;
+
+  std::string_view bytesOf(const Line& line) const;
 };
-CatalogFile readCatalogFile();
+CatalogFile readCatalogFile(const Settings& settings);
+
+// The catalog read under its shared lock, as a pass shows it; `error` names
+// the line when one has no comma or the entries pass kMaxCatalogEntries.
+// A catalog that cannot be read fails as the read did.
+struct CatalogRead {
+  Catalog catalog;
+  std::string error;  // empty when the catalog is well formed
+};
+CatalogRead readCatalog(const Settings& settings);
 
 // Whether a name may be used as a word file of this set: a plain file in the
 // catalog's directory (no path, not "." or "..", no control codes, no comma,
@@ -84,7 +123,7 @@ struct Addition {
   enum Kind { Added, AlreadyListed, Full } kind;
   int entries = 0;  // Full: the entries the catalog holds
 };
-Addition addCatalogLine(const std::string& name, const std::string& description);
+Addition addCatalogLine(const Settings& settings, const std::string& name, const std::string& description);
 
 // Removes the nth (1-based) entry line whose bytes are `line` (the last such
 // when there are fewer now). Found false: the line is no longer there and
@@ -94,29 +133,21 @@ struct Removal {
   bool found = false;
   std::string otherName;
 };
-Removal removeCatalogLine(const std::string& line, int nth);
+Removal removeCatalogLine(const Settings& settings, const std::string& line, int nth);
 
 // Whether the catalog file as it stands now (not as the menu's pass read it)
 // has an entry for the name; true when it cannot be read, which no save
 // could change.
-bool catalogHasEntry(const std::string& name);
-
-// The entries as menu items: name, a blank, description.
-std::vector<std::string> catalogMenuItems();
+bool catalogHasEntry(const Settings& settings, const std::string& name);
 
 // Where a menu of n items built from the catalog goes: centred on the rows,
 // and across `centreWidth` columns (75 for the catalog menu, 80 for the
-// delete menu) by the longest entry.
-MenuPlacement placeCatalogMenu(int n, int centreWidth);
+// delete menu) by `longestItem`, the longest item built from an entry.
+MenuPlacement placeCatalogMenu(int n, int centreWidth, int longestItem);
 
 // How a file read in `read` is written back: as it was, except that a file
 // of plain ASCII takes the encoding chosen for new files (UTF-8 unless
-// --cp437 or WORDSETS_ENCODING=cp437 chose code page 437).
-FileEncoding keptEncoding(FileEncoding read);
-
-// A word file's name on disk: the name as the catalog holds it, in the
-// catalog's encoding (a code page 437 catalog names its files in its bytes).
-std::string diskName(const std::string& name);
-
+// --cp437 or WORDSETS_ENCODING=cp437 chose code page 437: `plain`).
+FileEncoding keptEncoding(FileEncoding read, Encoding plain);
 
 }  // namespace wordsets

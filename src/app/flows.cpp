@@ -7,23 +7,23 @@
 #include <string>
 #include <utility>
 
-#include "app/app_state.h"
 #include "app/catalog.h"
-#include "app/claims.h"
-#include "app/journal.h"
-#include "app/leftovers.h"
-#include "app/save_file.h"
 #include "app/locations.h"
 #include "app/word_file.h"
 #include "console/console.h"
-#include "text/failure.h"
-#include "text/numbers.h"
-#include "files/text_files.h"
 #include "dialogs/input_box.h"
 #include "dialogs/menu_picker.h"
 #include "dialogs/message_box.h"
 #include "editor/editor_state.h"
+#include "files/text_files.h"
+#include "safety/claims.h"
+#include "safety/journal.h"
+#include "safety/leftovers.h"
+#include "safety/save_file.h"
+#include "safety/write_trail.h"
 #include "spell/set_settings.h"
+#include "text/failure.h"
+#include "text/numbers.h"
 
 namespace wordsets {
 
@@ -44,8 +44,9 @@ std::string catalogFullText(int entries) {
 // Adds the name's line after its file was written; says so when another copy
 // added it meanwhile (`meanwhile`: what that means for the text, nothing to
 // say when empty) or filled the catalog.
-void putLineInCatalog(const std::string& name, const std::string& description, const std::string& meanwhile) {
-  const Addition addition = addCatalogLine(name, description);
+void putLineInCatalog(const Settings& settings, const std::string& name, const std::string& description,
+                      const std::string& meanwhile) {
+  const Addition addition = addCatalogLine(settings, name, description);
   switch (addition.kind) {
     case Addition::Added: return;
     case Addition::AlreadyListed:
@@ -63,44 +64,40 @@ void putLineInCatalog(const std::string& name, const std::string& description, c
 // program deleted it) is saved again only when the user says so, and its
 // line goes back after it; `description` is the line's as it was read, or
 // nothing when the file was opened without one.
-void saveEditedFile(Editor& editor, FileBase& base, const std::optional<std::string>& description) {
-  setLocation(loc::kEditSave);
+void saveEditedFile(Editor& editor, const Settings& settings, FileBase& base,
+                    const std::optional<std::string>& description) {
+  const FailureStep step(loc::kEditSave);
   const std::string& name = editor.fileName;
-  const bool lineGone = description && !catalogHasEntry(name);
+  const bool lineGone = description && !catalogHasEntry(settings, name);
   if (lineGone) {
     if (askYesNo({lineNaming("", name, " was deleted from the catalog since you opened it."),
                   "Save it and put its line back in the catalog"}) != YesNo::Yes) {
-      keepTextAside(editor, name);
+      keepTextAside(editor);
       return;
     }
     // Its file went with the line: saved again without a second question.
-    if (!currentBase(diskName(name)).exists) base = FileBase{};
+    if (!currentBase(editor.fileDiskName).exists) base = FileBase{};
   }
-  if (saveWordFile(editor, name, SaveForm::KeepBlanks, base) == SaveEnd::Written && lineGone)
-    putLineInCatalog(name, *description, {});
+  if (saveWordFile(editor, SaveForm::KeepBlanks, base) == SaveEnd::Written && lineGone)
+    putLineInCatalog(settings, name, *description, {});
 }
 
 // The description of the entry `name` as this pass read the catalog.
-std::optional<std::string> descriptionOf(const std::string& name) {
-  for (const CatalogEntry& entry : catalog.entries)
-    if (entry.name == name) return entry.description;
+std::optional<std::string> descriptionOf(const Catalog& catalog, const std::string& name) {
+  if (const CatalogEntry* entry = catalog.find(name)) return entry->description;
   return std::nullopt;
 }
 
 // ---- adding ----
 
-bool inCatalog(const std::string& name) {
-  return std::ranges::any_of(catalog.entries, [&name](const CatalogEntry& entry) { return entry.name == name; });
-}
-
 // The word file first; the catalog line is added only when it was written,
 // and only once: another copy may have added the same name meanwhile.
-void saveNewFile(Editor& editor, const std::string& description, FileBase& base) {
+void saveNewFile(Editor& editor, const Settings& settings, const std::string& description, FileBase& base) {
   const std::string& name = editor.fileName;
-  setLocation(loc::kAddWriteWordFile);
-  if (saveWordFile(editor, name, SaveForm::TrimBlanks, base) == SaveEnd::Kept) return;
-  setLocation(loc::kAddWriteCatalog);
-  putLineInCatalog(name, description, "the text is saved in " + name + " under that line.");
+  FailureStep step(loc::kAddWriteWordFile);
+  if (saveWordFile(editor, SaveForm::TrimBlanks, base) == SaveEnd::Kept) return;
+  step.moveTo(loc::kAddWriteCatalog);
+  putLineInCatalog(settings, name, description, "the text is saved in " + name + " under that line.");
 }
 
 // When a file was last written, as a question names it.
@@ -114,26 +111,26 @@ std::string writtenOn(const std::string& path) {
 // replace, as it was when asked. A text kept under the name (an add cut
 // short whose line the user did not want) is named with its time, and the
 // default keeps it.
-std::optional<FileBase> acceptNewName(const std::string& name) {
-  std::string bytes;
-  if (!isSetFileName(name) || isSetSettingsName(name) || !encode(fromUtf8(name), catalog.encoding.encoding, bytes)) {
+std::optional<FileBase> acceptNewName(const Catalog& catalog, const std::string& name) {
+  const std::string disk = catalog.diskName(name);
+  if (!isSetFileName(name) || isSetSettingsName(name) || disk.empty()) {
     message("Not a valid file name:", name);
     return std::nullopt;
   }
-  if (inCatalog(name)) {
+  if (catalog.find(name)) {
     message(name + " is already in the catalog;", "choose it in the menu to edit it");
     return std::nullopt;
   }
   struct stat existing {};
-  if (::lstat(diskName(name).c_str(), &existing) == 0) {
-    const FileBase asked = currentBase(diskName(name));
+  if (::lstat(disk.c_str(), &existing) == 0) {
+    const FileBase asked = currentBase(disk);
     clearScreen();
-    if (!confirm(lineNaming("A file named ", name, " exists, written " + writtenOn(diskName(name)) + "."),
+    if (!confirm(lineNaming("A file named ", name, " exists, written " + writtenOn(disk) + "."),
                  "Replace it with the new text?"))
       return std::nullopt;
     return asked;
   }
-  if (const std::string kept = diskName(name) + ".save"; ::lstat(kept.c_str(), &existing) == 0) {
+  if (const std::string kept = disk + ".save"; ::lstat(kept.c_str(), &existing) == 0) {
     clearScreen();
     if (!confirm(lineNaming("A text of ", name, " was kept on " + writtenOn(kept) + " in " + name + ".save."),
                  "Start a new " + name + " beside it?"))
@@ -145,47 +142,50 @@ std::optional<FileBase> acceptNewName(const std::string& name) {
 // A text recovered from the journal of a session that ended, edited in
 // place of W's (`opened`: what W holds) and saved against the base that
 // session knew, so that a change made since is asked about.
-void editRecovered(Editor& editor, const std::string& name, RecoveredText recovered,
-                   const std::vector<Text>& opened = {}) {
+void editRecovered(Editor& editor, const Settings& settings, const Catalog& catalog, const std::string& name,
+                   RecoveredText recovered, const std::vector<Text>& opened = {}) {
   FileBase base = recovered.base;
-  openText(editor, {name, recovered.encoding, recovered.lines, app.readAs});
+  const std::string disk = catalog.diskName(name);
+  openText(editor, {name, recovered.encoding, recovered.lines, settings.readAs, disk});
   const UnsavedText held(editor);
-  const Journal journal(editor, diskName(name), base, std::nullopt, textHash(opened), &recovered);
-  editAndSave(editor, " to Disk",
-              [&editor, &base, description = descriptionOf(name)] { saveEditedFile(editor, base, description); });
+  const Journal journal(editor, disk, base, std::nullopt, textHash(opened), &recovered);
+  editAndSave(editor, " to Disk", [&editor, &settings, &base, description = descriptionOf(catalog, name)] {
+    saveEditedFile(editor, settings, base, description);
+  });
 }
 
 }  // namespace
 
-void editFlow(Editor& editor, const std::string& name) {
+void editFlow(Editor& editor, const Settings& settings, const Catalog& catalog, const std::string& name) {
   if (!isSetFileName(name)) {
     message("Not a file of this set: " + name, "Nothing was opened or changed.");
     return;
   }
   if (!confirm("Edit file the file named", name)) return;
+  const std::string disk = catalog.diskName(name);
   // Held from before loading until the flow ends, whichever way it ends.
-  const std::optional<Claim> claim = claimWordFile(diskName(name), name);
+  const std::optional<Claim> claim = claimWordFile(disk, name);
   if (!claim) return;
-  if (!offerInterruptedSave(diskName(name), name)) return;
+  if (!offerInterruptedSave(disk, name)) return;
   LoadedFile file;
   try {
-    file = loadWordFile(diskName(name), app.readAs);
+    file = loadWordFile(disk, settings.readAs, settings.plainEncoding);
   } catch (const Failure& failure) {
     // A file gone from the disk may still have text to recover.
     if (failure.code == kFileNotFound) {
-      if (std::optional<RecoveredText> recovered = offerJournals(diskName(name), name, {}))
-        return editRecovered(editor, name, std::move(*recovered));
+      if (std::optional<RecoveredText> recovered = offerJournals(disk, name, {}))
+        return editRecovered(editor, settings, catalog, name, std::move(*recovered));
     }
     message("ERROR READING FILE " + name, plainText(failure));
     return;
   }
   // Unsaved text of a session that ended comes before what W holds.
-  if (std::optional<RecoveredText> recovered = offerJournals(diskName(name), name, file.lines))
-    return editRecovered(editor, name, std::move(*recovered), file.lines);
+  if (std::optional<RecoveredText> recovered = offerJournals(disk, name, file.lines))
+    return editRecovered(editor, settings, catalog, name, std::move(*recovered), file.lines);
   if (file.stray.line > 0) {
     if (!askAboutStrayBytes(file.stray)) return;  // a mixed file the user would not read as Latin-1: untouched
     try {
-      file = loadWordFile(diskName(name), ReadAs::Utf8OrLatin1);
+      file = loadWordFile(disk, ReadAs::Utf8OrLatin1, settings.plainEncoding);
     } catch (const Failure& failure) {
       message("ERROR READING FILE " + name, plainText(failure));
       return;
@@ -198,23 +198,25 @@ void editFlow(Editor& editor, const std::string& name) {
     return;
   }
   const std::uint64_t opened = textHash(file.lines);
-  openText(editor, {name, file.encoding, std::move(file.lines), app.readAs});  // a hang-up from here keeps what was loaded
+  // A hang-up from here keeps what was loaded.
+  openText(editor, {name, file.encoding, std::move(file.lines), settings.readAs, disk});
   const UnsavedText held(editor);
-  const Journal journal(editor, diskName(name), file.base, std::nullopt, opened);
+  const Journal journal(editor, disk, file.base, std::nullopt, opened);
   if (!report.whole()) {
     if (!askAboutLosses(report)) return;
   }
-  editAndSave(editor, " to Disk",
-              [&editor, &file, description = descriptionOf(name)] { saveEditedFile(editor, file.base, description); });
+  editAndSave(editor, " to Disk", [&editor, &settings, &file, description = descriptionOf(catalog, name)] {
+    saveEditedFile(editor, settings, file.base, description);
+  });
 }
 
-void addFlow(Editor& editor) {
-  setLocation(loc::kAddAsk);
+void addFlow(Editor& editor, const Settings& settings, const Catalog& catalog) {
+  const FailureStep step(loc::kAddAsk);
   clearScreen();
   const std::optional<std::string> name =
       askLine({.line1 = "Enter a filename for new file", .line2 = "Must be a valid DOS filename", .fieldLength = 20});
   const std::string newName = trimRight(name.value_or(""));  // after Esc empty, which the checks refuse
-  std::optional<FileBase> base = acceptNewName(newName);
+  std::optional<FileBase> base = acceptNewName(catalog, newName);
   if (!base) return;
   if (catalog.count() >= kMaxAddedEntries) {
     message(catalogFullText(catalog.count()));
@@ -226,15 +228,18 @@ void addFlow(Editor& editor) {
   const std::string newDescription = trimRight(description.value_or(""));
   clearScreen();
   if (!confirm("FILE=" + newName, "DESCRIPTION = " + newDescription + " OK?")) return;
-  openText(editor, {newName, {app.plainEncoding, false, true}, {}, app.readAs});
-  const Journal journal(editor, diskName(newName), *base, newDescription, textHash({}));
-  editAndSave(editor, "to Disk ", [&editor, &newDescription, &base] { saveNewFile(editor, newDescription, *base); });
+  const std::string disk = catalog.diskName(newName);
+  openText(editor, {newName, {settings.plainEncoding, false, true}, {}, settings.readAs, disk});
+  const Journal journal(editor, disk, *base, newDescription, textHash({}));
+  editAndSave(editor, "to Disk ", [&editor, &settings, &newDescription, &base] {
+    saveNewFile(editor, settings, newDescription, *base);
+  });
 }
 
 namespace {
 
 // Which of the entries whose lines hold the same bytes entry k is (1-based).
-int occurrence(int k) {
+int occurrence(const Catalog& catalog, int k) {
   int nth = 0;
   for (int j = 1; j <= k; ++j) nth += catalog.entry(j).line == catalog.entry(k).line;
   return nth;
@@ -243,10 +248,11 @@ int occurrence(int k) {
 // Asks, then takes entry k's line out of the catalog, found again by its
 // bytes in the catalog as it is now, and its word file off the disk unless
 // another line still names that file.
-void deleteEntry(int k) {
-  const std::string name = catalog.entry(k).name;
+void deleteEntry(const Settings& settings, const Catalog& catalog, int k) {
+  const CatalogEntry& entry = catalog.entry(k);
+  const std::string& name = entry.name;
   const Screen menu = screen();  // the delete menu, behind the question and the message after it
-  const bool yes = confirm("Delete " + app.catalogMode + " File named", name);
+  const bool yes = confirm("Delete " + settings.catalogMode + " File named", name);
   putBackScreen(menu);
   if (!yes) {
     message("File NOT deleted");
@@ -257,10 +263,10 @@ void deleteEntry(int k) {
   // The lock is taken only now, after the question.
   Removal removal;
   try {
-    setLocation(loc::kDeleteWriteCatalog);
-    removal = removeCatalogLine(catalog.entry(k).line, occurrence(k));
+    const FailureStep step(loc::kDeleteWriteCatalog);
+    removal = removeCatalogLine(settings, entry.line, occurrence(catalog, k));
   } catch (const Failure& failure) {
-    message("Could not rewrite " + catalogFileName() + ":", plainText(failure));
+    message("Could not rewrite " + settings.catalogFileName() + ":", plainText(failure));
     return;
   }
   if (!removal.found) {
@@ -278,8 +284,8 @@ void deleteEntry(int k) {
   }
   std::string note;
   try {
-    setLocation(loc::kDeleteFile);
-    deleteFile(diskName(name));
+    const FailureStep step(loc::kDeleteFile);
+    deleteFile(entry.disk);
   } catch (const Failure& failure) {
     if (failure.code != kFileNotFound) {
       message("Removed from the catalog, but " + name + " stays:", plainText(failure));
@@ -287,29 +293,24 @@ void deleteEntry(int k) {
     }
     note = "(its word file was already missing)";
   }
-  message("Deleted " + app.catalogMode + " File named " + name, note);
+  message("Deleted " + settings.catalogMode + " File named " + name, note);
 }
 
 }  // namespace
 
-int deleteFlow(int menuRow) {
-  const MenuAnswer answer = pickFromMenu({.items = catalogMenuItems(),
+int deleteFlow(const Settings& settings, const Catalog& catalog, int menuRow) {
+  const MenuAnswer answer = pickFromMenu({.items = catalog.menuItems(),
                                           .title = "Choose file to Delete or Esc to Cancel",
                                           .footer = "Highlight option, Press Enter",
-                                          .placement = placeCatalogMenu(catalog.count(), 80),
+                                          .placement = placeCatalogMenu(catalog.count(), 80, catalog.longestItem()),
                                           .highlightedRow = menuRow});
-  if (answer.exit != MenuExit::Esc) deleteEntry(answer.choice);
+  if (answer.exit != MenuExit::Esc) deleteEntry(settings, catalog, answer.choice);
   return answer.choice;
 }
 
 // ---- adds cut short ----
 
 namespace {
-
-// The name as the catalog gives it, from its name on disk.
-std::string catalogName(const std::string& disk) {
-  return catalog.encoding.encoding == Encoding::Cp437 ? toUtf8(fromCp437(disk)) : disk;
-}
 
 // The add's text in its file: there already, or written where no file
 // stands or over the file the user agreed to replace while it is still
@@ -349,8 +350,8 @@ std::string keepAddedText(const AddCutShort& add, const std::string& name) {
   return kept.starts_with(add.diskName) ? name + kept.substr(add.diskName.size()) : kept;
 }
 
-bool offerAddCutShort(const AddCutShort& add) {
-  const std::string name = catalogName(add.diskName);
+bool offerAddCutShort(const Settings& settings, const Catalog& catalog, const AddCutShort& add) {
+  const std::string name = catalog.nameOf(add.diskName);
   constexpr size_t kQuestionLine = 68;
   const std::string ended = " when the program ended.";
   const std::string start = name + " was being added";
@@ -370,7 +371,7 @@ bool offerAddCutShort(const AddCutShort& add) {
       return false;
     }
     dropAddLeftovers(add);
-    putLineInCatalog(name, add.description, {});
+    putLineInCatalog(settings, name, add.description, {});
   } catch (const Failure& failure) {
     message(lineNaming("Could not add ", name, ":"), plainText(failure));  // the journal stays for the next start
     return false;
@@ -380,9 +381,9 @@ bool offerAddCutShort(const AddCutShort& add) {
 
 }  // namespace
 
-bool offerAddsCutShort(const std::vector<AddCutShort>& adds) {
+bool offerAddsCutShort(const Settings& settings, const Catalog& catalog, const std::vector<AddCutShort>& adds) {
   bool changed = false;
-  for (const AddCutShort& add : adds) changed = offerAddCutShort(add) || changed;
+  for (const AddCutShort& add : adds) changed = offerAddCutShort(settings, catalog, add) || changed;
   return changed;
 }
 

@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "app/app_state.h"
-#include "app/journal.h"
-#include "app/save_file.h"
+#include "safety/save_file.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "text/numbers.h"
@@ -12,8 +10,6 @@
 #include "editor/editor_state.h"
 
 namespace wordsets {
-
-namespace {
 
 LoopEnd endWithFailure(const Failure& failure) {
   setColour(7, 0);
@@ -27,23 +23,16 @@ LoopEnd endWithFailure(const Failure& failure) {
   return {LoopEnd::Exit, 1};
 }
 
-}  // namespace
-
-// The program starts afresh, but the editor's text is kept in a file first
-// and the message names it.
-LoopEnd handleUnrecoveredFailure(const Editor& editor, const Failure& failure) {
-  if (editor.mergedThisRun) {
-    Message message{errorReference(failure)};
-    if (editor.text.count() > 0) {
-      std::string error;
-      const std::string kept = keepEditorText(editor, error);
-      message.line2 = kept.empty() ? "Text NOT kept: " + error : "Text kept in " + kept;
-      if (!kept.empty()) forgetJournalOfKeptText();
-    }
-    showMessage(message);
-    return {LoopEnd::Restart};
+LoopEnd restartAfterMerge(const Editor& editor, const Failure& failure) {
+  Message message{errorReference(failure)};
+  if (editor.text.count() > 0) {
+    std::string error;
+    const std::string kept = keepEditorText(editor, error);
+    message.line2 = kept.empty() ? "Text NOT kept: " + error : "Text kept in " + kept;
+    if (!kept.empty()) forgetJournalOfKeptText(editor);
   }
-  return endWithFailure(failure);
+  showMessage(message);
+  return {LoopEnd::Restart};
 }
 
 }  // namespace wordsets

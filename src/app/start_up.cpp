@@ -1,5 +1,5 @@
 #include "app/start_up.h"
-#include "app/save_file.h"
+#include "safety/save_file.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -10,7 +10,6 @@
 #include <set>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/catalog.h"
 #include "app/catalog_loop.h"
 #include "app/recovery.h"
@@ -24,42 +23,6 @@
 #include "editor/editor_state.h"
 
 namespace wordsets {
-
-AppState app;
-CatalogState catalog;
-
-std::string catalogModeFor(const std::string& commandLine) {
-  return commandLine.find("TYPE") != std::string::npos ? "TYPE" : "SPELL";
-}
-
-namespace {
-
-// The choice a value names ("cp437", "utf8", in any case); nothing for another.
-std::optional<ReadAs> readAsValue(const std::string& value) {
-  const std::string v = upperCase(value);
-  if (v == "CP437") return ReadAs::Cp437;
-  if (v == "UTF8" || v == "UTF-8") return ReadAs::Utf8;
-  return std::nullopt;
-}
-
-ReadAsChoice namedChoice(const std::string& source, const std::string& value) {
-  if (const std::optional<ReadAs> readAs = readAsValue(value)) return {*readAs, {}};
-  return {ReadAs::Guess, source + " takes cp437 or utf8" + (value.empty() ? "" : ", not '" + value + "'")};
-}
-
-}  // namespace
-
-ReadAsChoice readAsChoice(const std::string& commandLine, const char* environment) {
-  const std::vector<std::string> words = blankSeparatedWords(commandLine);
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (upperCase(word).starts_with("--READ-AS=")) return namedChoice("--read-as", word.substr(10));
-    if (upperCase(word) != "--READ-AS") continue;
-    return namedChoice("--read-as", i + 1 < words.size() ? words[i + 1] : "");
-  }
-  if (environment && *environment) return namedChoice("WORDSETS_READ_AS", environment);
-  return {};
-}
 
 namespace {
 
@@ -75,45 +38,42 @@ bool mayHoldCopies() {
 }
 
 // The catalog's entries, or false after saying what is wrong with it.
-bool catalogEntries(const CatalogFile& file, std::vector<std::string>& names, const CheckOutput& output) {
+bool catalogEntries(const Settings& settings, const CatalogFile& file, std::vector<CatalogEntry>& entries,
+                    const CheckOutput& output) {
   for (size_t i = 0; i < file.lines.size(); ++i) {
     const CatalogLine& line = file.lines[i].parsed;
-    const std::string where = catalogFileName() + " line " + std::to_string(i + 1) + ": ";
+    const std::string where = settings.catalogFileName() + " line " + std::to_string(i + 1) + ": ";
     if (line.kind == CatalogLine::FormatError) {
       output.note(where + "no comma between a name and its description");
       return false;
     }
     if (line.kind == CatalogLine::Skip) continue;
-    if (names.size() == static_cast<size_t>(kMaxCatalogEntries)) {
+    if (entries.size() == static_cast<size_t>(kMaxCatalogEntries)) {
       output.note(where + "entry " + std::to_string(kMaxCatalogEntries + 1) + "; a catalog holds at most " +
                   std::to_string(kMaxCatalogEntries) + " entries");
       return false;
     }
-    names.push_back(line.name);
+    const std::string_view bytes = file.bytesOf(file.lines[i]);
+    entries.push_back({line.name, line.description, std::string(bytes), trimRight(bytes.substr(0, bytes.find(',')))});
   }
   return true;
 }
 
 }  // namespace
 
-int checkCommand(const std::vector<std::string>& arguments, const CheckOutput& output) {
+int checkCommand(const std::vector<std::string>& arguments, Settings settings, const CheckOutput& output) {
   const CheckArguments parsed = parseCheckArguments(arguments);
   if (!parsed.error.empty()) {
     output.note(parsed.error + " (wordsets --help)");
     return 2;
   }
-  app = AppState{};  // the editor's state is never used here
-  catalog = CatalogState{};
-  app.catalogMode = parsed.mode;
-  std::string commandLine;
-  for (const std::string& argument : arguments) commandLine += argument + " ";
-  app.readAs = readAsChoice(commandLine, std::getenv("WORDSETS_READ_AS")).readAs;  // main refused a wrong one
+  settings.catalogMode = parsed.mode;
   const SetSettingsFiles files = setSettingsFiles(parsed.mode);
   CheckRequest request;
   request.mode = parsed.mode;
   request.languages = parsed.languages;
   request.suggest = parsed.suggest;
-  request.readAs = app.readAs;
+  request.readAs = settings.readAs;
   request.directories = dictionaryDirectories(std::getenv("WORDSETS_DICTIONARIES"));
   CatalogFile file;
   SettingsMessages messages;
@@ -122,37 +82,37 @@ int checkCommand(const std::vector<std::string>& arguments, const CheckOutput& o
     std::optional<FileLock> lock;
     struct stat st {};
     bool said = false;
-    if (::stat(catalogLockName().c_str(), &st) == 0)
-      lock.emplace(catalogLockName(), catalogFileName(), LockMode::Shared, [&said, &output] {
-        if (!said) output.note("waiting until another copy of wordsets has finished with " + catalogFileName() + " . . .");
+    const std::string catalogFile = settings.catalogFileName();
+    if (::stat(settings.catalogLockName().c_str(), &st) == 0)
+      lock.emplace(settings.catalogLockName(), catalogFile, LockMode::Shared, [&said, &output, &catalogFile] {
+        if (!said) output.note("waiting until another copy of wordsets has finished with " + catalogFile + " . . .");
         said = true;
       });
-    file = readCatalogFile();
-    if (!parsed.languages) request.setLanguages = readSetLanguages(files.languages, app.readAs, messages);
+    file = readCatalogFile(settings);
+    if (!parsed.languages) request.setLanguages = readSetLanguages(files.languages, settings.readAs, messages);
     request.accepted = readAcceptedWords(files.accepted, messages);
   } catch (const Failure& failure) {
     output.note(failure.code == kFileNotFound
-                    ? "no " + catalogFileName() + " here: run wordsets --check in the folder that holds the set"
-                    : catalogFileName() + ": " + plainText(failure));
+                    ? "no " + settings.catalogFileName() + " here: run wordsets --check in the folder that holds the set"
+                    : settings.catalogFileName() + ": " + plainText(failure));
     return 2;
   }
-  std::vector<std::string> entries;
-  if (!catalogEntries(file, entries, output)) return 2;
+  Catalog catalog;
+  catalog.encoding = file.encoding;
+  if (!catalogEntries(settings, file, catalog.entries, output)) return 2;
   for (const std::string& error : messages.errors) output.note(error);
   if (!messages.errors.empty()) return 2;
   for (const std::string& note : messages.notes) output.note(note);
-  catalog.encoding = file.encoding;  // for the names on disk
-  std::set<std::string> listed(entries.begin(), entries.end());
   std::vector<std::string> names = parsed.names;
   if (names.empty()) {
     std::set<std::string> seen;
-    for (const std::string& name : entries)
-      if (seen.insert(name).second) names.push_back(name);
+    for (const CatalogEntry& entry : catalog.entries)
+      if (seen.insert(entry.name).second) names.push_back(entry.name);
   }
   for (const std::string& name : names) {
-    CheckFile checked{name, diskName(name), {}};
-    if (!listed.contains(name))
-      checked.problem = printableText(name) + " is not in " + catalogFileName();
+    CheckFile checked{name, catalog.diskName(name), {}};
+    if (!catalog.find(name))
+      checked.problem = printableText(name) + " is not in " + settings.catalogFileName();
     else if (isSetSettingsName(name))
       checked.problem = printableText(name) + " holds the set's settings, not words: not checked";
     else if (!isSetFileName(name))
@@ -164,29 +124,20 @@ int checkCommand(const std::vector<std::string>& arguments, const CheckOutput& o
 }
 
 void resetAllState(Editor& editor) {
-  app = AppState{};
-  catalog = CatalogState{};
   editor = Editor{};
   holdTextOf(nullptr);
-  failureState = FailureState{};
 }
 
-void prepareTables() {
+void prepareScreen() {
   setTextMode();
   clearScreen();
-  app.catalogMode = catalogModeFor(commandLine());
-  const char* encoding = std::getenv("WORDSETS_ENCODING");
-  const bool cp437 = commandLine().find("--CP437") != std::string::npos ||
-                     (encoding && upperCase(encoding) == "CP437");
-  app.plainEncoding = cp437 ? Encoding::Cp437 : Encoding::Utf8;
-  app.readAs = readAsChoice(commandLine(), std::getenv("WORDSETS_READ_AS")).readAs;  // main refused a wrong one
 }
 
-int startUp(Editor& editor) {
+int startUp(Editor& editor, const Settings& settings) {
   for (;;) {
     resetAllState(editor);
-    prepareTables();
-    const LoopEnd end = catalogLoop(editor);
+    prepareScreen();
+    const LoopEnd end = catalogLoop(editor, settings);
     if (end.kind == LoopEnd::Exit) return end.status;
   }
 }

@@ -5,24 +5,24 @@
 #include <vector>
 
 #include "app/catalog.h"
-#include "app/leftovers.h"
 #include "app/locations.h"
-#include "app/save_file.h"
 #include "console/console.h"
-#include "text/failure.h"
-#include "text/numbers.h"
-#include "files/text_files.h"
 #include "dialogs/message_box.h"
 #include "editor/editor_loop.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
+#include "files/text_files.h"
+#include "safety/save_file.h"
+#include "safety/write_trail.h"
+#include "text/failure.h"
+#include "text/numbers.h"
 
 namespace wordsets {
 
-LoadedFile loadWordFile(const std::string& name, ReadAs readAs) {
-  setLocation(loc::kEditOpen);
+LoadedFile loadWordFile(const std::string& name, ReadAs readAs, Encoding plain) {
+  FailureStep step(loc::kEditOpen);
   TextFileReader reader(name, readAs);
-  setLocation(loc::kEditRead);
+  step.moveTo(loc::kEditRead);
   LoadedFile file;
   LoadReport& report = file.report;
   const FileEncoding read = reader.encoding();
@@ -45,7 +45,7 @@ LoadedFile loadWordFile(const std::string& name, ReadAs readAs) {
     file.lines.push_back(fit == LineFit::Fits ? std::move(line) : fittedLine(std::move(line)));
     report.lastKeptLine = fileLine;
   }
-  file.encoding = keptEncoding(read);
+  file.encoding = keptEncoding(read, plain);
   file.base = reader.base();
   file.stray = reader.strayByte();
   report.nulCount = reader.losses().nulCount;
@@ -122,26 +122,12 @@ bool askAboutStrayBytes(StrayByte stray) {
   return askYesNo({strayByteText(stray), "Read such bytes as Latin-1"}) == YesNo::Yes;
 }
 
-std::string lineNaming(const std::string& before, const std::string& name, const std::string& after) {
-  const size_t rest = textLength(before) + textLength(after);
-  return before + cutText(name, kBoxLineMax > rest ? kBoxLineMax - rest : 0) + after;
-}
-
-// A path and a full stop as a message line, the path's start cut where it
-// is too long (its end, the file's own name, is what tells it).
-std::string pathLine(const std::string& path, const std::string& before) {
-  const size_t room = kBoxLineMax - 1 - textLength(before);
-  const size_t length = textLength(path);
-  if (length <= room) return before + path + ".";
-  const std::string start = cutText(path, length - (room - 3));
-  return before + "..." + path.substr(start.size()) + ".";
-}
-
-void keepTextAside(const Editor& editor, const std::string& name) {
+void keepTextAside(const Editor& editor) {
   const std::string kept = keepEditorText(editor);
   // The kept file's name as the user knows W's, with the suffix it took
   // (or its path in the state directory).
-  const std::string disk = diskName(name);
+  const std::string& name = editor.fileName;
+  const std::string& disk = editor.fileDiskName;
   if (!kept.starts_with(disk)) {  // in the state directory: the path's end is what tells it
     showMessage({lineNaming("Your text is kept in the state directory; ", name, " is as"), pathLine(kept)});
     return;
@@ -171,8 +157,9 @@ void writeLines(const TextLines& text, TextFileWriter& file) {
 
 }  // namespace
 
-SaveEnd saveWordFile(Editor& editor, const std::string& name, SaveForm form, FileBase& base) {
-  const std::string disk = diskName(name);
+SaveEnd saveWordFile(Editor& editor, SaveForm form, FileBase& base) {
+  const std::string& name = editor.fileName;
+  const std::string& disk = editor.fileDiskName;
   if (form == SaveForm::TrimBlanks) trimTrailingBlanks(editor);
   for (;;) {
     TextFileWriter file(disk, editor.fileEncoding, WriteMode::Replace, writeTrail(disk));
@@ -185,7 +172,7 @@ SaveEnd saveWordFile(Editor& editor, const std::string& name, SaveForm form, Fil
     // The file the add flow was told it would replace is gone: nothing is at risk.
     const bool asked = form != SaveForm::TrimBlanks || now.exists;
     if (asked && askYesNo(changeQuestion(name, form, base, now)) != YesNo::Yes) {
-      keepTextAside(editor, name);
+      keepTextAside(editor);
       return SaveEnd::Kept;
     }
     base = now;  // y: what stands there now, and only that, is replaced
@@ -200,7 +187,9 @@ namespace {
 bool editUntilSavedOrLeft(Editor& editor, const std::string& saveLine2, const std::function<void()>& save) {
   EditorStart start = EditorStart::Fresh;
   for (;;) {
-    if (runEditor(editor, start) == EditorEnd::Abandoned) return false;
+    const EditorRun run = runEditor(editor, start);
+    if (run.end == EditorEnd::FailedAfterMerge) throw RestartAfterMerge{run.failure};
+    if (run.end == EditorEnd::Abandoned) return false;
     start = EditorStart::Fresh;
     const Screen window = screen();  // the editor's, behind the question and the message after it
     const TypedAnswer answer = askYesNoTyped({"Save Edited File", saveLine2});
@@ -219,7 +208,7 @@ bool editUntilSavedOrLeft(Editor& editor, const std::string& saveLine2, const st
       save();
       return true;
     } catch (const Failure& failure) {
-      if (editor.mergedThisRun) throw;  // the catalog loop starts afresh, the text kept
+      if (run.merged) throw RestartAfterMerge{failure};  // the catalog loop starts afresh, the text kept
       showMessage({errorReference(failure), plainText(failure)});
     }
   }

@@ -9,9 +9,16 @@
 #include <vector>
 
 #include "files/text_files.h"
+#include "text/failure.h"
 #include "text/text.h"
 
 namespace wordsets {
+
+// A failure after a merge in the editor's run: the program starts afresh,
+// the editor's text kept first (the catalog loop catches it).
+struct RestartAfterMerge {
+  Failure failure;
+};
 
 // What the editor cannot hold of a word file, and saving it would therefore
 // lose: the user is asked before the editor opens. Lines are named as lines
@@ -41,8 +48,9 @@ struct LoadedFile {
 
 // Loads the non-empty lines of the word file (its name on disk), read as
 // `readAs` says, and makes every line one the editor can hold and show (see
-// LoadReport).
-LoadedFile loadWordFile(const std::string& name, ReadAs readAs);
+// LoadReport); a file of plain ASCII is written back in `plain`, the
+// encoding of new files (keptEncoding).
+LoadedFile loadWordFile(const std::string& name, ReadAs readAs, Encoding plain);
 
 // Asks whether the stray bytes of a mixed file are to be read as Latin-1
 // (the usual cause: one word typed in another editor), and the file then
@@ -53,7 +61,7 @@ bool askAboutStrayBytes(StrayByte stray);
 // the report; true for yes.
 bool askAboutLosses(const LoadReport& report);
 
-// Writes the editor's non-empty lines to the word file `name` (atomic), but
+// Writes the editor's non-empty lines to its word file (atomic), but
 // never over a file that is no longer what `base` says: then it asks whether
 // to replace what another program left there (or put the file back where it
 // was deleted), and N keeps the text in a new <name>.save instead, saying so.
@@ -63,20 +71,12 @@ bool askAboutLosses(const LoadReport& report);
 // chosen, not of a file opened.
 enum class SaveForm { KeepBlanks, TrimBlanks };
 enum class SaveEnd { Written, Kept };  // in the file, or kept in a .save file beside it
-SaveEnd saveWordFile(Editor& editor, const std::string& name, SaveForm form, FileBase& base);
+SaveEnd saveWordFile(Editor& editor, SaveForm form, FileBase& base);
 
-// Keeps the editor's text in a new <name>.save and says where, with W left
-// as another program left it; a text that cannot be kept fails.
-void keepTextAside(const Editor& editor, const std::string& name);
-
-// A message or question line that names a file: the name cut so that the
-// rest of the line stays in the box (which shows kBoxLineMax characters).
-std::string lineNaming(const std::string& before, const std::string& name, const std::string& after);
-
-// A path and a full stop as a message line (after `before`), the path's
-// start cut where it is too long (its end, the file's own name, is what
-// tells it).
-std::string pathLine(const std::string& path, const std::string& before = {});
+// Keeps the editor's text in a new <name>.save beside its word file and
+// says where, with W left as another program left it; a text that cannot be
+// kept fails.
+void keepTextAside(const Editor& editor);
 
 // A flow's hold on the editor's text (from openText) while it is the user's
 // and not on disk: a hang-up keeps it. When the hold ends with a return, the
@@ -105,7 +105,8 @@ class UnsavedText {
 // the editor's run the failure goes on to the catalog loop, which keeps the
 // text and starts afresh.
 // `saveLine2` is the save question's second line; `save` writes the files.
-// Returns true when the text was saved.
+// Returns true when the text was saved; after a merge, throws
+// RestartAfterMerge.
 bool editAndSave(Editor& editor, const std::string& saveLine2, const std::function<void()>& save);
 
 }  // namespace wordsets

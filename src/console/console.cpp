@@ -18,7 +18,6 @@ namespace {
 // handlers and must stay a plain sig_atomic_t.
 Screen theScreen;
 Backend* theBackend = nullptr;
-std::string arguments;
 volatile std::sig_atomic_t terminationSignal = 0;
 
 // The files removeFilesAtFatalSignal unlinks: fixed buffers, each marked in
@@ -44,8 +43,6 @@ void setBackend(Backend* b) { theBackend = b; }
 Backend& backend() { return *theBackend; }
 Screen& screen() { return theScreen; }
 
-void setCommandLine(const std::string& args) { arguments = args; }
-std::string commandLine() { return upperCase(trimLeft(arguments)); }
 
 void setTextMode() { theScreen.reset(); }
 void clearScreen() { theScreen.clear(); }

@@ -23,8 +23,6 @@ void setBackend(Backend* backend);
 Backend& backend();
 Screen& screen();
 
-void setCommandLine(const std::string& arguments);  // main hands over argv[1..]
-std::string commandLine();                          // leading blanks removed, a-z upper-cased
 
 void setTextMode();
 void clearScreen();

@@ -66,4 +66,19 @@ YesNo askYesNo(const Message& question) {
 
 void showHelp() { showMessage({"Sorry, No Help Available"}); }
 
+std::string lineNaming(const std::string& before, const std::string& name, const std::string& after) {
+  const size_t rest = textLength(before) + textLength(after);
+  return before + cutText(name, kBoxLineMax > rest ? kBoxLineMax - rest : 0) + after;
+}
+
+// A path and a full stop as a message line, the path's start cut where it
+// is too long (its end, the file's own name, is what tells it).
+std::string pathLine(const std::string& path, const std::string& before) {
+  const size_t room = kBoxLineMax - 1 - textLength(before);
+  const size_t length = textLength(path);
+  if (length <= room) return before + path + ".";
+  const std::string start = cutText(path, length - (room - 3));
+  return before + "..." + path.substr(start.size()) + ".";
+}
+
 }  // namespace wordsets

@@ -41,4 +41,13 @@ YesNo askYesNo(const Message& question);         // " (y/N)" after the last line
 TypedAnswer askYesNoTyped(const Message& question);
 void showHelp();
 
+// A message or question line that names a file: the name cut so that the
+// rest of the line stays in the box (which shows kBoxLineMax characters).
+std::string lineNaming(const std::string& before, const std::string& name, const std::string& after);
+
+// A path and a full stop as a message line (after `before`), the path's
+// start cut where it is too long (its end, the file's own name, is what
+// tells it).
+std::string pathLine(const std::string& path, const std::string& before = {});
+
 }  // namespace wordsets

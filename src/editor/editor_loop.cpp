@@ -261,12 +261,12 @@ EditorEnd keyLoop(Editor& e, Next next) {
         next = Next::CellRefresh;
         break;
       case Next::CellRefresh: next = cellRefresh(e, key); break;
-      case Next::Key:
+      case Next::Key: {
         key = nextKey(e, key);
-        setLocation(kLocationCommand);
+        const FailureStep command(kLocationCommand);
         next = dispatch(e, key);
-        setLocation(kLocationKey);
         break;
+      }
       case Next::Finish: return EditorEnd::Finished;
       case Next::Abandon: return EditorEnd::Abandoned;
     }
@@ -297,12 +297,12 @@ void keepTextBeforeRestart(Editor& e) {
 // recovery (the restart after a merge) belongs to the caller.
 // When the program is told to end, the row being typed goes into the buffer,
 // so that the text held can still be kept.
-EditorEnd runEditor(Editor& e, EditorStart start) {
+EditorRun runEditor(Editor& e, EditorStart start) {
   for (;;) {
     try {
       const Next first = startEditor(e, start);
-      setLocation(kLocationKey);
-      return keyLoop(e, first);  // the text stays held: the caller's questions come next
+      const FailureStep key(kLocationKey);
+      return {keyLoop(e, first), e.mergedThisRun};  // the text stays held: the caller's questions come next
     } catch (const Termination&) {
       storeTypedRow(e);
       throw;
@@ -310,7 +310,7 @@ EditorEnd runEditor(Editor& e, EditorStart start) {
       keepTextBeforeRestart(e);
       if (e.mergedThisRun) {  // after a merge the program starts afresh instead (the caller's),
         e.textHeld = false;   // keeping the text itself
-        throw;
+        return {EditorEnd::FailedAfterMerge, true, failure};
       }
       showMessage({errorReference(failure), plainText(failure)});
       start = EditorStart::Fresh;

@@ -4,12 +4,24 @@
 #pragma once
 
 #include "editor/editor_state.h"
+#include "text/failure.h"
 
 namespace wordsets {
 
 // How the editor ended: Finished by F7 (or by Esc on the abandon question:
-// the text goes on to be saved or not, as after F7), or Abandoned by Esc and Y.
-enum class EditorEnd { Finished, Abandoned };
+// the text goes on to be saved or not, as after F7), Abandoned by Esc and Y,
+// or FailedAfterMerge: a failure after a merge in the run, which the editor's
+// own recovery does not take (the program starts afresh, the text kept).
+enum class EditorEnd { Finished, Abandoned, FailedAfterMerge };
+
+// A run of the editor as it ended. `merged`: a merge ran in the run (a
+// resumed run counts the merges of the runs it resumes), so that a failure
+// of the save that follows starts the program afresh too.
+struct EditorRun {
+  EditorEnd end = EditorEnd::Finished;
+  bool merged = false;
+  Failure failure{};  // FailedAfterMerge: what failed
+};
 
 // How a run of the editor begins. Fresh: at line 1, the cursor on row 2,
 // column 1, in overwrite mode with the right margin at 75 (a text's first run,
@@ -22,8 +34,8 @@ enum class EditorStart { Fresh, Resumed };
 
 // Edits the text until it ends. A failure inside shows its message and starts
 // the editor again from line 1 with the text kept, however this run began;
-// after a merge the failure goes on to the caller, which starts the program
-// afresh.
-EditorEnd runEditor(Editor& e, EditorStart start = EditorStart::Fresh);
+// after a merge the run ends FailedAfterMerge instead, and the caller starts
+// the program afresh.
+EditorRun runEditor(Editor& e, EditorStart start = EditorStart::Fresh);
 
 }  // namespace wordsets

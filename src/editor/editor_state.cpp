@@ -66,7 +66,9 @@ void openText(Editor& e, EditorText text) {
   e.text.takeLog();  // a new text: its history starts here
   e.history = UndoHistory{};
   e.wrapRefused.reset();
+  e.fileDiskName = text.diskName.empty() ? text.fileName : std::move(text.diskName);
   e.fileName = std::move(text.fileName);
+  e.journalLeft.clear();
   e.fileEncoding = text.encoding;
   e.mergeReadAs = text.mergeReadAs;
   e.textHeld = true;

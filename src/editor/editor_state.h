@@ -167,6 +167,8 @@ struct Search {
 struct Editor {
   TextLines text;
   std::string fileName;                           // the word file being edited (UTF-8), in the status row
+  std::string fileDiskName;                       // its name on disk (the catalog's bytes); "" for no file
+  std::string journalLeft;                        // the journal an unwind left for whoever keeps the text
   FileEncoding fileEncoding;                      // how it is written back; what typing may put in it
   ReadAs mergeReadAs = ReadAs::Guess;             // how F5 reads a file without a byte-order mark (--read-as)
   int viewTop = 0;                                // lines above the window; row r shows line viewTop + r - 1
@@ -202,6 +204,7 @@ struct EditorText {
   FileEncoding encoding;    // how the file is written back; what typing may put in it
   std::vector<Text> lines;  // at most kMaxLines, each one the window shows as it stands (lineFit)
   ReadAs mergeReadAs = ReadAs::Guess;  // how F5 reads a file without a byte-order mark (--read-as)
+  std::string diskName;     // the file's name on disk, where it is not fileName's UTF-8 bytes
 };
 
 // The app's one way in: the text becomes lines 1..n. From here until

@@ -32,9 +32,9 @@ struct MergeFile {
 };
 
 MergeFile readMergeFile(Editor& e, const std::string& name) {
-  setLocation(kLocationMergeOpen);
+  FailureStep step(kLocationMergeOpen);
   TextFileReader file(name, e.mergeReadAs);
-  setLocation(kLocationMergeRead);
+  step.moveTo(kLocationMergeRead);
   MergeFile merged{{}, file.encoding().encoding, file.strayByte()};
   while (!file.atEnd()) merged.lines.push_back(file.readLine());
   return merged;

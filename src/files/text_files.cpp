@@ -164,11 +164,11 @@ std::string readAllBytes(int fd, size_t sizeHint, size_t limit) {
 }
 
 // In pieces of at most 64 KiB: a large text takes several writes, each of
-// which a test can make fail.
-void writeAll(int fd, std::string_view data) {
+// which a test can make fail (at `step`).
+void writeAll(int fd, std::string_view data, FileStep step = FileStep::Write) {
   constexpr size_t kPiece = 64 * 1024;
   while (!data.empty()) {
-    if (const int err = injectedErrno(FileStep::Write)) {
+    if (const int err = injectedErrno(step)) {
       if (err != kKillHere) failErrno(err);
       // A kill in the middle of a write: what the kernel had taken stays.
       const ssize_t half = ::write(fd, data.data(), std::min(data.size(), kPiece) / 2);
@@ -906,6 +906,35 @@ int injectedFileFault(FileStep step) {
   const int err = injectedErrno(step);
   if (err == kKillHere) killHere();
   return err;
+}
+
+bool replaceSmallFile(const std::string& path, std::string_view bytes, mode_t mode, Durability durability) {
+  const std::string temporary = path + ".new";
+  constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+  int fd = ::open(temporary.c_str(), kCreate, mode);
+  if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0) fd = ::open(temporary.c_str(), kCreate, mode);
+  if (fd < 0) return false;
+  bool written = ::fchmod(fd, mode) == 0;
+  try {
+    if (written) writeAll(fd, bytes, FileStep::SmallWrite);
+  } catch (const Failure&) {
+    written = false;
+  }
+  if (written && durability == Durability::Synced) written = ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  const int renameFault = written && closed ? injectedErrno(FileStep::SmallRename) : 0;
+  if (renameFault == kKillHere) killHere();
+  if (!written || !closed || renameFault != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  if (durability == Durability::Synced) syncDirectory(directoryOf(path));
+  return true;
+}
+
+void removeSmallFile(const std::string& path, Durability durability) {
+  ::unlink(path.c_str());
+  if (durability == Durability::Synced) syncDirectory(directoryOf(path));
 }
 
 }  // namespace wordsets

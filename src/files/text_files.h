@@ -260,6 +260,18 @@ class TextFileWriter {
 
 void deleteFile(const std::string& name);
 
+// A small file of the program's own (a journal, a claim) that appears only
+// whole: its bytes go into `path`.new (one left there by an earlier process
+// with our name is replaced), which takes `mode` whatever the umask, and is
+// then renamed over `path`; never written through a symbolic link. Synced:
+// the file before its rename and the directory after it, so that what is on
+// disk survives a power cut. False when a step failed: what stood at `path`
+// stands, and the temporary is gone.
+enum class Durability { Synced, Unsynced };
+bool replaceSmallFile(const std::string& path, std::string_view bytes, mode_t mode, Durability durability);
+// Removes such a file (synced: its directory after it).
+void removeSmallFile(const std::string& path, Durability durability);
+
 // Failure injection for tests: the nth time (1-based) the step of a write
 // (or a deletion) runs from now on, it fails with the errno value. One fault
 // a step at a time (a new one replaces it); clearFileFault ends them all.
@@ -268,9 +280,9 @@ void deleteFile(const std::string& name);
 // hard links or without renameat2's RENAME_NOREPLACE.
 // Copy runs once the copy's temporary file is made, CopyInstall before it
 // takes its name, CopyRemove before a whole write in place removes it.
-// SmallWrite and SmallRename are the steps of a small file written with
-// plain system calls outside a writer (a claim), counted apart so that a
-// fault meant for a save keeps its turn; that code asks injectedFileFault.
+// SmallWrite and SmallRename are the steps of a small file of the program's
+// own (replaceSmallFile: a claim, a journal), counted apart so that a fault
+// meant for a save keeps its turn.
 enum class FileStep {
   Open, Write, Flush, Sync, Rename, Delete, Copy, Link, NoReplaceRename, CopyInstall, CopyRemove, SmallWrite, SmallRename
 };

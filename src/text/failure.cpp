@@ -73,12 +73,18 @@ std::string errorReference(const Failure& failure) {
   return "Error Detected Ref:" + numberText(failure.code) + ":" + numberText(failure.location);
 }
 
-FailureState failureState;
+namespace {
 
-void setLocation(int loc) { failureState.location = loc; }
+int currentStep = 0;  // the innermost FailureStep's number
 
-void fail(int code) { throw Failure{code, failureState.location, {}}; }
-void fail(int code, std::string reason) { throw Failure{code, failureState.location, std::move(reason)}; }
+}  // namespace
+
+FailureStep::FailureStep(int location) : before_(currentStep) { currentStep = location; }
+FailureStep::~FailureStep() { currentStep = before_; }
+void FailureStep::moveTo(int location) { currentStep = location; }
+
+void fail(int code) { throw Failure{code, currentStep, {}}; }
+void fail(int code, std::string reason) { throw Failure{code, currentStep, std::move(reason)}; }
 void failErrno(int err) { fail(errorCodeForErrno(err), std::strerror(err)); }
 
 std::string plainText(const Failure& failure) {

@@ -8,7 +8,7 @@ namespace wordsets {
 
 struct Failure {
   int code;            // error code, see errorText
-  int location;        // program step, see setLocation
+  int location;        // program step, see FailureStep
   std::string reason;  // what happened in plain words ("Permission denied"); may be empty
 };
 
@@ -43,15 +43,22 @@ std::string errorText(int code);
 // The error code for a system errno value.
 int errorCodeForErrno(int err);
 
-// Location numbers are small constants per program step; the flows set the
-// current one before each step so that a failure can be traced to it.
-void setLocation(int location);
+// Location numbers are small constants per program step. A step holds its
+// number while its FailureStep lives, so that a failure thrown meanwhile
+// names it; when it ends, the number of the step around it is back (0
+// outside every step).
+class FailureStep {
+ public:
+  explicit FailureStep(int location);
+  ~FailureStep();
+  FailureStep(const FailureStep&) = delete;
+  FailureStep& operator=(const FailureStep&) = delete;
 
-// The location of the step running; setLocation(0) puts it back.
-struct FailureState {
-  int location = 0;
+  void moveTo(int location);  // the next step of the same scope
+
+ private:
+  int before_;
 };
-extern FailureState failureState;
 
 [[noreturn]] void fail(int code);
 [[noreturn]] void fail(int code, std::string reason);

@@ -4,10 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/app_state.h"
 #include "app/catalog.h"
 #include "app/catalog_loop.h"
-#include "app/claims.h"
+#include "safety/claims.h"
 #include "app/flows.h"
 #include "console/console.h"
 #include "files/text_files.h"
@@ -26,7 +25,7 @@ class AddDeleteTest : public EditorTest {
 
 TEST_F(AddDeleteTest, AddWritesTheFileThenTheCatalogLine) {
   writeFile("SPELL.idx", "CAT, animals\r\n");
-  runInSteps([this] { return catalogPass(editor_, 0); },
+  runInSteps([this] { return catalogPass(editor_, settings_, 0); },
              {
                  // CAT + 3 fixed items: ADD NEW is item 2.
                  {"{Down}{Enter}", {{12, "Enter a filename for new file"}, {13, "Must be a valid DOS filename"}}},
@@ -118,7 +117,7 @@ TEST_F(AddDeleteTest, AFailedCatalogWriteKeepsTheOldCatalogAndTheText) {
   writeFile("SPELL.idx", "CAT, animals\r\n");
   // The word file's rename is the first, the catalog's the second.
   injectFileFault(FileStep::Rename, 2, ENOSPC);
-  runInSteps([this] { return catalogPass(editor_, 0); },
+  runInSteps([this] { return catalogPass(editor_, settings_, 0); },
              {
                  {"{Down}{Enter}NEW\rd\ry\rwords{F7}y\r", {{12, "Error Detected Ref: 61: 203"}}},
                  {"\r{F7}", {{13, "to Disk  (y/N)"}}},  // asked again
@@ -140,7 +139,7 @@ TEST_F(AddDeleteTest, DeleteMenuGeometry) {
 TEST_F(AddDeleteTest, DeleteRemovesFileAndLine) {
   writeFile("SPELL.idx", "AAA, aaa\r\nBBB, bbb\r\nCCC, ccc\r\n");
   writeFile("BBB", "b\r\n");
-  runInSteps([this] { return catalogPass(editor_, 0); },
+  runInSteps([this] { return catalogPass(editor_, settings_, 0); },
              {
                  // 3 entries: "Delete a" is item 5.
                  {"{Down}{Down}{Down}{Down}{Enter}{Down}{Enter}", {{12, "Delete SPELL File named"}, {13, "BBB (y/N)"}}},
@@ -192,7 +191,7 @@ TEST_F(AddDeleteTest, TheDeleteMenuStaysWholeBehindTheMessage) {
           }
         }
     };
-    runInSteps([this] { return catalogPass(editor_, 0); },
+    runInSteps([this] { return catalogPass(editor_, settings_, 0); },
                {{"{End}{Up}{Enter}", {}, kWaitingForKeys, [&menu] { menu = screen(); }},
                 {"{Enter}" + std::string(c.answer), {{12, c.message}}, kWaitingForKeys, menuStays}});
   }

@@ -202,7 +202,7 @@ TEST_F(MergeTest, MergesAtTheCursor) {
   EXPECT_EQ(lines(), (std::vector<std::string>{"line 1", "a", "b", "c", "line 2", "line 3", "line 4", "line 5"}));
   text(numbered(5));
   keys("{Down}{F5}M3\r\r{Fail 9}");
-  EXPECT_THROW(runEditor(editor_), Failure) << "after a merge a failure goes on to the caller, which starts afresh";
+  EXPECT_EQ(runEditor(editor_).end, EditorEnd::FailedAfterMerge) << "after a merge a failure goes on to the caller, which starts afresh";
 
   writeFile("GAP", "a\r\n\r\nc");
   text(numbered(2));
@@ -270,7 +270,7 @@ TEST_F(MergeTest, ALaterFailureRestartsButKeepsTheText) {
   writeFile("W", "cat\r\ndog\r\n");
   const std::string script = "{Enter}y\rX{F5}NOPE\r\r{Fail 9}";
   keys(script);
-  EXPECT_EQ(run([this] { return catalogLoop(editor_); }), kWaitingForKeys);
+  EXPECT_EQ(run([this] { return catalogLoop(editor_, settings_); }), kWaitingForKeys);
   EXPECT_TRUE(rowHas(12, "Error Detected Ref: 9: 501"));
   EXPECT_TRUE(rowHas(13, "Text kept in W.save"));
   EXPECT_EQ(readFile("W.save"), "Xat\r\ndog\r\n");
@@ -278,11 +278,11 @@ TEST_F(MergeTest, ALaterFailureRestartsButKeepsTheText) {
   ASSERT_EQ(stat("W.save", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   keys(script + "\r");
-  EXPECT_EQ(run([this] { return catalogLoop(editor_); }), kRestarted) << "the program starts afresh";
+  EXPECT_EQ(run([this] { return catalogLoop(editor_, settings_); }), kRestarted) << "the program starts afresh";
   EXPECT_FALSE(fileExists("W.1.save")) << "a kept copy with the same text is named, not made again";
   writeFile("W.save", "other\r\n");
   keys(script + "\r");
-  EXPECT_EQ(run([this] { return catalogLoop(editor_); }), kRestarted);
+  EXPECT_EQ(run([this] { return catalogLoop(editor_, settings_); }), kRestarted);
   EXPECT_EQ(readFile("W.save"), "other\r\n") << "an existing save file is never replaced";
   EXPECT_EQ(readFile("W.1.save"), "Xat\r\ndog\r\n");
   EXPECT_EQ(readFile("W"), "cat\r\ndog\r\n");

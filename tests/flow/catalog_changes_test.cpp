@@ -53,7 +53,7 @@ TEST_F(CatalogChangesTest, AnAddMadeOnTheCatalogAsItIsNow) {
       steps.back().rows = {{12, c.shown}};
       steps.push_back({"\r", {}, kReturned});
     }
-    runInSteps([this] { return catalogPass(editor_, 0); }, steps);
+    runInSteps([this] { return catalogPass(editor_, settings_, 0); }, steps);
     EXPECT_EQ(readFile("SPELL.idx"), c.after) << c.name;
     EXPECT_EQ(readFile("NEW"), "words\r\n") << c.name << ": the text is kept either way";
   }
@@ -82,7 +82,7 @@ TEST_F(CatalogChangesTest, ADeleteFindsItsLineByItsBytes) {
     writeFile("SPELL.idx", "AAA, a\r\nBBB, b\r\nCCC, c\r\n");
     writeFile("BBB", "b\r\n");
     const auto meanwhile = [&] { writeFile("SPELL.idx", c.meanwhile); };
-    runInSteps([this] { return catalogPass(editor_, 0); },
+    runInSteps([this] { return catalogPass(editor_, settings_, 0); },
                {
                    {deleteEntry(3, 2), {{13, "BBB (y/N)"}}, kWaitingForKeys, meanwhile},
                    {"y\r", {{12, c.shown}}},

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <functional>
 
-#include "app/app_state.h"
 #include "app/catalog_loop.h"
 #include "app/start_up.h"
 #include "console/console.h"
@@ -57,7 +56,7 @@ class CatalogTest : public FlowTest {
  protected:
   int pass(const std::string& script) {
     keys(script);
-    return run([this] { return catalogPass(editor_, 0); });
+    return run([this] { return catalogPass(editor_, settings_, 0); });
   }
 };
 
@@ -80,7 +79,7 @@ TEST_F(CatalogTest, TwoEntriesMenu) {
   EXPECT_EQ(colourAt(17, 33), "7/0") << "shadow row";
   EXPECT_EQ(colourAt(10, 65), "7/0") << "no shadow beside the top border";
   EXPECT_EQ(screen().cell(10, 65).ch, ' ');
-  EXPECT_EQ(catalog.count(), 2);
+  EXPECT_EQ(catalogNow().count(), 2);
 }
 
 TEST_F(CatalogTest, ChoiceAndEnd) {
@@ -100,7 +99,7 @@ TEST_F(CatalogTest, MissingCatalog) {
   EXPECT_EQ(pass("xy\r"), 0);
   EXPECT_EQ(screenRow(1).substr(0, 26), "SPELL.IDX FILE NOT FOUND  ");
   EXPECT_EQ(screenRow(2).substr(0, 16), "Press Enter: xy ");
-  app.catalogMode = "TYPE";
+  settings_.catalogMode = "TYPE";
   EXPECT_EQ(pass(""), kWaitingForKeys);
   EXPECT_EQ(screenRow(1).substr(0, 24), "TYPE.IDX FILE NOT FOUND ");
   EXPECT_EQ(screen().cursorRow(), 2);
@@ -123,7 +122,7 @@ TEST_F(CatalogTest, BlankLinesAreSkipped) {
   for (const Case& c : cases) {
     writeFile("SPELL.idx", c.bytes);
     EXPECT_EQ(pass(""), kWaitingForKeys) << c.name;
-    EXPECT_EQ(catalog.count(), c.entries) << c.name;
+    EXPECT_EQ(catalogNow().count(), c.entries) << c.name;
     EXPECT_TRUE(rowHas(boxOnScreen().top + c.entries + 1, "ADD NEW SPELL FILE")) << c.name;
   }
 }
@@ -156,7 +155,7 @@ TEST_F(CatalogTest, MalformedCatalogs) {
   }
   writeFile("SPELL.idx", longest);
   EXPECT_EQ(pass(""), kWaitingForKeys) << "the most entries a catalog may hold";
-  EXPECT_EQ(catalog.count(), kMaxCatalogEntries);
+  EXPECT_EQ(catalogNow().count(), kMaxCatalogEntries);
 }
 
 // Something that is no file under the catalog's name, or a file too large to
@@ -230,7 +229,7 @@ TEST_F(CatalogTest, ALongCatalog) {
   writeFile("W300", "cat\r\n");
 
   EXPECT_EQ(pass("{End}{Up}{Up}{Up}"), kWaitingForKeys);
-  EXPECT_EQ(catalog.count(), 300);
+  EXPECT_EQ(catalogNow().count(), 300);
   EXPECT_EQ(screenRows(2, 6),
             "                              ┌──Choose file to EDIT OR ADD───┐                 \n"
             "                              │W285 list 285                  │                 \n"
@@ -282,7 +281,7 @@ TEST_F(CatalogTest, HighlightStartsOnThePreviousChoiceRow) {
   for (const Case& c : cases) {
     writeFile("SPELL.idx", "A, a\r\nB, b\r\nC, c\r\n");
     keys(c.script);
-    EXPECT_EQ(run([this] { catalogLoop(editor_); }), kWaitingForKeys) << c.script;
+    EXPECT_EQ(run([this] { catalogLoop(editor_, settings_); }), kWaitingForKeys) << c.script;
     EXPECT_TRUE(rowHas(boxOnScreen().top, "Choose file to EDIT OR ADD")) << c.script;
     EXPECT_EQ(colourAt(boxOnScreen().top + c.row, boxOnScreen().left + 1), "15/0") << c.script;
   }

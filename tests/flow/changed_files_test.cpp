@@ -43,7 +43,7 @@ class ChangedFilesTest : public EditorTest {
       steps.push_back({"\r", {{12, "Your text is kept in " + kept + ";"}, {13, "W is as the other program left it."}}});
       steps.push_back({"\r", {}, kReturned});
     }
-    runInSteps([this] { return catalogPass(editor_, 0); }, steps);
+    runInSteps([this] { return catalogPass(editor_, settings_, 0); }, steps);
   }
 };
 
@@ -123,7 +123,7 @@ TEST_F(ChangedFilesTest, NoQuestionWhenOnlyWeWroteTheFile) {
     writeFile("W", "cat\r\n");
     if (c.hardLinked) fs::create_hard_link("W", "W2");
     injectFileFault(c.step, 1, EIO);
-    runInSteps([this] { return catalogPass(editor_, 0); },
+    runInSteps([this] { return catalogPass(editor_, settings_, 0); },
                {
                    {"{Enter}y\rX{F7}y\r", {{12, "Error Detected Ref: 57: 403"}}},
                    {"\rY{F7}y\r", {}, kReturned},  // saved again without a question
@@ -207,7 +207,7 @@ TEST_F(ChangedFilesTest, ANewFileNeverReplacesOneThatAppeared) {
           steps.push_back({"\r", {}, kReturned});
         }
       }
-      runInSteps([this] { return catalogPass(editor_, 0); }, steps);
+      runInSteps([this] { return catalogPass(editor_, settings_, 0); }, steps);
       EXPECT_EQ(readFile("NEW"), yes ? "words\r\n" : c.theirs);
       EXPECT_EQ(fileExists("NEW.save") ? readFile("NEW.save") : "", yes ? "" : "words\r\n");
       const bool catalogued = c.catalog.find("NEW") != std::string::npos;
@@ -223,7 +223,7 @@ TEST_F(ChangedFilesTest, ANewFileNeverReplacesOneThatAppeared) {
 TEST_F(ChangedFilesTest, TheLongestNameTypedFitsTheQuestionWhole) {
   const std::string name = "ABCDEFGHIJKLMNOPQRST";  // as many characters as the name's field takes
   writeFile("SPELL.idx", "");
-  runInSteps([this] { return catalogPass(editor_, 0); },
+  runInSteps([this] { return catalogPass(editor_, settings_, 0); },
              {
                  {"{Enter}" + name + "\rd\ry\rwords", {}, kWaitingForKeys, [&] { put(name, "theirs\r\n"); }},
                  {"{F7}y\r", {{12, "A file named " + name + " appeared since you chose the name."}}},

@@ -4,7 +4,7 @@
 // The other process is the test's parent (alive, its start time read from
 // /proc) or a child that has ended.
 #include "app/catalog_loop.h"
-#include "app/claims.h"
+#include "safety/claims.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +21,7 @@
 #include <sstream>
 
 #include "app/flows.h"
-#include "app/state_directory.h"
+#include "safety/state_directory.h"
 #include "common/processes.h"
 #include "common/unprivileged.h"
 #include "console/console.h"
@@ -74,7 +74,7 @@ class ClaimsTest : public EditorTest {
   }
   int editW(const std::string& script) {
     keys(script);
-    return run([this] { editFlow(editor_, "W"); });
+    return run([this] { editFlow(editor_, settings_, catalogNow(), "W"); });
   }
 };
 
@@ -198,7 +198,7 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
     if (asks) {
       // N (and Enter) goes back to the menu: our claim goes, the other stays.
       for (const char* no : {"n\r", "\r"}) {
-        runInSteps([this] { editFlow(editor_, "W"); },
+        runInSteps([this] { editFlow(editor_, settings_, catalogNow(), "W"); },
                    {{"y\r",
                      {{12, c.question}, {13, "Edit it anyway (y/N)"}},
                      kWaitingForKeys,
@@ -208,7 +208,7 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
       }
     }
     // y (or no question) edits; every claim that stands stays while the editor runs.
-    runInSteps([this] { editFlow(editor_, "W"); },
+    runInSteps([this] { editFlow(editor_, settings_, catalogNow(), "W"); },
                {{asks ? "y\ry\r" : "y\r",
                  {{1, "<W>"}},
                  kWaitingForKeys,
@@ -258,7 +258,7 @@ TEST_F(ClaimsTest, TemporariesAreNoClaimsAndGoWithTheirProcess) {
         nameOf(c.holder) + ".new",
         stateDir + "/" + claimFileName(stateKey(fullPathOf("W")), c.holder.host, c.holder.pid) + ".new"};
     for (const std::string& t : temporaries) writeFile(t, c.text);
-    runInSteps([this] { editFlow(editor_, "W"); },
+    runInSteps([this] { editFlow(editor_, settings_, catalogNow(), "W"); },
                {{"y\r",
                  {{1, "<W>"}},  // no question
                  kWaitingForKeys,
@@ -299,7 +299,7 @@ TEST_F(ClaimsTest, AClaimIsMadeWholeOrNotAtAll) {
     fs::remove_all(stateDir);
     writeFile("W", "cat\r\n");
     for (const auto& [step, err] : c.faults) injectFileFault(step, 1, err);
-    runInSteps([this] { editFlow(editor_, "W"); },
+    runInSteps([this] { editFlow(editor_, settings_, catalogNow(), "W"); },
                {{"y\r",
                  {{1, "<W>"}},
                  kWaitingForKeys,
@@ -330,7 +330,7 @@ TEST_F(ClaimsTest, LongNamesAreCutToFitTheQuestion) {
   writeFile(name, "cat\r\n");
   writeFile(claimFileName(name, h.host, h.pid), claimText(h, fullPathOf(name)));
   keys("y\r");
-  run([this, &name] { editFlow(editor_, name); });
+  run([this, &name] { editFlow(editor_, settings_, catalogNow(), name); });
   const std::string tail = " (process " + std::to_string(h.pid) + ") since " + kSinceShown + ".";
   // 30 and 24 characters ("uuu...@far") share the 25 left: the longer gives way first.
   const std::string line = std::string(12, 'N') + " is being edited by " + std::string(13, 'u') + tail;
@@ -341,7 +341,7 @@ TEST_F(ClaimsTest, LongNamesAreCutToFitTheQuestion) {
 TEST_F(ClaimsTest, OurClaimSaysWhoHoldsTheFileAndOthersMayReadIt) {
   ::umask(077);
   writeFile("W", "cat\r\n");
-  runInSteps([this] { editFlow(editor_, "W"); }, {{"y\r",
+  runInSteps([this] { editFlow(editor_, settings_, catalogNow(), "W"); }, {{"y\r",
                                       {{1, "<W>"}},
                                       kWaitingForKeys,
                                       [] {
@@ -447,7 +447,7 @@ TEST_F(ClaimsTest, TheClaimGoesOnEveryWayOut) {
       };
     int outcome = kWaitingForKeys;
     try {
-      outcome = run([this] { editFlow(editor_, "W"); });
+      outcome = run([this] { editFlow(editor_, settings_, catalogNow(), "W"); });
     } catch (const Termination&) {
       outcome = kFailed;
     }
@@ -462,7 +462,7 @@ TEST_F(ClaimsTest, TheClaimGoesOnEveryWayOut) {
   writeFile("W", "cat\r\n");
   injectFileFault(FileStep::Sync, 1, EIO);
   keys("{Enter}y\rX{F5}NOPE\r\r{F7}y\r\r");
-  EXPECT_EQ(run([this] { return catalogLoop(editor_); }), kRestarted);
+  EXPECT_EQ(run([this] { return catalogLoop(editor_, settings_); }), kRestarted);
   EXPECT_EQ(readFile("W.save"), "Xat\r\n");
   EXPECT_TRUE(claims().empty()) << "after a failure";
 }
@@ -482,7 +482,7 @@ TEST_F(ClaimsTest, AReadOnlyDirectoryClaimsInTheStateDirectory) {
     const std::string key = stateKey(fullPathOf("W"));
     const std::string ours = state + "/wordsets/" + claimFileName(key, thisProcess().host, ::getpid());
     const auto exists = [](const std::string& path) { return ::access(path.c_str(), F_OK) == 0; };
-    runInSteps([this] { editFlow(editor_, "W"); }, {{"y\r",
+    runInSteps([this] { editFlow(editor_, settings_, catalogNow(), "W"); }, {{"y\r",
                                         {},
                                         kWaitingForKeys,
                                         [&] {
@@ -495,7 +495,7 @@ TEST_F(ClaimsTest, AReadOnlyDirectoryClaimsInTheStateDirectory) {
     const ClaimHolder other = parentHolder();
     std::ofstream(state + "/wordsets/" + claimFileName(key, other.host, other.pid))
         << claimText(other, fullPathOf("W"));
-    runInSteps([this] { editFlow(editor_, "W"); },
+    runInSteps([this] { editFlow(editor_, settings_, catalogNow(), "W"); },
                {{"y\r", {}, kWaitingForKeys, [&] { report += screenRow(12) + "\n"; }}, {"\r", {}, kReturned}});
     report += exists(ours) ? "kept\n" : "removed\n";
     return report;

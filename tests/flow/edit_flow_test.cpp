@@ -15,7 +15,7 @@ class EditFlowTest : public EditorTest {
  protected:
   int editFile(const std::string& name, const std::string& script) {
     keys(script);
-    return run([this, &name] { editFlow(editor_, name); });
+    return run([this, &name] { editFlow(editor_, settings_, catalogNow(), name); });
   }
 };
 
@@ -133,7 +133,7 @@ TEST_F(EditFlowTest, MoreThan1000LinesAskFirst) {
 TEST_F(EditFlowTest, AFailedSaveKeepsTheOldFileAndTheText) {
   writeFile("W", "cat\r\ndog\r\n");
   injectFileFault(FileStep::Write, 1, ENOSPC);
-  runInSteps([this] { editFlow(editor_, "W"); },
+  runInSteps([this] { editFlow(editor_, settings_, catalogNow(), "W"); },
              {
                  {"y\rXYZ{F7}y\r", {{12, "Error Detected Ref: 61: 403"}, {13, "No space left on device"}}},
                  // the editor runs again with the text

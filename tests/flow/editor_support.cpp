@@ -13,7 +13,7 @@ namespace wordsets::test {
 
 void EditorTest::startAfresh() {
   resetAllState(editor_);
-  prepareTables();
+  prepareScreen();
 }
 
 void EditorTest::text(const std::vector<std::string>& lines, const std::string& name, FileEncoding encoding) {
@@ -25,7 +25,7 @@ void EditorTest::text(const std::vector<std::string>& lines, const std::string& 
 int EditorTest::edit(const std::string& script) {
   keys(script);
   ended_.reset();
-  return run([this] { ended_ = runEditor(editor_); });
+  return run([this] { ended_ = runEditor(editor_).end; });
 }
 
 void EditorTest::expectEdit(const EditCase& c) {
@@ -70,7 +70,7 @@ std::string EditorTest::shownRow(int row) const {
 
 int EditorTest::menuPass(const std::string& script) {
   keys(script);
-  return run([this] { return catalogPass(editor_, 0); });
+  return run([this] { return catalogPass(editor_, settings_, 0); });
 }
 
 std::vector<std::string> numbered(int n) {

@@ -16,17 +16,15 @@ class EncodingsTest : public EditorTest {
   void TearDown() override {
     ::unsetenv("WORDSETS_ENCODING");
     ::unsetenv("WORDSETS_READ_AS");
-    setCommandLine("");
     EditorTest::TearDown();
   }
   // The options as start-up reads them: the command line and WORDSETS_READ_AS.
   void options(const std::string& commandLine, const char* readAs) {
-    setCommandLine(commandLine);
     if (readAs)
       ::setenv("WORDSETS_READ_AS", readAs, 1);
     else
       ::unsetenv("WORDSETS_READ_AS");
-    prepareTables();
+    settings_ = settingsFrom(commandLine, std::getenv).settings;
   }
   int pass(const std::string& script) { return menuPass(script); }
   // The word file W, edited from the menu with the keys, then saved.
@@ -60,7 +58,7 @@ TEST_F(EncodingsTest, EachFileKeepsItsEncodingAndTypingFollowsIt) {
       ::setenv("WORDSETS_ENCODING", "cp437", 1);
     else
       ::unsetenv("WORDSETS_ENCODING");
-    prepareTables();
+    settings_ = settingsFrom("", std::getenv).settings;
     EXPECT_EQ(editAndSave(c.bytes, ""), c.untouched) << c.name;
     EXPECT_EQ(editAndSave(c.bytes, "{End}\u00e9"), c.typed) << c.name;
   }
@@ -313,7 +311,7 @@ TEST_F(EncodingsTest, MergingKeepsTheGlyphsShown) {
   for (const Case& c : cases) {
     writeFile("SPELL.idx", "W, words\r\n");
     writeFile("W", "");
-    app.plainEncoding = c.into;  // an empty file takes the encoding of new files
+    settings_.plainEncoding = c.into;  // an empty file takes the encoding of new files
     pass("{Enter}y\r{F5}DOS\r\r{F7}y\r");
     EXPECT_EQ(readFile("W"), c.saved) << c.name;
   }

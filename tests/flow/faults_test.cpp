@@ -7,7 +7,6 @@
 #include <csignal>
 #include <filesystem>
 
-#include "app/app_state.h"
 #include "app/catalog_loop.h"
 #include "console/console.h"
 #include "files/text_files.h"
@@ -28,7 +27,7 @@ class FaultsTest : public EditorTest {
  protected:
   int pass(const std::string& script) {
     keys(script);
-    return run([this] { return catalogLoop(editor_); });
+    return run([this] { return catalogLoop(editor_, settings_); });
   }
   std::vector<std::string> files() const {
     std::vector<std::string> names;
@@ -110,7 +109,7 @@ TEST_F(FaultsTest, TheAddFlowsCatalogWriteAtEveryStep) {
     writeFile("SPELL.idx", "W, words\r\n");
     // Every step runs for the word file first: the catalog's is the second.
     injectFileFault(step.step, 2, step.err);
-      runInSteps([this] { return catalogPass(editor_, 0); },
+      runInSteps([this] { return catalogPass(editor_, settings_, 0); },
                {
                    {"{Down}{Enter}NEW\rd\ry\rnew{F7}y\r",
                     {{12, "Error Detected Ref: " + std::to_string(step.code) + ": 203"}},
@@ -137,7 +136,7 @@ TEST_F(FaultsTest, TheTextIsKeptAfterTheFailedSave) {
   writeFile("SPELL.idx", "W, words\r\n");
   writeFile("W", "cat\r\n");
   injectFileFault(FileStep::Sync, 1, EIO);
-  runInSteps([this] { return catalogLoop(editor_); },
+  runInSteps([this] { return catalogLoop(editor_, settings_); },
              {
                  {"{Enter}y\rX{F7}y\r", {{12, "Error Detected Ref: 57: 403"}}},
                  {"\r", {{2, "Xat"}}},  // the editor runs again with the text
@@ -152,7 +151,7 @@ TEST_F(FaultsTest, AFailedSaveAfterAMergeRestartsWithTheTextKept) {
   writeFile("SPELL.idx", "W, words\r\n");
   writeFile("W", "cat\r\n");
   injectFileFault(FileStep::Sync, 1, EIO);
-  runInSteps([this] { return catalogLoop(editor_); },
+  runInSteps([this] { return catalogLoop(editor_, settings_); },
              {
                  {"{Enter}y\rX{F5}NOPE\r\r{F7}y\r",
                   {{12, "Error Detected Ref: 57: 403"}, {13, "Text kept in W.save"}}},
@@ -266,17 +265,17 @@ TEST_F(FaultsTest, BadCatalogs) {
   for (const Case& c : cases) {
     writeFile("SPELL.idx", c.bytes);
     keys("");
-    run([this] { return catalogPass(editor_, 0); });
+    run([this] { return catalogPass(editor_, settings_, 0); });
     if (c.entries < 0) {
       EXPECT_TRUE(rowHas(1, "ERROR IN SPELL.IDX FILE")) << c.name;
     } else {
-      EXPECT_EQ(catalog.count(), c.entries) << c.name;
+      EXPECT_EQ(catalogNow().count(), c.entries) << c.name;
     }
   }
   std::filesystem::remove("SPELL.idx");
   std::filesystem::create_directory("SPELL.idx");
   keys("");
-  run([this] { return catalogPass(editor_, 0); });
+  run([this] { return catalogPass(editor_, settings_, 0); });
   EXPECT_TRUE(rowHas(1, "SPELL.IDX FILE NOT FOUND"));
 }
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/catalog_loop.h"
-#include "app/save_file.h"
+#include "safety/save_file.h"
 #include "console/console.h"
 #include "files/text_files.h"
 #include "flow/editor_support.h"
@@ -40,7 +40,7 @@ class HangUpTest : public EditorTest {
     };
     bool terminated = false;
     try {
-      const int status = run([this] { return catalogLoop(editor_); });
+      const int status = run([this] { return catalogLoop(editor_, settings_); });
       if (status != -1) ADD_FAILURE() << "ended with " << status << "\n" << screenRows(1, 3);
     } catch (const Termination& t) {
       terminated = t.signal == sig;

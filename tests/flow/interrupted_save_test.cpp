@@ -19,9 +19,10 @@
 #include <vector>
 
 #include "app/catalog_loop.h"
-#include "app/claims.h"
+#include "safety/claims.h"
 #include "app/flows.h"
-#include "app/leftovers.h"
+#include "safety/leftovers.h"
+#include "safety/write_trail.h"
 #include "common/processes.h"
 #include "files/text_files.h"
 #include "flow/test_support.h"
@@ -197,10 +198,10 @@ class InterruptedSaveTest : public FlowTest {
                      }});
     if (target.catalog) {
       steps.push_back({"{Esc}", {}, 0});
-      runInSteps([this] { return catalogPass(editor_, 0); }, steps);
+      runInSteps([this] { return catalogPass(editor_, settings_, 0); }, steps);
     } else {
       steps.push_back({"{Esc}y\r", {}, kReturned});
-      runInSteps([this, &w] { editFlow(editor_, w); }, steps);
+      runInSteps([this, &w] { editFlow(editor_, settings_, catalogNow(), w); }, steps);
     }
   }
 

@@ -3,7 +3,7 @@
 // once the text is saved or let go, and offered when W is opened after a
 // session ended without saving. A session that ends as kill -9 ends it is a
 // child process that leaves at once when its keys are used up.
-#include "app/journal.h"
+#include "safety/journal.h"
 
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -16,7 +16,7 @@
 #include <sstream>
 
 #include "app/catalog_loop.h"
-#include "app/claims.h"
+#include "safety/claims.h"
 #include "app/flows.h"
 #include "files/text_files.h"
 #include "console/console.h"
@@ -63,7 +63,7 @@ class JournalTest : public EditorTest {
       backend_.beforeEachKey = [this] {
         if (backend_.keysLeft() == 0) ::_exit(0);
       };
-      run([this] { return catalogPass(editor_, 0); });
+      run([this] { return catalogPass(editor_, settings_, 0); });
       ::_exit(1);
     }
     int status = 0;
@@ -102,7 +102,7 @@ class JournalTest : public EditorTest {
   }
   int pass(const std::string& script) {
     keys(script);
-    return run([this] { return catalogPass(editor_, 0, true); });
+    return run([this] { return catalogPass(editor_, settings_, 0, PassKind::StartOfRun); });
   }
 };
 
@@ -162,7 +162,7 @@ TEST(JournalTextHash, LineEndsMakeADifference) {
 // letting go of the text removes the journal.
 TEST_F(JournalTest, OnlyAChangeNotYetAsideWakesTheProgram) {
   for (const char* end : {"{F7}n\r\r", "{Esc}y\r", "{F7}y\r"}) {
-    runInSteps([this] { return catalogPass(editor_, 0); },
+    runInSteps([this] { return catalogPass(editor_, settings_, 0); },
                {
                    {"{Enter}y\r", {}, kWaitingForKeys,
                     [&] { EXPECT_FALSE(backend_.waitedUntil) << "nothing changed yet"; }},
@@ -349,7 +349,7 @@ TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
       steps.push_back({c.answer, {{12, c.said}}});
       steps.push_back({"\r{Esc}", {}, 0});
     }
-    runInSteps([this] { return catalogPass(editor_, 0, true); }, steps);
+    runInSteps([this] { return catalogPass(editor_, settings_, 0, PassKind::StartOfRun); }, steps);
     EXPECT_EQ(readFile("SPELL.idx"), c.catalog);
     EXPECT_EQ(fileExists("NEW") ? std::optional<std::string>(readFile("NEW")) : std::nullopt, c.file);
     EXPECT_EQ(fileExists("NEW.save") ? std::optional<std::string>(readFile("NEW.save")) : std::nullopt, c.kept);
@@ -357,7 +357,7 @@ TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
     EXPECT_EQ(saveTemporaries("NEW"), 0u) << "what the add's save left goes with its journal";
     if (!c.kept || c.file) continue;
     // Adding the name again names the kept text; Enter keeps it and adds nothing.
-    runInSteps([this] { return catalogPass(editor_, 0, true); },
+    runInSteps([this] { return catalogPass(editor_, settings_, 0, PassKind::StartOfRun); },
                {{"{Down}{Enter}NEW\r", {{12, "A text of NEW was kept on "}, {13, "Start a new NEW beside it? (y/N)"}}},
                 {"\r", {}, kReturned}});
     EXPECT_EQ(readFile("NEW.save"), kSaved);

@@ -17,9 +17,9 @@
 #include <functional>
 #include <sstream>
 
-#include "app/claims.h"
+#include "safety/claims.h"
 #include "app/flows.h"
-#include "app/state_directory.h"
+#include "safety/state_directory.h"
 #include "common/processes.h"
 #include "common/unprivileged.h"
 #include "dialogs/input_box.h"
@@ -234,7 +234,7 @@ TEST_F(LeftoversTest, OpeningAWordFileOffersWhatAGoneWriterLeft) {
         steps.push_back({steps.empty() ? "y\r" : yes && c.outcome == Asked ? "y\r" : "\r", {{1, "<W>"}}, kWaitingForKeys});
         steps.push_back({"{Esc}y\r", {}, kReturned});
       }
-      runInSteps([this] { editFlow(editor_, "W"); }, steps);
+      runInSteps([this] { editFlow(editor_, settings_, catalogNow(), "W"); }, steps);
       if (!c.w.empty()) {
         EXPECT_EQ(readFile("W"), putBack ? "old\r\n" : c.w);
         EXPECT_EQ(readFile("LINK"), readFile("W")) << "one file, its links kept";
@@ -266,7 +266,7 @@ TEST_F(LeftoversTest, EachCopyIsAskedAboutNewestFirstWithLongNamesCut) {
   const std::string line1 =
       "A save of " + std::string(27, 'N') + " was interrupted on " + localTime(kMade + 3600, kWhen) + ";";
   ASSERT_EQ(line1.size(), kBoxLineMax);
-  runInSteps([this, &name] { editFlow(editor_, name); },
+  runInSteps([this, &name] { editFlow(editor_, settings_, catalogNow(), name); },
              {{"y\r", {{12, line1}, {13, "\u2502" + std::string(16, 'N') + " may be incomplete. Put back the copy made before it (y/N)"}}},
               {"y\r", {{12, "A save of " + std::string(27, 'N') + " was interrupted on " + localTime(kMade, kWhen) +
                                  ";"}}},
@@ -283,7 +283,7 @@ TEST_F(LeftoversTest, ACopyThatCannotBePutBackStaysAndTheFileIsNotOpened) {
   const std::string copy = copyBeside("W", deadMark());
   leave(copy, copyFileBytes("old\r\n", "new\r\n"));
   injectFileFault(FileStep::Write, 1, ENOSPC);
-  runInSteps([this] { editFlow(editor_, "W"); },
+  runInSteps([this] { editFlow(editor_, settings_, catalogNow(), "W"); },
              {{"y\r", {{12, question("W")}}},
               {"y\r", {{12, "The copy could not be put back in W:"}, {13, "No space left on device"}}},
               {"\r", {}, kReturned}});
@@ -304,7 +304,7 @@ TEST_F(LeftoversTest, TheCatalogsLeftoversAreSettledBeforeTheMenu) {
   leave(dead, added);
   const std::string live = temporary("SPELL.idx", liveMark());
   leave(live, "another copy's\r\n");
-  runInSteps([this] { return catalogPass(editor_, 0); },
+  runInSteps([this] { return catalogPass(editor_, settings_, 0); },
              {{"", {}, kWaitingForKeys,
                [] { EXPECT_NE(screenRows(1, 25).find("V more words"), std::string::npos) << screenRows(1, 25); }},
               {"{Esc}", {}, 0}});
@@ -319,7 +319,7 @@ TEST_F(LeftoversTest, TheCatalogsLeftoversAreSettledBeforeTheMenu) {
 TEST_F(LeftoversTest, ACatalogChangedSinceItsCopyIsAskedAbout) {
   writeFile("SPELL.idx", "W, words\r\nV, mo");
   leave(copyBeside("SPELL.idx", deadMark()), copyFileBytes("W, words\r\nV, more words\r\n", "W, words\r\n"));
-  runInSteps([this] { return catalogPass(editor_, 0); },
+  runInSteps([this] { return catalogPass(editor_, settings_, 0); },
              {{"", {{12, question("SPELL.idx")}, {13, questionLine2("SPELL.idx")}}},
               {"y\r", {}, kWaitingForKeys,
                [] { EXPECT_NE(screenRows(1, 25).find("V more words"), std::string::npos) << screenRows(1, 25); }},
@@ -335,7 +335,7 @@ TEST_F(LeftoversTest, AWholeSaveRemovesStaleCopies) {
   writeFile("W", "cat\r\n");
   fs::create_hard_link("W", "LINK");  // written in place, behind a copy
   injectFileFault(FileStep::Sync, 1, EIO);
-  runInSteps([this] { return catalogPass(editor_, 0); },
+  runInSteps([this] { return catalogPass(editor_, settings_, 0); },
              {{"{Enter}y\rX", {{1, "<W>"}}, kWaitingForKeys, [this] { leave(copyBeside("W", deadMark()), "cat\r\n"); }},
               {"{F7}y\r", {{12, "Error Detected Ref: 57: 403"}, {13, "the old text is kept in W.old."}}},
               {"\r{F7}y\r", {}, kReturned}});
@@ -357,7 +357,7 @@ TEST_F(LeftoversTest, ACopyInTheStateDirectoryIsFoundByTheNextRun) {
   ::setenv("XDG_STATE_HOME", state.c_str(), 1);
   const std::optional<std::string> left = reportAsNobody({}, [this] {
     injectFileFault(FileStep::Sync, 1, EIO);
-    runInSteps([this] { editFlow(editor_, "W"); }, {{"y\rX{F7}y\r", {}, kWaitingForKeys}, {"\r{Esc}y\r", {}, kReturned}});
+    runInSteps([this] { editFlow(editor_, settings_, catalogNow(), "W"); }, {{"y\rX{F7}y\r", {}, kWaitingForKeys}, {"\r{Esc}y\r", {}, kReturned}});
     std::string names;
     for (const auto& e : fs::directory_iterator(std::string(std::getenv("XDG_STATE_HOME")) + "/wordsets"))
       names += e.path().filename().string() + "\n";
@@ -367,7 +367,7 @@ TEST_F(LeftoversTest, ACopyInTheStateDirectoryIsFoundByTheNextRun) {
   EXPECT_EQ(left->rfind(stateKey(fullPathOf("W")) + ".old.", 0), 0u) << *left;
   EXPECT_EQ(readFile("W"), "Xat\r\n") << "what the failed write left";
   writeFile("W", "owl\r\n");
-  runInSteps([this] { editFlow(editor_, "W"); },
+  runInSteps([this] { editFlow(editor_, settings_, catalogNow(), "W"); },
              {{"y\r", {{12, "A save of W was interrupted on "}}}, {"y\r", {{1, "<W>"}}}, {"{Esc}y\r", {}, kReturned}});
   EXPECT_EQ(readFile("W"), "cat\r\n");
   EXPECT_TRUE(fs::is_empty(state + "/wordsets")) << "the copy went once it was back";
@@ -388,7 +388,7 @@ TEST_F(LeftoversTest, ACopyNoOtherPlaceTakesGoesToTheUsersOwnTemporaryDirectory)
   ::setenv("XDG_STATE_HOME", fs::current_path().c_str(), 1);  // a directory nobody may not write
   const std::optional<std::string> report = reportAsNobody({}, [this] {
     injectFileFault(FileStep::Sync, 1, EIO);
-    runInSteps([this] { editFlow(editor_, "W"); }, {{"y\rX{F7}y\r", {}, kWaitingForKeys}, {"\r{Esc}y\r", {}, kReturned}});
+    runInSteps([this] { editFlow(editor_, settings_, catalogNow(), "W"); }, {{"y\rX{F7}y\r", {}, kWaitingForKeys}, {"\r{Esc}y\r", {}, kReturned}});
     const std::string own = "tmp/wordsets-" + std::to_string(::geteuid());
     struct stat st {};
     std::string names = ::stat(own.c_str(), &st) == 0 && (st.st_mode & 0777) == 0700 ? "0700\n" : "not 0700\n";
@@ -400,7 +400,7 @@ TEST_F(LeftoversTest, ACopyNoOtherPlaceTakesGoesToTheUsersOwnTemporaryDirectory)
   EXPECT_EQ(readFile("W"), "Xat\r\n") << "what the failed write left";
   writeFile("W", "owl\r\n");
   const std::optional<std::string> next = reportAsNobody({}, [this] {
-    runInSteps([this] { editFlow(editor_, "W"); },
+    runInSteps([this] { editFlow(editor_, settings_, catalogNow(), "W"); },
                {{"y\r", {{12, "A save of W was interrupted on "}}}, {"y\r", {{1, "<W>"}}}, {"{Esc}y\r", {}, kReturned}});
     return readFile("W");
   });

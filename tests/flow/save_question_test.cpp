@@ -76,7 +76,7 @@ TEST_F(SaveQuestionTest, OnlyNLetsTheTextGoAndEnterOrEscGoesBackToTheEditor) {
     std::string place;     // where the editor stands before F7
   } flows[] = {
       {"edit flow",
-       [this] { editFlow(editor_, "W"); },
+       [this] { editFlow(editor_, settings_, catalogNow(), "W"); },
        {{"W", numberedWords(1, 30)}},
        // Ctrl-L (\f) sets the margin to 40, PgDn goes half a page down, "ab" goes in after the w of w15
        "y\r\f40\r{PgDn}{Down}{Down}{Down}{Right}{Ins}ab",
@@ -85,7 +85,7 @@ TEST_F(SaveQuestionTest, OnlyNLetsTheTextGoAndEnterOrEscGoesBackToTheEditor) {
        {{"W", numberedWords(1, 14) + "wabQ15\r\n" + numberedWords(16, 30)}},
        "top 11, row 5, column 4, insert, margin 40"},
       {"add flow",
-       [this] { catalogPass(editor_, 0); },
+       [this] { catalogPass(editor_, settings_, 0); },
        {{"SPELL.idx", ""}, {"NEW", std::nullopt}},
        "{Enter}NEW\rd\ry\rrobin{Enter}wren{Enter}lark{Up}{Home}{Right}{Ins}x",
        "to Disk  (y/N)",
@@ -168,7 +168,7 @@ TEST_F(SaveQuestionTest, AFailureAfterGoingBackStartsTheEditorFromLine1) {
   for (const Case& c : cases) {
     writeFile("W", numberedWords(1, 5));
     if (c.failingWrite) injectFileFault(FileStep::Write, 1, ENOSPC);
-    runInSteps([this] { editFlow(editor_, "W"); },
+    runInSteps([this] { editFlow(editor_, settings_, catalogNow(), "W"); },
                {
                    {"y\r{Down}{Ins}ab{F7}\r",
                     {{1, "Insert"}, {3, "abw02"}},

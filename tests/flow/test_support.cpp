@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/app_state.h"
-#include "app/journal.h"
+#include "safety/journal.h"
+#include "safety/save_file.h"
 #include "app/start_up.h"
 #include "console/console.h"
 #include "text/cp437.h"
@@ -95,10 +95,10 @@ void FlowTest::SetUp() {
   std::filesystem::remove_all(stateDir());
   ::setenv("XDG_STATE_HOME", stateDir().c_str(), 1);
   setBackend(&backend_);
-  setCommandLine("");
   clearFileFault();
   resetAllState(editor_);
-  prepareTables();
+  settings_ = settingsFrom("", std::getenv).settings;
+  prepareScreen();
 }
 
 ::testing::AssertionResult rowHas(int row, const std::string& text) {
@@ -153,13 +153,21 @@ int outcomeOf(const PassEnd& pass) { return pass.exitStatus.value_or(kReturned);
 
 int outcomeOf(const LoopEnd& end) { return end.kind == LoopEnd::Restart ? kRestarted : end.status; }
 
+Catalog FlowTest::catalogNow() const {
+  try {
+    return readCatalog(settings_).catalog;
+  } catch (const Failure&) {
+    return {};  // no catalog: a flow run on its own
+  }
+}
+
 int FlowTest::runForOutcome(const std::function<int()>& code) {
   try {
     return code();
   } catch (const ScriptEnded&) {
     // The script stopped, not the program: the journal the unwind left
     // belongs to no session that a later run should be offered.
-    forgetJournalOfKeptText();
+    forgetJournalOfKeptText(editor_);
     return kWaitingForKeys;
   } catch (const Failure& failure) {
     ADD_FAILURE() << "failure " << failure.code << " at step " << failure.location << " reached the test: " << failure.reason;

@@ -12,8 +12,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/app_state.h"
+#include "app/catalog.h"
 #include "app/catalog_loop.h"
+#include "app/settings.h"
 #include "console/headless_backend.h"
 #include "dialogs/box.h"
 #include "editor/editor_state.h"
@@ -92,6 +93,10 @@ class FlowTest : public ::testing::Test {
 
   void keys(const std::string& script) { backend_.setKeys(script); }
 
+  // The catalog as a pass would read it now (empty where there is none),
+  // for a flow run on its own.
+  Catalog catalogNow() const;
+
   // Runs the code until the key script runs out (kWaitingForKeys) or it
   // returns: kReturned, or the program's end that its result gives (an exit
   // status, kRestarted).
@@ -109,6 +114,7 @@ class FlowTest : public ::testing::Test {
 
   HeadlessBackend backend_;
   Editor editor_;      // the program's editor, which the flows are handed
+  Settings settings_;  // the command line's and environment's, as main makes them
   std::thread flow_;   // a flow run in steps
   std::atomic<int> outcome_ = kWaitingForKeys;
   std::filesystem::path dir_;

@@ -119,7 +119,9 @@ class CheckTest : public ::testing::Test {
     arguments.insert(arguments.begin(), "--check");
     out_.clear();
     err_.clear();
-    return checkCommand(arguments, {[this](const std::string& line) { out_ += line + "\n"; },
+    std::string joined;
+    for (const std::string& argument : arguments) joined += argument + " ";
+    return checkCommand(arguments, settingsFrom(joined, std::getenv).settings, {[this](const std::string& line) { out_ += line + "\n"; },
                                     [this](const std::string& note) { err_ += "wordsets: " + note + "\n"; }});
   }
   fs::path dir_;

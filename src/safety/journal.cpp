@@ -1,4 +1,4 @@
-#include "app/journal.h"
+#include "safety/journal.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,13 +14,11 @@
 #include <sstream>
 #include <utility>
 
-#include "app/app_state.h"
-#include "app/claims.h"
-#include "app/save_file.h"
-#include "app/state_directory.h"
-#include "app/word_file.h"
 #include "console/console.h"
 #include "dialogs/message_box.h"
+#include "safety/claims.h"
+#include "safety/save_file.h"
+#include "safety/state_directory.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
 #include "text/cp437.h"
@@ -34,16 +32,13 @@ namespace {
 
 const char* const kJournalHeader = "wordsets journal";
 constexpr std::string_view kJournalSuffix = ".journal";
-// A journal on its way (replaceWhole): the journal's name and ".new".
+// A journal on its way (replaceSmallFile): the journal's name and ".new".
 constexpr std::string_view kJournalTemporarySuffix = ".journal.new";
 // A journal on its way whose header does not read back (a crash of the
 // machine in its write) and that has not changed for this long is no one's:
 // a write and its rename take milliseconds.
 constexpr long long kUnreadableTemporarySeconds = 60;
 constexpr size_t kLargestJournal = 4 * 1024 * 1024;  // 1000 lines of 79 characters are far below it
-
-// The journal an unwind left for whoever keeps the text (one text is held at a time).
-std::string leftByUnwind;
 
 // A line into a text's hash, its end as a code no character has.
 std::uint64_t hashLine(std::uint64_t h, TextView line) {
@@ -180,42 +175,6 @@ std::optional<JournalFile> readJournal(const std::string& path) {
   return j;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-void syncDirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// The file whole at every instant: a temporary file beside it, synced,
-// renamed over it, the directory synced. False when any step failed (the
-// old journal then stands).
-bool replaceWhole(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".new";
-  ::unlink(temporary.c_str());  // our own, left by a write that failed
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  syncDirectoryOf(path);
-  return true;
-}
-
 // Where this process's journal of W goes: beside W, else the state directory.
 std::vector<std::string> journalPlaces(const std::string& diskName, const std::string& fullPath,
                                        const ClaimHolder& self) {
@@ -315,15 +274,6 @@ void removeEndedJournalTemporary(const std::string& path, const ClaimHolder& sel
   if (ended) ::unlink(path.c_str());
 }
 
-// The non-empty lines of a word file as loading gives them; none when it cannot be read.
-std::vector<Text> wordFileLines(const std::string& name) {
-  try {
-    return loadWordFile(name, app.readAs).lines;
-  } catch (const Failure&) {
-    return {};
-  }
-}
-
 // A journal's lines as its session's save writes them: an added file's
 // without trailing blanks.
 std::vector<Text> savedLines(const JournalFile& j) {
@@ -348,7 +298,7 @@ std::uint64_t textHash(const std::vector<Text>& lines) {
   return hash;
 }
 
-Journal::Journal(const Editor& editor, std::string diskName, const FileBase& base, std::optional<std::string> added,
+Journal::Journal(Editor& editor, std::string diskName, const FileBase& base, std::optional<std::string> added,
                  std::uint64_t openedHash, const RecoveredText* recovered)
     : editor_(editor),
       diskName_(std::move(diskName)),
@@ -377,7 +327,7 @@ Journal::~Journal() {
     } catch (...) {
       // what was put aside before stays
     }
-    leftByUnwind = path_;
+    editor_.journalLeft = path_;
     return;
   }
   remove();
@@ -411,14 +361,14 @@ void Journal::putAside() {
 }
 
 bool Journal::write(const std::string& bytes) {
-  if (!path_.empty() && replaceWhole(path_, bytes)) return true;
+  if (!path_.empty() && replaceSmallFile(path_, bytes, 0600, Durability::Synced)) return true;
   for (const std::string& place : journalPlaces(diskName_, fullPath_, self_)) {
     if (place == path_) continue;
     if (place.find('/', 2) != std::string::npos) {  // the state directory: made when first needed
       const std::string dir = place.substr(0, place.rfind('/'));
       if (!makeStateDirectory(dir)) continue;
     }
-    if (replaceWhole(place, bytes)) {
+    if (replaceSmallFile(place, bytes, 0600, Durability::Synced)) {
       remove();
       path_ = place;
       return true;
@@ -429,15 +379,8 @@ bool Journal::write(const std::string& bytes) {
 
 void Journal::remove() {
   if (path_.empty()) return;
-  ::unlink(path_.c_str());
-  syncDirectoryOf(path_);
+  removeSmallFile(path_, Durability::Synced);
   path_.clear();
-}
-
-void forgetJournalOfKeptText() {
-  if (leftByUnwind.empty()) return;
-  ::unlink(leftByUnwind.c_str());
-  leftByUnwind.clear();
 }
 
 std::optional<RecoveredText> offerJournals(const std::string& diskName, const std::string& shownName,
@@ -475,7 +418,7 @@ std::vector<std::string> journalTextsAsSaved(const std::string& diskName) {
   return texts;
 }
 
-std::vector<AddCutShort> keepUnlistedJournals(const std::vector<std::string>& listedDiskNames) {
+std::vector<AddCutShort> keepUnlistedJournals(const std::vector<std::string>& listedDiskNames, const LinesOnDisk& linesOf) {
   const std::string here = fullPathOf("x");
   const std::string hereDir = here.substr(0, here.size() - 1);  // this set's directory, with its '/'
   std::vector<std::string> places{"."};
@@ -501,7 +444,7 @@ std::vector<AddCutShort> keepUnlistedJournals(const std::vector<std::string>& li
         continue;
       }
       try {
-        if (sameWhenSaved(j->lines, wordFileLines(name))) {  // the file holds it
+        if (sameWhenSaved(j->lines, linesOf(name))) {  // the file holds it
           ::unlink(path.c_str());
           continue;
         }

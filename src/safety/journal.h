@@ -13,11 +13,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/claims.h"
+#include "safety/claims.h"
 #include "editor/editor_state.h"
 #include "files/text_files.h"
 #include "text/text.h"
@@ -41,7 +42,8 @@ struct RecoveredText {
 // that differs from what was put aside last (or, at first, from the text
 // as opened, told by its textHash) is written. An end by return removes the journal (the text is on disk or
 // let go). An unwind puts the text aside one last time and leaves the
-// journal for whoever keeps the text (forgetJournalOfKeptText).
+// journal for whoever keeps the text: its path in the editor's journalLeft
+// (forgetJournalOfKeptText, save_file.h).
 class Journal {
  public:
   // `diskName`: W's name on disk; `base`: W as the text was made from it,
@@ -50,7 +52,7 @@ class Journal {
   // for a file opened); `openedHash`: the textHash of what W holds. A
   // recovered text is written at once, and only then is the journal it came
   // from removed.
-  Journal(const Editor& editor, std::string diskName, const FileBase& base, std::optional<std::string> added,
+  Journal(Editor& editor, std::string diskName, const FileBase& base, std::optional<std::string> added,
           std::uint64_t openedHash, const RecoveredText* recovered = nullptr);
   ~Journal();
   Journal(const Journal&) = delete;
@@ -62,7 +64,7 @@ class Journal {
   bool write(const std::string& body);
   void remove();
 
-  const Editor& editor_;  // whose text it keeps
+  Editor& editor_;  // whose text it keeps; an unwind leaves it the journal's path (journalLeft)
   std::string diskName_;
   const FileBase& base_;
   std::optional<std::string> added_;  // a file being added: its description
@@ -78,10 +80,6 @@ class Journal {
 // line ends (not the bytes of any encoding), so that the editor's text is
 // compared where it stands, without being turned into a file's bytes.
 std::uint64_t textHash(const std::vector<Text>& lines);
-
-// After an unwind kept the editor's text (or found it in W already): its
-// journal has nothing more to recover and goes.
-void forgetJournalOfKeptText();
 
 // On opening W (its lines as loaded in `loaded`): the journals of sessions
 // that ended with text not saved. A journal whose text W holds already (as
@@ -116,6 +114,9 @@ struct AddCutShort {
 // in one message. A journal's temporary file (`.<W>.<host>.<pid>.journal.new`)
 // that a kill between its write and its rename left goes once its writer has
 // ended, whatever file it was of.
-std::vector<AddCutShort> keepUnlistedJournals(const std::vector<std::string>& listedDiskNames);
+// `linesOf` gives a word file's lines as loading gives them (none when it
+// cannot be read), to tell a journal whose text the file already holds.
+using LinesOnDisk = std::function<std::vector<Text>(const std::string& diskName)>;
+std::vector<AddCutShort> keepUnlistedJournals(const std::vector<std::string>& listedDiskNames, const LinesOnDisk& linesOf);
 
 }  // namespace wordsets

@@ -1,4 +1,4 @@
-#include "app/state_directory.h"
+#include "safety/state_directory.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,14 +1,12 @@
-#include "app/save_file.h"
+#include "safety/save_file.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
 
-#include "app/catalog.h"
-#include "app/journal.h"
-#include "app/leftovers.h"
-#include "app/state_directory.h"
+#include "safety/state_directory.h"
+#include "safety/write_trail.h"
 #include "text/failure.h"
 #include "files/text_files.h"
 #include "editor/editor_state.h"
@@ -22,7 +20,7 @@ constexpr int kKeptNames = 1000;  // W.save, W.1.save ... W.999.save
 const Editor* heldText = nullptr;  // the editor whose text a flow holds
 
 std::string keptBase(const Editor& editor) {
-  return editor.fileName.empty() ? "wordsets" : diskName(editor.fileName);
+  return editor.fileDiskName.empty() ? "wordsets" : editor.fileDiskName;
 }
 
 std::string keptName(const std::string& base, int n) {
@@ -135,14 +133,18 @@ std::string keepTextAfterSignal() {
   // unchanged text leave no litter of identical copies.
   if (!editor.fileName.empty() &&
       same(bytesOnDisk(keptBase(editor)), fileBytes(editor.text.lines(), editor.fileEncoding, true))) {
-    forgetJournalOfKeptText();
+    forgetJournalOfKeptText(editor);
     return {};
   }
   std::string error;
   const std::string kept = keepEditorText(editor, error);
   if (kept.empty()) return "wordsets: the text could not be kept: " + error + " (its journal stays)";
-  forgetJournalOfKeptText();
+  forgetJournalOfKeptText(editor);
   return "wordsets: the text is kept in " + kept;
+}
+
+void forgetJournalOfKeptText(const Editor& editor) {
+  if (!editor.journalLeft.empty()) removeSmallFile(editor.journalLeft, Durability::Synced);
 }
 
 }  // namespace wordsets

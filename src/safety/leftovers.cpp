@@ -1,4 +1,4 @@
-#include "app/leftovers.h"
+#include "safety/leftovers.h"
 
 #include <unistd.h>
 
@@ -9,63 +9,16 @@
 #include <optional>
 #include <vector>
 
-#include "app/catalog.h"
-#include "app/claims.h"
-#include "app/journal.h"
-#include "app/save_file.h"
-#include "app/state_directory.h"
-#include "app/word_file.h"
 #include "dialogs/message_box.h"
+#include "safety/journal.h"
+#include "safety/save_file.h"
+#include "safety/write_trail.h"
 #include "text/failure.h"
 #include "text/text.h"
 
 namespace wordsets {
 
 namespace {
-
-// The file a write of `diskName` writes: its symbolic links followed (a
-// file that is not there yet: the name in its directory's real path).
-std::string writtenFile(const std::string& diskName) {
-  char* real = ::realpath(diskName.c_str(), nullptr);
-  const std::string full = real ? real : fullPathOf(diskName);
-  std::free(real);
-  return full;
-}
-
-std::string directoryPart(const std::string& path) { return path.substr(0, std::max<size_t>(path.rfind('/'), 1)); }
-
-// Where a copy of the file goes when its directory cannot take it, named by
-// its full path. The state directory is made only for a directory we may
-// not write, the one case where it is needed; the private temporary
-// directory only for a write (`forWriting`), which may need it when the
-// others fail.
-std::vector<std::string> copyPlaces(const std::string& diskName, bool forWriting) {
-  const std::string file = writtenFile(diskName);
-  const std::string key = stateKey(file);
-  std::vector<std::string> places;
-  const std::string state = stateDirectory();
-  if (!state.empty() && (::access(directoryPart(file).c_str(), W_OK) != 0 ? makeStateDirectory(state)
-                                                                          : ::access(state.c_str(), W_OK) == 0))
-    places.push_back(state + "/" + key);
-  const std::string tmp = privateTempDirectory(forWriting);
-  if (!tmp.empty()) places.push_back(tmp + "/" + key);
-  return places;
-}
-
-// What writers that are gone left of the file (with `ownToo`, and what this
-// process's own earlier writes left: a write in place that failed), the
-// newest first.
-std::vector<Leftover> leftoversOfTheGone(const std::string& diskName, bool ownToo = false) {
-  const ClaimHolder self = thisProcess();
-  const std::string own = processMark(self);
-  std::vector<Leftover> found = findLeftovers(diskName, copyPlaces(diskName, false));
-  std::erase_if(found, [&](const Leftover& l) {
-    const std::optional<ClaimHolder> writer = parseProcessMark(l.mark);
-    return !writer || (holderRuns(*writer, true, self) && !(ownToo && l.mark == own));
-  });
-  std::sort(found.begin(), found.end(), [](const Leftover& a, const Leftover& b) { return a.made > b.made; });
-  return found;
-}
 
 std::optional<std::string> bytesOf(const std::string& path) {
   try {
@@ -108,13 +61,14 @@ void tellCopyKept(const Leftover& copy, const std::string& oldText, const std::s
 // Puts a copy back; the catalog's under its lock, and only while the
 // catalog still stands as it was judged (another copy may have written it
 // since). False, after saying why, when it could not be put back.
-bool putBack(const Leftover& copy, const std::string& diskName, const std::string& shownName, bool catalog,
-             std::optional<CopyVerdict> only) {
+bool putBack(const Leftover& copy, const std::string& diskName, const std::string& shownName,
+             const CatalogLocker* catalog, std::optional<CopyVerdict> only) {
   try {
     if (catalog) {
-      const CatalogLock lock(LockMode::Exclusive);
-      if (only && judgeCopy(readCopy(copy.path), bytesOf(diskName)) != *only) return true;
-      putBackCopy(diskName, copy.path);
+      (*catalog)([&] {
+        if (only && judgeCopy(readCopy(copy.path), bytesOf(diskName)) != *only) return;
+        putBackCopy(diskName, copy.path);
+      });
     } else {
       putBackCopy(diskName, copy.path);
     }
@@ -132,7 +86,8 @@ bool putBack(const Leftover& copy, const std::string& diskName, const std::strin
 // asked. A copy that does not prove itself whole (an earlier version's, one
 // cut short) is never put back: its text is kept. False when y could not put
 // it back.
-bool settleCopy(const Leftover& copy, const std::string& diskName, const std::string& shownName, bool catalog) {
+bool settleCopy(const Leftover& copy, const std::string& diskName, const std::string& shownName,
+                const CatalogLocker* catalog) {
   CopyText text;
   try {
     text = readCopy(copy.path);
@@ -167,7 +122,8 @@ bool settleCopy(const Leftover& copy, const std::string& diskName, const std::st
 // at the next start by its journal. A word file's goes when its text is
 // safe elsewhere; one its record proves whole is kept as it is, one cut
 // short (or that has no record to tell) is kept saying so.
-void settleTemporary(const Leftover& temp, const std::string& diskName, const std::string& shownName, bool catalog) {
+void settleTemporary(const Leftover& temp, const std::string& diskName, const std::string& shownName,
+                     const CatalogLocker* catalog) {
   if (catalog) {
     ::unlink(temp.path.c_str());
     return;
@@ -192,8 +148,9 @@ void settleTemporary(const Leftover& temp, const std::string& diskName, const st
   showMessage({lineNaming("The text of an interrupted save of ", shownName, what), pathLine(kept, "is kept in ")});
 }
 
-bool offerLeftovers(const std::string& diskName, const std::string& shownName, bool catalog) {
-  const std::vector<Leftover> gone = leftoversOfTheGone(diskName);
+// `catalog`: how the catalog is locked, for the catalog's leftovers; null for a word file's.
+bool offerLeftovers(const std::string& diskName, const std::string& shownName, const CatalogLocker* catalog) {
+  const std::vector<Leftover> gone = leftoversOf(diskName, LeftoversOf::TheGone);
   for (const Leftover& l : gone)
     if (l.kind == Leftover::CopyTemporary) ::unlink(l.path.c_str());  // the file was not touched yet
   for (const Leftover& l : gone)
@@ -205,25 +162,20 @@ bool offerLeftovers(const std::string& diskName, const std::string& shownName, b
 
 }  // namespace
 
-WriteTrail writeTrail(const std::string& diskName) { return {processMark(thisProcess()), copyPlaces(diskName, true)}; }
-
 bool offerInterruptedSave(const std::string& diskName, const std::string& shownName) {
-  return offerLeftovers(diskName, shownName, false);
+  return offerLeftovers(diskName, shownName, nullptr);
 }
 
-void offerInterruptedCatalogSave() { offerLeftovers(catalogFileName(), catalogFileName(), true); }
+void offerInterruptedCatalogSave(const std::string& catalogFile, const CatalogLocker& lockCatalog) {
+  offerLeftovers(catalogFile, catalogFile, &lockCatalog);
+}
 
 void removeTemporariesOfAdd(const std::string& diskName, const std::string& text) {
   const TextRecord record = recordOf(text);
-  for (const Leftover& l : leftoversOfTheGone(diskName)) {
+  for (const Leftover& l : leftoversOf(diskName, LeftoversOf::TheGone)) {
     if (l.kind != Leftover::Temporary) continue;
     if (l.record ? *l.record == record : bytesOf(l.path).value_or("?").empty()) ::unlink(l.path.c_str());
   }
-}
-
-void removeStaleCopies(const std::string& diskName) {
-  for (const Leftover& l : leftoversOfTheGone(diskName, true))
-    if (l.kind != Leftover::Temporary) ::unlink(l.path.c_str());
 }
 
 }  // namespace wordsets

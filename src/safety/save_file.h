@@ -47,4 +47,8 @@ const Editor* textHeldNow();
 // again.
 std::string keepTextAfterSignal();
 
+// After an unwind kept the editor's text (or found it in W already): the
+// journal the unwind left (journal.h) has nothing more to recover and goes.
+void forgetJournalOfKeptText(const Editor& editor);
+
 }  // namespace wordsets

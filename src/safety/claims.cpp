@@ -1,4 +1,4 @@
-#include "app/claims.h"
+#include "safety/claims.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/state_directory.h"
+#include "safety/state_directory.h"
 #include "console/console.h"
 #include "dialogs/message_box.h"
 #include "files/text_files.h"
@@ -216,25 +216,6 @@ bool editAnyway(const FoundClaim& claim, const std::string& shownName, const Cla
   return askYesNo({name + middle + who + tail, "Edit it anyway"}) == YesNo::Yes;
 }
 
-// Whether a step of making a claim fails as a test asked (errno set as the
-// system would).
-bool injectedFailure(FileStep step) {
-  const int err = injectedFileFault(step);
-  if (err != 0) errno = err;
-  return err != 0;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-  for (size_t done = 0; done < bytes.size();) {
-    if (injectedFailure(FileStep::SmallWrite)) return false;
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Makes the claim file so that it appears only whole: its text goes into a
 // temporary beside it (kClaimTemporarySuffix), which is then renamed to the
 // claim's name. A copy opening the file at the same moment finds no claim or
@@ -247,18 +228,8 @@ bool writeAll(int fd, const std::string& bytes) {
 // is synced: after a crash of the machine the boot id, or the age of a claim
 // that did not reach the disk whole, tells that its holder is gone.
 bool makeClaim(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".new";
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0)
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return false;
-  ::fchmod(fd, 0644);  // whatever the umask: other users' copies must read it
-  const bool written = writeAll(fd, text);
-  if (::close(fd) == 0 && written && !injectedFailure(FileStep::SmallRename) &&
-      ::rename(temporary.c_str(), path.c_str()) == 0)
-    return true;
-  ::unlink(temporary.c_str());
-  return false;
+  // 0644 whatever the umask: other users' copies must read it.
+  return replaceSmallFile(path, text, 0644, Durability::Unsynced);
 }
 
 }  // namespace

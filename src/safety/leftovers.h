@@ -1,27 +1,15 @@
 // What interrupted writes of a word file or the catalog left behind (a
-// crash, kill -9, a power cut in the middle of a save), found and offered
-// when the file is opened (the catalog: when a pass reads it), and how this
-// process names what its own writes may leave.
-//
-// Every write names its temporary file and the copy it makes before a write
-// in place with this process's mark (claims.h: host, pid, start time), so
-// that a leftover of a process that is gone (its write was interrupted) is
-// told apart from one of a copy of the program writing right now, which is
-// never touched. A copy outside the file's directory is named by the file's
-// full path (its symbolic links followed).
+// crash, kill -9, a power cut in the middle of a save; write_trail.h names
+// them), found and offered when the file is opened (the catalog: when a
+// pass reads it).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "files/text_files.h"
 
 namespace wordsets {
-
-// How this process's writes of the file `diskName` name what they may
-// leave: its mark, and where a copy goes when the file's directory cannot
-// take it: the state directory, then this user's private directory under
-// $TMPDIR (else /tmp).
-WriteTrail writeTrail(const std::string& diskName);
 
 // Before the file `diskName` is opened for editing (`shownName`: its name as
 // the user knows it), what writers that are gone left of it:
@@ -44,11 +32,13 @@ WriteTrail writeTrail(const std::string& diskName);
 bool offerInterruptedSave(const std::string& diskName, const std::string& shownName);
 
 // The same for the catalog, before a pass reads it. A copy is put back under
-// the catalog's lock, so that no other copy of the program reads it half
-// written; the question is asked without the lock. A temporary file goes
-// without a word: the catalog is replaced whole by a rename, so it stands
-// old or new, and an add it belonged to is offered by its journal.
-void offerInterruptedCatalogSave();
+// the catalog's lock (`lockCatalog` runs the put-back holding it), so that
+// no other copy of the program reads it half written; the question is asked
+// without the lock. A temporary file goes without a word: the catalog is
+// replaced whole by a rename, so it stands old or new, and an add it
+// belonged to is offered by its journal.
+using CatalogLocker = std::function<void(const std::function<void()>& work)>;
+void offerInterruptedCatalogSave(const std::string& catalogFile, const CatalogLocker& lockCatalog);
 
 // An add cut short, offered at the next start, has its text in its file or
 // kept now: the temporary files that its interrupted save left of the file
@@ -56,10 +46,5 @@ void offerInterruptedCatalogSave();
 // (`text`: as the save writes it), or they hold nothing. No opening of the
 // file would settle them: it was not in the catalog, and after n never is.
 void removeTemporariesOfAdd(const std::string& diskName, const std::string& text);
-
-// After a write of the file ended whole: a copy an interrupted or failed
-// write left could only undo it, so the copies of writers that are gone, and
-// this process's own, go.
-void removeStaleCopies(const std::string& diskName);
 
 }  // namespace wordsets

@@ -1,0 +1,51 @@
+// What the command line and the environment choose for a run: made once in
+// main (settingsFrom) and handed down to every flow that needs it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "files/text_files.h"
+#include "text/text.h"
+
+namespace wordsets {
+
+struct Settings {
+  std::string catalogMode = "SPELL";        // "TYPE" or "SPELL": names the catalog file
+  Encoding plainEncoding = Encoding::Utf8;  // new and plain-ASCII files (--cp437 / WORDSETS_ENCODING=cp437)
+  ReadAs readAs = ReadAs::Guess;            // files without a byte-order mark (--read-as / WORDSETS_READ_AS)
+
+  std::string catalogFileName() const { return catalogMode + ".idx"; }
+  // The catalog's lock file beside it (SPELL.idx.lock, TYPE.idx.lock): a
+  // permanent empty file, never removed, whose lock every copy of the program
+  // takes to read the catalog (shared: a catalog written in place is not
+  // whole until its write ends) or to change it (exclusive).
+  std::string catalogLockName() const { return catalogFileName() + ".lock"; }
+};
+
+// The environment as settingsFrom reads it: std::getenv, or a test's own.
+using EnvironmentLookup = std::function<const char*(const char*)>;
+
+// The settings of the arguments after the program's name (joined by blanks)
+// and the environment; `error` says what is wrong with a value, which main
+// reports before the terminal is taken.
+struct SettingsChoice {
+  Settings settings;
+  std::string error;  // empty when nothing is wrong
+};
+SettingsChoice settingsFrom(const std::string& arguments, const EnvironmentLookup& environment);
+
+// The mode word for a command line: "TYPE" if it contains TYPE (in any
+// case), else "SPELL".
+std::string catalogModeFor(const std::string& arguments);
+
+// How files without a byte-order mark are read: --read-as cp437|utf8 (or
+// --read-as=...) on the command line, else the environment's
+// WORDSETS_READ_AS, else guessed. A value that is neither is an error.
+struct ReadAsChoice {
+  ReadAs readAs = ReadAs::Guess;
+  std::string error;  // what is wrong; empty when nothing is
+};
+ReadAsChoice readAsChoice(const std::string& arguments, const char* environment);
+
+}  // namespace wordsets
