@@ -255,7 +255,7 @@ bool catalogHasEntry(const Settings& settings, const std::string& name) {
 }
 
 FileEncoding keptEncoding(FileEncoding read, Encoding plain) {
-  return read.plainAscii ? FileEncoding{plain, false, true} : read;
+  return read.plainAscii ? FileEncoding{.encoding = plain, .plainAscii = true} : read;
 }
 
 }  // namespace wordsets

@@ -229,7 +229,7 @@ void addFlow(Editor& editor, const Settings& settings, const Catalog& catalog) {
   clearScreen();
   if (!confirm("FILE=" + newName, "DESCRIPTION = " + newDescription + " OK?")) return;
   const std::string disk = catalog.diskName(newName);
-  openText(editor, {newName, {settings.plainEncoding, false, true}, {}, settings.readAs, disk});
+  openText(editor, {newName, {.encoding = settings.plainEncoding, .plainAscii = true}, {}, settings.readAs, disk});
   const Journal journal(editor, disk, *base, newDescription, textHash({}));
   editAndSave(editor, "to Disk ", [&editor, &settings, &newDescription, &base] {
     saveNewFile(editor, settings, newDescription, *base);
@@ -316,7 +316,7 @@ namespace {
 // stands or over the file the user agreed to replace while it is still
 // what it was. False when another text stands there.
 bool textInItsFile(const AddCutShort& add) {
-  const std::optional<std::string> text = fileBytes(add.lines, add.encoding, true);
+  const std::optional<std::string> text = fileBytes(add.lines, add.encoding, EmptyLines::Dropped);
   if (!text) return false;
   FileBase base;  // none: the name is free
   try {
@@ -338,7 +338,7 @@ bool textInItsFile(const AddCutShort& add) {
 // left on the way, have nothing more to give.
 void dropAddLeftovers(const AddCutShort& add) {
   ::unlink(add.journalPath.c_str());
-  if (const std::optional<std::string> text = fileBytes(add.lines, add.encoding, true))
+  if (const std::optional<std::string> text = fileBytes(add.lines, add.encoding, EmptyLines::Dropped))
     removeTemporariesOfAdd(add.diskName, *text);
 }
 

@@ -310,7 +310,7 @@ EditorRun runEditor(Editor& e, EditorStart start) {
       keepTextBeforeRestart(e);
       if (e.mergedThisRun) {  // after a merge the program starts afresh instead (the caller's),
         e.textHeld = false;   // keeping the text itself
-        return {EditorEnd::FailedAfterMerge, true, failure};
+        return {.end = EditorEnd::FailedAfterMerge, .merged = true, .failure = failure};
       }
       showMessage({errorReference(failure), plainText(failure)});
       start = EditorStart::Fresh;

@@ -136,7 +136,10 @@ std::optional<FoundClaim> readClaim(const std::string& path, const std::string& 
     if (fd >= 0) ::close(fd);
     return std::nullopt;  // gone meanwhile
   }
-  FoundClaim found{path, {userName(st.st_uid), nameHost, namePid, {}, 0, st.st_mtime}, false, st.st_mtime};
+  FoundClaim found{.path = path,
+                   .holder = {userName(st.st_uid), nameHost, namePid, {}, 0, st.st_mtime},
+                   .whole = false,
+                   .modified = st.st_mtime};
   if (fd < 0) return found;
   std::string text(4096, '\0');
   const ssize_t n = S_ISREG(st.st_mode) ? ::read(fd, text.data(), text.size()) : -1;
@@ -162,7 +165,7 @@ void removeEndedTemporaries(const std::string& dir, const std::string& key, cons
   for (const Companion& c : companionsIn(dir, key, kClaimTemporarySuffix)) {
     if (c.host != hostForName(self.host)) continue;
     const std::optional<FoundClaim> temporary = readClaim(c.path, c.host, c.pid);
-    if (temporary && (c.pid == self.pid || !holderRuns(temporary->holder, temporary->whole, self)))
+    if (temporary && (c.pid == self.pid || !holderRuns(temporary->holder, temporary->whole ? HolderKnown::Whole : HolderKnown::ByNameOnly, self)))
       ::unlink(c.path.c_str());
   }
 }
@@ -188,8 +191,8 @@ std::vector<FoundClaim> claimsIn(const std::string& dir, const std::string& key,
 // is a pid that runs and is not ours (our own claim is never looked at, so
 // one of our pid is a leftover) and on another host cannot be seen from here.
 bool claimStands(const FoundClaim& claim, const ClaimHolder& self, long long now) {
-  if (claim.whole) return holderRuns(claim.holder, true, self);
-  return now - claim.modified <= kUnreadableClaimSeconds && holderRuns(claim.holder, false, self);
+  if (claim.whole) return holderRuns(claim.holder, HolderKnown::Whole, self);
+  return now - claim.modified <= kUnreadableClaimSeconds && holderRuns(claim.holder, HolderKnown::ByNameOnly, self);
 }
 
 // The claim of a process that is gone. Its file goes, where we may remove it.
@@ -293,7 +296,7 @@ std::vector<Companion> companionsIn(const std::string& dir, const std::string& k
 
 bool holderEnded(const ClaimHolder& holder, const std::string& diskName) {
   const ClaimHolder self = thisProcess();
-  if (hostForName(holder.host) == hostForName(self.host)) return !holderRuns(holder, true, self);
+  if (hostForName(holder.host) == hostForName(self.host)) return !holderRuns(holder, HolderKnown::Whole, self);
   const std::string name = claimFileName(diskName, holder.host, holder.pid);
   const std::string stateDir = stateDirectory();
   struct stat st {};
@@ -334,7 +337,8 @@ ClaimHolder thisProcess() {
   return self;
 }
 
-bool holderRuns(const ClaimHolder& h, bool whole, const ClaimHolder& self) {
+bool holderRuns(const ClaimHolder& h, HolderKnown known, const ClaimHolder& self) {
+  const bool whole = known == HolderKnown::Whole;
   if (hostForName(h.host) != hostForName(self.host)) return true;
   if (whole && !h.bootId.empty() && !self.bootId.empty() && h.bootId != self.bootId) return false;
   if (::kill(static_cast<pid_t>(h.pid), 0) != 0 && errno == ESRCH) return false;

@@ -66,11 +66,13 @@ ClaimHolder thisProcess();
 
 // Whether the process a holder names may still run, seen from `self`.
 // Another host's cannot be seen from here: it may. On this host it is gone
-// when its pid is free, or, for a holder `whole` (its boot id, where known,
-// and its start time read), when it was of another boot or the pid now
-// belongs to a process that started at another time. Of a holder not whole
-// only the pid is known: a pid that runs may be it, unless it is `self`.
-bool holderRuns(const ClaimHolder& holder, bool whole, const ClaimHolder& self);
+// when its pid is free, or, for a holder known Whole (its boot id, where
+// known, and its start time read), when it was of another boot or the pid
+// now belongs to a process that started at another time. Of a holder known
+// by its name only, only the pid is known: a pid that runs may be it, unless
+// it is `self`.
+enum class HolderKnown { Whole, ByNameOnly };
+bool holderRuns(const ClaimHolder& holder, HolderKnown known, const ClaimHolder& self);
 
 // A process as the files a write leaves name it (text_files.h's marks):
 // "<host>.<pid>.<start time>", the host as in a claim's name; and back, as a

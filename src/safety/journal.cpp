@@ -265,10 +265,10 @@ void removeEndedJournalTemporary(const std::string& path, const ClaimHolder& sel
   if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return;
   bool ended = false;
   if (const std::optional<ClaimHolder> writer = journalWriter(text)) {
-    ended = (writer->host == self.host && writer->pid == self.pid) || !holderRuns(*writer, true, self);
+    ended = (writer->host == self.host && writer->pid == self.pid) || !holderRuns(*writer, HolderKnown::Whole, self);
   } else {
     const std::optional<ClaimHolder> named = namedWriter(path);
-    ended = (named && !holderRuns(*named, false, self)) ||
+    ended = (named && !holderRuns(*named, HolderKnown::ByNameOnly, self)) ||
             std::time(nullptr) - st.st_mtime >= kUnreadableTemporarySeconds;
   }
   if (ended) ::unlink(path.c_str());
@@ -414,7 +414,7 @@ std::vector<std::string> journalTextsAsSaved(const std::string& diskName) {
   std::vector<std::string> texts;
   for (const Companion& c : journalsOf(diskName))
     if (const std::optional<JournalFile> j = readJournal(c.path))
-      if (std::optional<std::string> bytes = fileBytes(savedLines(*j), j->encoding, true)) texts.push_back(std::move(*bytes));
+      if (std::optional<std::string> bytes = fileBytes(savedLines(*j), j->encoding, EmptyLines::Dropped)) texts.push_back(std::move(*bytes));
   return texts;
 }
 

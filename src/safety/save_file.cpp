@@ -88,10 +88,10 @@ std::string keepAt(const std::string& base, const std::optional<std::string>& by
 
 }  // namespace
 
-std::optional<std::string> fileBytes(const std::vector<Text>& lines, FileEncoding encoding, bool dropEmpty) {
+std::optional<std::string> fileBytes(const std::vector<Text>& lines, FileEncoding encoding, EmptyLines empty) {
   std::string out = encoding.byteOrderMark ? "\xEF\xBB\xBF" : "";
   for (const Text& line : lines) {
-    if (dropEmpty && line.empty()) continue;
+    if (empty == EmptyLines::Dropped && line.empty()) continue;
     if (!encode(line, encoding.encoding, out)) return std::nullopt;
     out += "\r\n";
   }
@@ -99,7 +99,7 @@ std::optional<std::string> fileBytes(const std::vector<Text>& lines, FileEncodin
 }
 
 std::string keepLines(const std::string& base, FileEncoding encoding, const std::vector<Text>& lines) {
-  return keepAt(base, fileBytes(lines, encoding, false), encoding, [&lines](TextFileWriter& file) {
+  return keepAt(base, fileBytes(lines, encoding, EmptyLines::Kept), encoding, [&lines](TextFileWriter& file) {
     for (const Text& line : lines) file.writeLine(line);
   });
 }
@@ -132,7 +132,7 @@ std::string keepTextAfterSignal() {
   // write it, or a kept copy holds it already: repeated hang-ups of an
   // unchanged text leave no litter of identical copies.
   if (!editor.fileName.empty() &&
-      same(bytesOnDisk(keptBase(editor)), fileBytes(editor.text.lines(), editor.fileEncoding, true))) {
+      same(bytesOnDisk(keptBase(editor)), fileBytes(editor.text.lines(), editor.fileEncoding, EmptyLines::Dropped))) {
     forgetJournalOfKeptText(editor);
     return {};
   }

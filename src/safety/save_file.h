@@ -13,8 +13,9 @@
 namespace wordsets {
 
 // The bytes a file of `lines` gets in `encoding` (a save drops the empty
-// ones: `dropEmpty`); nothing when a line cannot be written in it.
-std::optional<std::string> fileBytes(const std::vector<Text>& lines, FileEncoding encoding, bool dropEmpty);
+// ones); nothing when a line cannot be written in it.
+enum class EmptyLines { Kept, Dropped };
+std::optional<std::string> fileBytes(const std::vector<Text>& lines, FileEncoding encoding, EmptyLines empty);
 
 // Keeps lines in a new file named after the file `base` (its name on disk):
 // <base>.save, else <base>.1.save ... <base>.999.save, created exclusively

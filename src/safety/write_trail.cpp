@@ -56,7 +56,7 @@ std::vector<Leftover> leftoversOf(const std::string& diskName, LeftoversOf whose
   std::vector<Leftover> found = findLeftovers(diskName, copyPlaces(diskName, CopyPlacesFor::Looking));
   std::erase_if(found, [&](const Leftover& l) {
     const std::optional<ClaimHolder> writer = parseProcessMark(l.mark);
-    return !writer || (holderRuns(*writer, true, self) && !(ownToo && l.mark == own));
+    return !writer || (holderRuns(*writer, HolderKnown::Whole, self) && !(ownToo && l.mark == own));
   });
   std::sort(found.begin(), found.end(), [](const Leftover& a, const Leftover& b) { return a.made > b.made; });
   return found;
