@@ -25,7 +25,6 @@ long long roundHalfEven(double value);
 
 // Only a-z and A-Z change case; every other byte stays.
 std::string upperCase(std::string text);
-std::string lowerCase(std::string text);
 
 // The text without trailing blanks (code 32 only), or without leading ones.
 std::string trimRight(std::string_view text);

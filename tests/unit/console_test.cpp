@@ -207,7 +207,6 @@ TEST(Numbers, TextAndRounding) {
                 {1e300, 1000000000000000}};
   for (const Round& r : rounds) EXPECT_EQ(roundHalfEven(r.in), r.out) << r.in;
   EXPECT_EQ(upperCase("aZ7\xe9q"), "AZ7\xe9Q");
-  EXPECT_EQ(lowerCase("AbC"), "abc");
 }
 
 TEST(Tune, LengthsAndPitches) {
