@@ -56,6 +56,7 @@ void writeWordList(const std::string& dir) {
 struct Figures {
   double startCpu, bytesPerPgDn, linesPerPgDn, bytesPerLine, bytesPerChar, totalBytes, peakKiB, idleCpu, idleWakeups;
   double pagingCpu, cursorCpu, typingCpu;  // CPU per key, microseconds
+  double pacedTypingCpu;                   // the same at a person's pace, what follows the keys included
 };
 
 // The number of the first list line on the screen (0 when none shows).
@@ -76,6 +77,24 @@ double cpuPerKey(PtySession& s, int count, KeyAt key) {
   const double before = cpuMs(s.pid());
   for (int i = 0; i < count; ++i) s.keys(key(i));
   return (cpuMs(s.pid()) - before) * 1000 / count;
+}
+
+// People type at about five keys a second, and what an editor does between
+// keys (wordsets writes its journal of unsaved text 2 s after a key, again
+// and again while typing goes on) counts too: kPacedKeys characters on a
+// line of their own, one every 200 ms, and the CPU from the first until
+// 2.5 s after the last, in microseconds a key.
+constexpr int kPacedKeys = 60;
+double pacedTypingCpu(PtySession& s, const Editor& e) {
+  s.keys("{Down}" + e.lineStart);
+  s.waitQuiet();
+  const double before = cpuMs(s.pid());
+  for (int i = 0; i < kPacedKeys; ++i) {
+    s.keys(std::string(1, static_cast<char>('a' + i % 26)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  return (cpuMs(s.pid()) - before) * 1000 / kPacedKeys;
 }
 
 // One run in a directory of its own: a run ends with a kill, and what it
@@ -111,6 +130,7 @@ Figures measure(const Editor& e) {
   f.bytesPerChar = static_cast<double>(typedBytes) / 200.0;
   f.totalBytes = static_cast<double>(s.bytesWritten());
   f.peakKiB = static_cast<double>(statusValue(s.pid(), "VmHWM:"));
+  f.pacedTypingCpu = pacedTypingCpu(s, e);  // after the totals, which it would change
   s.waitQuiet();
   // Idle means after wordsets has put its unsaved text aside (2 s after the
   // first key since it last did): that one write is not a wake-up of idling.
@@ -155,7 +175,8 @@ std::vector<Figures> mediansOf(const std::vector<std::vector<Figures>>& runs) {
     medians.push_back({med(&Figures::startCpu), med(&Figures::bytesPerPgDn), med(&Figures::linesPerPgDn),
                        med(&Figures::bytesPerLine), med(&Figures::bytesPerChar), med(&Figures::totalBytes),
                        med(&Figures::peakKiB), med(&Figures::idleCpu), med(&Figures::idleWakeups),
-                       med(&Figures::pagingCpu), med(&Figures::cursorCpu), med(&Figures::typingCpu)});
+                       med(&Figures::pagingCpu), med(&Figures::cursorCpu), med(&Figures::typingCpu),
+                       med(&Figures::pacedTypingCpu)});
   }
   return medians;
 }
@@ -220,6 +241,7 @@ int main() {
       {"CPU per PgDn, us", &Figures::pagingCpu},
       {"CPU per Down key, us", &Figures::cursorCpu},
       {"CPU per typed character, us", &Figures::typingCpu},
+      {"CPU per character at 5 keys/s, us", &Figures::pacedTypingCpu},
       {"bytes per PgDn", &Figures::bytesPerPgDn},
       {"lines a PgDn moves", &Figures::linesPerPgDn, false},
       {"bytes per line moved by PgDn", &Figures::bytesPerLine},
@@ -263,7 +285,9 @@ int main() {
   std::printf("|%s|%s|%s|%s|\n", std::string(38, '-').c_str(), std::string(12, '-').c_str(),
               std::string(12, '-').c_str(), std::string(12, '-').c_str());
   for (const Row& r : rows) {
-    if (r.field != &Figures::pagingCpu && r.field != &Figures::cursorCpu && r.field != &Figures::typingCpu) continue;
+    if (r.field != &Figures::pagingCpu && r.field != &Figures::cursorCpu && r.field != &Figures::typingCpu &&
+        r.field != &Figures::pacedTypingCpu)
+      continue;
     size_t best = 0;  // among the peers, not an earlier wordsets
     for (size_t i = 1; i < figures.size(); ++i)
       if (editors[i].name != "before" && (best == 0 || figures[i].*r.field < figures[best].*r.field)) best = i;
@@ -282,7 +306,7 @@ int main() {
   std::printf("\n");
   for (const Row& r : rows) {
     if (r.field != &Figures::startCpu && r.field != &Figures::pagingCpu && r.field != &Figures::cursorCpu &&
-        r.field != &Figures::typingCpu)
+        r.field != &Figures::typingCpu && r.field != &Figures::pacedTypingCpu)
       continue;
     std::printf("| %-36s |", r.what);
     for (size_t i = 1; i < editors.size(); ++i) {
