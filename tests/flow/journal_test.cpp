@@ -389,7 +389,7 @@ TEST_F(JournalTest, ABrokenJournalIsNotOffered) {
   const std::string name = journals().at(0);
   const std::string whole = readFile(name);
   for (const std::string& broken : {whole.substr(0, whole.size() - 4), whole.substr(0, whole.find("\n\n")),
-                                    whole.substr(0, whole.size() - 8) + "\x1b]0;x\x07\nend\n"}) {
+                                    whole.substr(0, whole.size() - 8) + "a\u200eb\nend\n"}) {
     writeFile(name, broken);
     pass("{Enter}y\r");
     EXPECT_TRUE(rowHas(2, "cat")) << screenRows(1, 25);
