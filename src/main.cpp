@@ -27,8 +27,11 @@ int main(int argc, char** argv) {
     }
     arguments += (i > 1 ? " " : "") + std::string(argv[i]);
   }
-  if (const auto choice = wordsets::readAsChoice(arguments, std::getenv("WORDSETS_READ_AS")); !choice.error.empty()) {
-    std::fprintf(stderr, "wordsets: %s\n", choice.error.c_str());
+  // Values from outside reach the terminal only as a cell would draw them.
+  for (const std::string& error : {wordsets::readAsChoice(arguments, std::getenv("WORDSETS_READ_AS")).error,
+                                   wordsets::newFileEncodingChoice(arguments, std::getenv("WORDSETS_ENCODING")).error}) {
+    if (error.empty()) continue;
+    std::fprintf(stderr, "%s\n", wordsets::messageText("wordsets: " + error).c_str());
     return 2;
   }
   if (wordsets::isCheckCommand(words)) {

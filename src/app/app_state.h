@@ -2,6 +2,7 @@
 // answers, and how the catalog loop ends.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct AppState {
   std::string catalogMode;                  // "TYPE" or "SPELL": names the catalog file
   Encoding plainEncoding = Encoding::Utf8;  // new and plain-ASCII files (--cp437 / WORDSETS_ENCODING=cp437)
   ReadAs readAs = ReadAs::Guess;            // files without a byte-order mark (--read-as / WORDSETS_READ_AS)
+  std::optional<ReadAs> catalogReadAs;      // how a mixed catalog is read, once the user was asked
+  bool toldReadAs = false;                  // a file guessed to be code page 437 was named, with --read-as
 };
 
 // Adding stops at 97 entries: the menu the drills build from the catalog

@@ -82,8 +82,9 @@ CatalogLock::CatalogLock(LockMode mode)
     : lock_(catalogLockName(), catalogFileName(), mode, [this] { waitingForCatalog(waited_); }) {}
 
 CatalogFile readCatalogFile() {
-  TextFileReader reader(catalogFileName(), app.readAs);
-  CatalogFile file{reader.bytes(), reader.encoding().byteOrderMark ? 3u : 0u, reader.textEnd(), reader.encoding(), {}};
+  TextFileReader reader(catalogFileName(), app.catalogReadAs.value_or(app.readAs));
+  CatalogFile file{reader.bytes(), reader.encoding().byteOrderMark ? 3u : 0u, reader.textEnd(), reader.encoding(), {},
+                   reader.strayByte(), reader.guessedCp437()};
   while (!reader.atEnd()) {
     const CatalogLine line = parseCatalogLine(toUtf8(reader.readLine()));
     file.lines.push_back({line, reader.lastLine()});
@@ -158,8 +159,9 @@ Addition addCatalogLine(const std::string& name, const std::string& description)
   }
   if (entries >= kMaxAddedEntries) return {Addition::Full, entries};
   std::string line;
-  if (!encode(fromUtf8(name + ", " + description), keptEncoding(file.encoding).encoding, line))
-    fail(kBadFileName, "a character that code page 437 cannot hold");
+  const Encoding encoding = keptEncoding(file.encoding).encoding;
+  if (!encode(fromUtf8(name + ", " + description), encoding, line))
+    fail(kBadFileName, std::string("a character that ") + encodingName(encoding) + " cannot hold");
   writeCatalogBytes(withLineAdded(file, line));
   return {Addition::Added};
 }

@@ -58,6 +58,8 @@ struct CatalogFile {
   size_t textEnd = 0;    // at the code-26 end mark, or the end
   FileEncoding encoding;  // as read
   std::vector<Line> lines;
+  StrayByte stray;            // a mixed catalog read as code page 437: the first stray byte
+  bool guessedCp437 = false;  // read as code page 437 by the guess alone
 };
 CatalogFile readCatalogFile();
 

@@ -11,6 +11,7 @@
 #include "app/leftovers.h"
 #include "app/locations.h"
 #include "app/recovery.h"
+#include "app/word_file.h"
 #include "console/console.h"
 #include "text/numbers.h"
 #include "files/text_files.h"
@@ -33,15 +34,26 @@ int catalogErrorScreen(const std::string& text, const std::string& detail = {}) 
   return 0;
 }
 
+CatalogFile readLockedCatalog() {
+  const CatalogLock lock(LockMode::Shared);
+  return readCatalogFile();
+}
+
 // Reads the catalog into its state; false, with the line and the reason,
-// when a line has no comma or the entries pass kMaxCatalogEntries.
+// when a line has no comma or the entries pass kMaxCatalogEntries. A
+// catalog that is UTF-8 but for a few bytes is asked about as a word file
+// is, once a run (never under the lock): yes reads them as Latin-1, and an
+// add then writes UTF-8; no reads it as code page 437 as it always was.
 bool readCatalog(std::string& detail) {
   setLocation(loc::kCatalogOpen);
-  CatalogFile file;
-  {
-    const CatalogLock lock(LockMode::Shared);
-    file = readCatalogFile();
+  CatalogFile file = readLockedCatalog();
+  if (file.stray.line > 0 && !app.catalogReadAs) {
+    const bool latin1 = askAboutStrayBytes(file.stray, catalogFileName());
+    clearScreen();
+    app.catalogReadAs = latin1 ? ReadAs::Utf8OrLatin1 : app.readAs;
+    if (latin1) file = readLockedCatalog();
   }
+  if (file.guessedCp437) tellReadAs(catalogFileName());
   setLocation(loc::kCatalogRead);
   catalog.encoding = keptEncoding(file.encoding);
   catalog.entries.clear();

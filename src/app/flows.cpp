@@ -192,6 +192,7 @@ void editFlow(Editor& editor, const std::string& name) {
     }
   }
   const LoadReport& report = file.report;
+  if (file.guessedCp437) tellReadAs(name);
   if (report.firstUnshownLine > 0) {
     message("Line" + numberText(report.firstUnshownLine) + " holds " + characterInWords(report.unshownCharacter) + ";",
             "this editor cannot show it.");
@@ -208,6 +209,29 @@ void editFlow(Editor& editor, const std::string& name) {
               [&editor, &file, description = descriptionOf(name)] { saveEditedFile(editor, file.base, description); });
 }
 
+namespace {
+
+// The description, asked again while it holds a character the catalog's
+// encoding cannot hold (a code page 437 catalog and the euro sign), which
+// is named.
+std::string askDescription(const std::string& newName) {
+  for (;;) {
+    clearScreen();
+    const std::optional<std::string> description =
+        askLine({.line1 = "Enter brief description of the", .line2 = "words in the file " + newName, .fieldLength = 40});
+    const std::string text = trimRight(description.value_or(""));
+    const Encoding encoding = catalog.encoding.encoding;
+    const Text typed = fromUtf8(text);
+    const auto unheld = std::find_if(typed.begin(), typed.end(), [encoding](char32_t c) { return !canEncode(c, encoding); });
+    if (unheld == typed.end()) return text;
+    clearScreen();
+    message(catalogFileName() + " is in " + encodingName(encoding) + ", which cannot hold " + toUtf8(Text(1, *unheld)) + ";",
+            "type the description without it.");
+  }
+}
+
+}  // namespace
+
 void addFlow(Editor& editor) {
   setLocation(loc::kAddAsk);
   clearScreen();
@@ -220,10 +244,7 @@ void addFlow(Editor& editor) {
     message(catalogFullText(catalog.count()));
     return;
   }
-  clearScreen();
-  const std::optional<std::string> description =
-      askLine({.line1 = "Enter brief description of the", .line2 = "words in the file " + newName, .fieldLength = 40});
-  const std::string newDescription = trimRight(description.value_or(""));
+  const std::string newDescription = askDescription(newName);
   clearScreen();
   if (!confirm("FILE=" + newName, "DESCRIPTION = " + newDescription + " OK?")) return;
   openText(editor, {newName, {app.plainEncoding, false, true}, {}, app.readAs});
@@ -308,7 +329,7 @@ namespace {
 
 // The name as the catalog gives it, from its name on disk.
 std::string catalogName(const std::string& disk) {
-  return catalog.encoding.encoding == Encoding::Cp437 ? toUtf8(fromCp437(disk)) : disk;
+  return catalog.encoding.encoding == Encoding::Utf8 ? disk : toUtf8(decode(disk, catalog.encoding.encoding));
 }
 
 // The add's text in its file: there already, or written where no file

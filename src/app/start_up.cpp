@@ -34,17 +34,9 @@ std::string catalogModeFor(const std::string& commandLine) {
 
 namespace {
 
-// The choice a value names ("cp437", "utf8", in any case); nothing for another.
-std::optional<ReadAs> readAsValue(const std::string& value) {
-  const std::string v = upperCase(value);
-  if (v == "CP437") return ReadAs::Cp437;
-  if (v == "UTF8" || v == "UTF-8") return ReadAs::Utf8;
-  return std::nullopt;
-}
-
 ReadAsChoice namedChoice(const std::string& source, const std::string& value) {
-  if (const std::optional<ReadAs> readAs = readAsValue(value)) return {*readAs, {}};
-  return {ReadAs::Guess, source + " takes cp437 or utf8" + (value.empty() ? "" : ", not '" + value + "'")};
+  const ReadAsValue named = readAsNamed(source, value);
+  return {named.readAs, named.error};
 }
 
 }  // namespace
@@ -59,6 +51,14 @@ ReadAsChoice readAsChoice(const std::string& commandLine, const char* environmen
   }
   if (environment && *environment) return namedChoice("WORDSETS_READ_AS", environment);
   return {};
+}
+
+NewFileEncodingChoice newFileEncodingChoice(const std::string& commandLine, const char* environment) {
+  for (const std::string& word : blankSeparatedWords(commandLine))
+    if (upperCase(word) == "--CP437") return {Encoding::Cp437, {}};
+  if (!environment || !*environment) return {};
+  const EncodingValue named = newFileEncodingNamed("WORDSETS_ENCODING", environment);
+  return {named.encoding, named.error};
 }
 
 namespace {
@@ -175,10 +175,8 @@ void prepareTables() {
   setTextMode();
   clearScreen();
   app.catalogMode = catalogModeFor(commandLine());
-  const char* encoding = std::getenv("WORDSETS_ENCODING");
-  const bool cp437 = commandLine().find("--CP437") != std::string::npos ||
-                     (encoding && upperCase(encoding) == "CP437");
-  app.plainEncoding = cp437 ? Encoding::Cp437 : Encoding::Utf8;
+  // main refused a wrong value
+  app.plainEncoding = newFileEncodingChoice(commandLine(), std::getenv("WORDSETS_ENCODING")).encoding;
   app.readAs = readAsChoice(commandLine(), std::getenv("WORDSETS_READ_AS")).readAs;  // main refused a wrong one
 }
 

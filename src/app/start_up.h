@@ -18,7 +18,7 @@ int startUp(Editor& editor);
 // The mode word for a command line: "TYPE" if it contains TYPE, else "SPELL".
 std::string catalogModeFor(const std::string& commandLine);
 
-// How files without a byte-order mark are read: --read-as cp437|utf8 (or
+// How files without a byte-order mark are read: --read-as cp437|utf8|latin1|cp1252 (or
 // --read-as=...) on the command line, else the environment's
 // WORDSETS_READ_AS, else guessed. A value that is neither is an error, which
 // main reports before the terminal is taken.
@@ -27,6 +27,16 @@ struct ReadAsChoice {
   std::string error;  // what is wrong; empty when nothing is
 };
 ReadAsChoice readAsChoice(const std::string& commandLine, const char* environment);
+
+// The encoding of new and plain-ASCII files: code page 437 for --cp437 on
+// the command line, else what the environment's WORDSETS_ENCODING names
+// (cp437, utf8, latin1, cp1252), else UTF-8. An unknown value is an error,
+// which main reports as it reports a wrong --read-as.
+struct NewFileEncodingChoice {
+  Encoding encoding = Encoding::Utf8;
+  std::string error;  // what is wrong; empty when nothing is
+};
+NewFileEncodingChoice newFileEncodingChoice(const std::string& commandLine, const char* environment);
 
 // wordsets --check (the arguments after the program's name; see
 // check_command.h), without a terminal: reads the catalog and the set's
