@@ -17,6 +17,7 @@
 
 #include "app/catalog_loop.h"
 #include "app/claims.h"
+#include "app/app_state.h"
 #include "app/flows.h"
 #include "files/text_files.h"
 #include "console/console.h"
@@ -216,6 +217,30 @@ TEST_F(JournalTest, TheTextOfASessionThatEndedIsOffered) {
     EXPECT_EQ(fileExists("W") ? readFile("W") : "-", c.wordFile) << c.name;
     EXPECT_EQ(fileExists("W.save") ? readFile("W.save") : "", c.kept) << c.name;
     EXPECT_EQ(journals().size(), c.journalStays ? 1u : 0u) << c.name;
+  }
+}
+
+// A file read as Latin-1 or Windows-1252 is recovered in its encoding: the
+// journal records it, and the save and the kept text write its bytes.
+TEST_F(JournalTest, TheTextIsRecoveredInItsOwnEncoding) {
+  struct Case {
+    ReadAs readAs;
+    std::string bytes;  // W, then "X" typed over its first letter
+    std::string saved;  // after the recovery: saved, and kept by N
+  } cases[] = {
+      {ReadAs::Latin1, "caf\xe9\r\n", "Xaf\xe9\r\n"},
+      {ReadAs::Cp1252, "\x93" "caf\xe9\x94\r\n", "Xcaf\xe9\x94\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string answer : {"y\r{F7}y\r", "n\r"}) {
+      for (const auto& e : fs::directory_iterator("."))
+        if (e.path().filename() != "SPELL.idx") fs::remove(e.path());
+      app.readAs = c.readAs;
+      writeFile("W", c.bytes);
+      crashAfter("{Enter}y\rX{Wait 2s}");
+      pass("{Enter}y\r" + answer);
+      EXPECT_EQ(readFile(answer == "n\r" ? "W.save" : "W"), c.saved) << answer;
+    }
   }
 }
 
