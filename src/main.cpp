@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
   }
   const wordsets::SettingsChoice choice = wordsets::settingsFrom(arguments, std::getenv);
   if (!choice.error.empty()) {
-    std::fprintf(stderr, "wordsets: %s\n", choice.error.c_str());
+    // Values from outside reach the terminal only as a cell would draw them.
+    std::fprintf(stderr, "%s\n", wordsets::messageText("wordsets: " + choice.error).c_str());
     return 2;
   }
   if (wordsets::isCheckCommand(words)) {

@@ -30,7 +30,7 @@ std::string Catalog::diskName(const std::string& name) const {
 std::string Catalog::nameOf(const std::string& disk) const {
   for (const CatalogEntry& entry : entries)
     if (entry.disk == disk) return entry.name;
-  return encoding.encoding == Encoding::Cp437 ? toUtf8(fromCp437(disk)) : disk;
+  return encoding.encoding == Encoding::Utf8 ? disk : toUtf8(decode(disk, encoding.encoding));
 }
 
 std::vector<std::string> Catalog::menuItems() const {
@@ -105,8 +105,9 @@ std::string_view CatalogFile::bytesOf(const Line& line) const {
 }
 
 CatalogFile readCatalogFile(const Settings& settings) {
-  TextFileReader reader(settings.catalogFileName(), settings.readAs);
-  CatalogFile file{reader.bytes(), reader.encoding().byteOrderMark ? 3u : 0u, reader.textEnd(), reader.encoding(), {}};
+  TextFileReader reader(settings.catalogFileName(), settings.catalogReadAs.value_or(settings.readAs));
+  CatalogFile file{reader.bytes(), reader.encoding().byteOrderMark ? 3u : 0u, reader.textEnd(), reader.encoding(), {},
+                   reader.strayByte(), reader.guessedCp437()};
   while (!reader.atEnd()) {
     const CatalogLine line = parseCatalogLine(toUtf8(reader.readLine()));
     file.lines.push_back({line, reader.lastLine()});
@@ -133,6 +134,8 @@ CatalogRead readCatalog(const Settings& settings) {
   }
   step.moveTo(loc::kCatalogRead);
   CatalogRead read;
+  read.stray = file.stray;
+  read.guessedCp437 = file.guessedCp437;
   Catalog& catalog = read.catalog;
   catalog.encoding = keptEncoding(file.encoding, settings.plainEncoding);
   for (size_t i = 0; i < file.lines.size(); ++i) {
@@ -217,8 +220,9 @@ Addition addCatalogLine(const Settings& settings, const std::string& name, const
   }
   if (entries >= kMaxAddedEntries) return {Addition::Full, entries};
   std::string line;
-  if (!encode(fromUtf8(name + ", " + description), keptEncoding(file.encoding, settings.plainEncoding).encoding, line))
-    fail(kBadFileName, "a character that code page 437 cannot hold");
+  const Encoding encoding = keptEncoding(file.encoding, settings.plainEncoding).encoding;
+  if (!encode(fromUtf8(name + ", " + description), encoding, line))
+    fail(kBadFileName, std::string("a character that ") + encodingName(encoding) + " cannot hold");
   writeCatalogBytes(settings.catalogFileName(), withLineAdded(file, line));
   return {Addition::Added};
 }

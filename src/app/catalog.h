@@ -86,6 +86,8 @@ struct CatalogFile {
   size_t textEnd = 0;    // at the code-26 end mark, or the end
   FileEncoding encoding;  // as read
   std::vector<Line> lines;
+  StrayByte stray;            // a mixed catalog read as code page 437: the first stray byte
+  bool guessedCp437 = false;  // read as code page 437 by the guess alone
 
   std::string_view bytesOf(const Line& line) const;
 };
@@ -96,7 +98,9 @@ CatalogFile readCatalogFile(const Settings& settings);
 // A catalog that cannot be read fails as the read did.
 struct CatalogRead {
   Catalog catalog;
-  std::string error;  // empty when the catalog is well formed
+  std::string error;          // empty when the catalog is well formed
+  StrayByte stray;            // a mixed catalog read as code page 437: the first stray byte
+  bool guessedCp437 = false;  // read as code page 437 by the guess alone
 };
 CatalogRead readCatalog(const Settings& settings);
 

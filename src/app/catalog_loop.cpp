@@ -33,6 +33,23 @@ int catalogErrorScreen(const std::string& text, const std::string& detail = {}) 
   return 0;
 }
 
+// The catalog as the pass shows it. One that is UTF-8 but for a few bytes
+// is asked about as a word file is, once a run (never under the lock): yes
+// reads them as Latin-1, and an add then writes UTF-8; no reads it as code
+// page 437 as it always was. A catalog guessed to be code page 437 is named
+// once a run, with the option that reads it otherwise.
+CatalogRead readCatalogAsked(Settings& settings) {
+  CatalogRead read = readCatalog(settings);
+  if (read.stray.line > 0 && !settings.catalogReadAs) {
+    const bool latin1 = askAboutStrayBytes(read.stray, settings.catalogFileName());
+    clearScreen();
+    settings.catalogReadAs = latin1 ? ReadAs::Utf8OrLatin1 : settings.readAs;
+    if (latin1) read = readCatalog(settings);
+  }
+  if (read.guessedCp437) tellReadAs(settings, settings.catalogFileName());
+  return read;
+}
+
 // Why the catalog could not be read, for the second line of its error
 // screen: what stands under its name when that is no file (a directory, a
 // FIFO, a device), else the failure's reason; nothing for a missing catalog,
@@ -94,14 +111,14 @@ void settleCatalogLeftovers(const Settings& settings) {
 
 }  // namespace
 
-PassEnd catalogPass(Editor& editor, const Settings& settings, int menuRow, PassKind kind) {
+PassEnd catalogPass(Editor& editor, Settings& settings, int menuRow, PassKind kind) {
   useColours(Palette::Plain);
   clearScreen();
   settleCatalogLeftovers(settings);
   const std::string mode = settings.catalogMode;
   CatalogRead read;
   try {
-    read = readCatalog(settings);
+    read = readCatalogAsked(settings);
   } catch (const Failure& failure) {
     clearScreen();  // a message shown while another copy held the catalog goes
     if (failure.code == kBadFileMode)  // not UTF-8, as --read-as utf8 wants: the reason names the line
@@ -128,7 +145,8 @@ PassEnd catalogPass(Editor& editor, const Settings& settings, int menuRow, PassK
   return {std::nullopt, choice};
 }
 
-LoopEnd catalogLoop(Editor& editor, const Settings& settings) {
+LoopEnd catalogLoop(Editor& editor, const Settings& startSettings) {
+  Settings settings = startSettings;  // the run's own: what it learns from the user goes in
   int menuRow = 0;  // the last choice: all that a pass hands the next, besides the files
   for (PassKind kind = PassKind::StartOfRun;; kind = PassKind::Later) {
     try {

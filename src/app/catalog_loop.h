@@ -21,10 +21,11 @@ struct PassEnd {
   int menuRow = 0;
 };
 
-// One pass: read, show, run the chosen flow. The menu's highlight starts on
+// One pass: read, show, run the chosen flow. What the pass learns from the
+// user (how a mixed catalog is read, a note given once) goes into `settings`. The menu's highlight starts on
 // `menuRow` (outside the window: row 1). The run's first pass also keeps the
 // unsaved text that ended sessions left for files the catalog does not list.
 enum class PassKind { StartOfRun, Later };
-PassEnd catalogPass(Editor& editor, const Settings& settings, int menuRow, PassKind kind = PassKind::Later);
+PassEnd catalogPass(Editor& editor, Settings& settings, int menuRow, PassKind kind = PassKind::Later);
 
 }  // namespace wordsets

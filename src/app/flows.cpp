@@ -156,7 +156,7 @@ void editRecovered(Editor& editor, const Settings& settings, const Catalog& cata
 
 }  // namespace
 
-void editFlow(Editor& editor, const Settings& settings, const Catalog& catalog, const std::string& name) {
+void editFlow(Editor& editor, Settings& settings, const Catalog& catalog, const std::string& name) {
   if (!isSetFileName(name)) {
     message("Not a file of this set: " + name, "Nothing was opened or changed.");
     return;
@@ -192,6 +192,7 @@ void editFlow(Editor& editor, const Settings& settings, const Catalog& catalog, 
     }
   }
   const LoadReport& report = file.report;
+  if (file.guessedCp437) tellReadAs(settings, name);
   if (report.firstUnshownLine > 0) {
     message("Line" + numberText(report.firstUnshownLine) + " holds " + characterInWords(report.unshownCharacter) + ";",
             "this editor cannot show it.");
@@ -210,6 +211,30 @@ void editFlow(Editor& editor, const Settings& settings, const Catalog& catalog, 
   });
 }
 
+namespace {
+
+// The description, asked again while it holds a character the catalog's
+// encoding cannot hold (a code page 437 catalog and the euro sign), which
+// is named.
+std::string askDescription(const Settings& settings, const Catalog& catalog, const std::string& newName) {
+  for (;;) {
+    clearScreen();
+    const std::optional<std::string> description =
+        askLine({.line1 = "Enter brief description of the", .line2 = "words in the file " + newName, .fieldLength = 40});
+    const std::string text = trimRight(description.value_or(""));
+    const Encoding encoding = catalog.encoding.encoding;
+    const Text typed = fromUtf8(text);
+    const auto unheld = std::find_if(typed.begin(), typed.end(), [encoding](char32_t c) { return !canEncode(c, encoding); });
+    if (unheld == typed.end()) return text;
+    clearScreen();
+    message(settings.catalogFileName() + " is in " + encodingName(encoding) + ", which cannot hold " +
+                toUtf8(Text(1, *unheld)) + ";",
+            "type the description without it.");
+  }
+}
+
+}  // namespace
+
 void addFlow(Editor& editor, const Settings& settings, const Catalog& catalog) {
   const FailureStep step(loc::kAddAsk);
   clearScreen();
@@ -222,10 +247,7 @@ void addFlow(Editor& editor, const Settings& settings, const Catalog& catalog) {
     message(catalogFullText(catalog.count()));
     return;
   }
-  clearScreen();
-  const std::optional<std::string> description =
-      askLine({.line1 = "Enter brief description of the", .line2 = "words in the file " + newName, .fieldLength = 40});
-  const std::string newDescription = trimRight(description.value_or(""));
+  const std::string newDescription = askDescription(settings, catalog, newName);
   clearScreen();
   if (!confirm("FILE=" + newName, "DESCRIPTION = " + newDescription + " OK?")) return;
   const std::string disk = catalog.diskName(newName);

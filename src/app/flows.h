@@ -13,7 +13,7 @@ namespace wordsets {
 
 // The flows of one pass, on the catalog as it read it.
 // The word file of the catalog entry `name`, loaded into the editor.
-void editFlow(Editor& editor, const Settings& settings, const Catalog& catalog, const std::string& name);
+void editFlow(Editor& editor, Settings& settings, const Catalog& catalog, const std::string& name);
 void addFlow(Editor& editor, const Settings& settings, const Catalog& catalog);
 // The delete menu's highlight starts on `menuRow`; returns its choice, on
 // whose number the catalog menu's highlight starts next.

@@ -13,17 +13,9 @@ std::string catalogModeFor(const std::string& arguments) {
 
 namespace {
 
-// The choice a value names ("cp437", "utf8", in any case); nothing for another.
-std::optional<ReadAs> readAsValue(const std::string& value) {
-  const std::string v = upperCase(value);
-  if (v == "CP437") return ReadAs::Cp437;
-  if (v == "UTF8" || v == "UTF-8") return ReadAs::Utf8;
-  return std::nullopt;
-}
-
 ReadAsChoice namedChoice(const std::string& source, const std::string& value) {
-  if (const std::optional<ReadAs> readAs = readAsValue(value)) return {*readAs, {}};
-  return {ReadAs::Guess, source + " takes cp437 or utf8" + (value.empty() ? "" : ", not '" + value + "'")};
+  const ReadAsValue named = readAsNamed(source, value);
+  return {named.readAs, named.error};
 }
 
 }  // namespace
@@ -40,17 +32,23 @@ ReadAsChoice readAsChoice(const std::string& arguments, const char* environment)
   return {};
 }
 
+NewFileEncodingChoice newFileEncodingChoice(const std::string& arguments, const char* environment) {
+  for (const std::string& word : blankSeparatedWords(arguments))
+    if (upperCase(word) == "--CP437") return {Encoding::Cp437, {}};
+  if (!environment || !*environment) return {};
+  const EncodingValue named = newFileEncodingNamed("WORDSETS_ENCODING", environment);
+  return {named.encoding, named.error};
+}
+
 SettingsChoice settingsFrom(const std::string& arguments, const EnvironmentLookup& environment) {
   SettingsChoice choice;
   Settings& s = choice.settings;
   s.catalogMode = catalogModeFor(arguments);
-  const char* encoding = environment("WORDSETS_ENCODING");
-  const bool cp437 = upperCase(arguments).find("--CP437") != std::string::npos ||
-                     (encoding && upperCase(encoding) == "CP437");
-  s.plainEncoding = cp437 ? Encoding::Cp437 : Encoding::Utf8;
   const ReadAsChoice readAs = readAsChoice(arguments, environment("WORDSETS_READ_AS"));
+  const NewFileEncodingChoice plain = newFileEncodingChoice(arguments, environment("WORDSETS_ENCODING"));
   s.readAs = readAs.readAs;
-  choice.error = readAs.error;
+  s.plainEncoding = plain.encoding;
+  choice.error = !readAs.error.empty() ? readAs.error : plain.error;
   return choice;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "files/text_files.h"
@@ -12,8 +13,13 @@ namespace wordsets {
 
 struct Settings {
   std::string catalogMode = "SPELL";        // "TYPE" or "SPELL": names the catalog file
-  Encoding plainEncoding = Encoding::Utf8;  // new and plain-ASCII files (--cp437 / WORDSETS_ENCODING=cp437)
+  Encoding plainEncoding = Encoding::Utf8;  // new and plain-ASCII files (--cp437 / WORDSETS_ENCODING)
   ReadAs readAs = ReadAs::Guess;            // files without a byte-order mark (--read-as / WORDSETS_READ_AS)
+
+  // What the run learns from the user as it goes, in the catalog loop's own
+  // copy (a restart begins afresh):
+  std::optional<ReadAs> catalogReadAs;  // how a mixed catalog is read, once the user was asked
+  bool toldReadAs = false;              // a file guessed to be code page 437 was named, with --read-as
 
   std::string catalogFileName() const { return catalogMode + ".idx"; }
   // The catalog's lock file beside it (SPELL.idx.lock, TYPE.idx.lock): a
@@ -39,13 +45,23 @@ SettingsChoice settingsFrom(const std::string& arguments, const EnvironmentLooku
 // case), else "SPELL".
 std::string catalogModeFor(const std::string& arguments);
 
-// How files without a byte-order mark are read: --read-as cp437|utf8 (or
-// --read-as=...) on the command line, else the environment's
-// WORDSETS_READ_AS, else guessed. A value that is neither is an error.
+// How files without a byte-order mark are read: --read-as
+// cp437|utf8|latin1|cp1252 (or --read-as=...) on the command line, else the
+// environment's WORDSETS_READ_AS, else guessed. Another value is an error.
 struct ReadAsChoice {
   ReadAs readAs = ReadAs::Guess;
   std::string error;  // what is wrong; empty when nothing is
 };
 ReadAsChoice readAsChoice(const std::string& arguments, const char* environment);
+
+// The encoding of new and plain-ASCII files: code page 437 for --cp437 on
+// the command line, else what the environment's WORDSETS_ENCODING names
+// (cp437, utf8, latin1, cp1252), else UTF-8. An unknown value is an error,
+// reported as a wrong --read-as is.
+struct NewFileEncodingChoice {
+  Encoding encoding = Encoding::Utf8;
+  std::string error;  // what is wrong; empty when nothing is
+};
+NewFileEncodingChoice newFileEncodingChoice(const std::string& arguments, const char* environment);
 
 }  // namespace wordsets

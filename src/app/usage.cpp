@@ -3,9 +3,9 @@
 namespace wordsets {
 
 std::string usageText() {
-  return R"(Usage: wordsets [--cp437] [--read-as cp437|utf8] [MODE]
+  return R"(Usage: wordsets [--cp437] [--read-as ENCODING] [MODE]
        wordsets --check [MODE] [NAME...] [--lang xx_YY[,...]] [--suggest]
-                [--read-as cp437|utf8]
+                [--read-as ENCODING]
        wordsets --help | --version
 
 Keeps a set of word files, the word lists that spelling and typing drills read.
@@ -13,19 +13,25 @@ Keeps a set of word files, the word lists that spelling and typing drills read.
 MODE     any word containing TYPE (in any case) opens the TYPE set; anything
          else, or nothing, opens the SPELL set.
 --cp437  write new and plain-ASCII files in code page 437 (for sets a DOS program
-         still reads) instead of UTF-8; WORDSETS_ENCODING=cp437 does the same.
---read-as cp437|utf8
-         read files without a byte-order mark as code page 437 (old lists whose
-         bytes happen to form UTF-8), or as UTF-8, refusing a file that is not;
-         WORDSETS_READ_AS does the same, and the command line wins.
+         still reads) instead of UTF-8; WORDSETS_ENCODING=cp437 does the same
+         (it also takes utf8, latin1 and cp1252).
+--read-as ENCODING
+         read files without a byte-order mark as cp437 (old lists whose bytes
+         happen to form UTF-8), latin1 or cp1252 (Windows-1252), saving them so,
+         or as utf8, refusing a file that is not; WORDSETS_READ_AS does the
+         same, and the command line wins.
 
 Each file keeps its encoding: valid UTF-8 (a byte-order mark is kept) is read
-and written as UTF-8, other files byte for byte as code page 437. A UTF-8 file
-with a few bytes that are not UTF-8 is asked about: read them as Latin-1 and
-save it as UTF-8, or leave it untouched. Typing a character the file cannot
-hold, or one that is not one cell wide, beeps. Typed bytes are read in the
-locale's character set (UTF-8 in the C locale). In a locale that is not UTF-8,
-what the terminal cannot show is drawn as '?'.
+and written as UTF-8, other files byte for byte as code page 437, unless
+--read-as says otherwise. A UTF-8 file or catalog with a few bytes that are not
+UTF-8 is asked about: read them as Latin-1 (and save as UTF-8), or leave it as
+it is. UTF-16 and UTF-32 files are refused: save them as UTF-8 first. Typing a
+character the file cannot hold is refused with a message naming it; one that
+is not one cell wide beeps. A tab in a word file becomes a blank (asked first);
+other control codes show as their code page 437 glyphs and are kept. Typed
+bytes are read in the locale's character set (UTF-8 in the C locale). In a
+locale that is not UTF-8 the terminal gets that set (ISO-8859-1 to -16, KOI8-R,
+KOI8-U, CP1252...); only what it cannot show is drawn as '?'.
 
 The set is described by its catalog file in the current directory, SPELL.idx or
 TYPE.idx: one line per word file, "name, description". The word files are plain
@@ -118,7 +124,7 @@ signal number when ended by a signal.
 Environment: TERM (the terminal type: boxes are drawn in UTF-8, else with its
 line-drawing set, else in ASCII), NO_COLOR (monochrome display),
 ESCDELAY (milliseconds Esc waits for a key sequence; 25 by default),
-WORDSETS_ENCODING (cp437: see --cp437), WORDSETS_READ_AS (see --read-as),
+WORDSETS_ENCODING (see --cp437), WORDSETS_READ_AS (see --read-as),
 WORDSETS_DICTIONARIES (see --check).
 )";
 }

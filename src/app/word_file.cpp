@@ -41,13 +41,15 @@ LoadedFile loadWordFile(const std::string& name, ReadAs readAs, Encoding plain) 
       report.unshownCharacter = firstNotOneCell(line, read.encoding);
     }
     if (fit == LineFit::TooLong && report.longLines++ == 0) report.firstLongLine = fileLine;
-    if (fit == LineFit::Control && report.controlLines++ == 0) report.firstControlLine = fileLine;
+    // A long line's tabs are named too: each kind of loss is.
+    if (line.find(U'\t') != Text::npos && report.tabLines++ == 0) report.firstTabLine = fileLine;
     file.lines.push_back(fit == LineFit::Fits ? std::move(line) : fittedLine(std::move(line)));
     report.lastKeptLine = fileLine;
   }
   file.encoding = keptEncoding(read, plain);
   file.base = reader.base();
   file.stray = reader.strayByte();
+  file.guessedCp437 = reader.guessedCp437();
   report.nulCount = reader.losses().nulCount;
   report.textAfterEnd = reader.losses().textAfterEnd;
   return file;
@@ -55,23 +57,26 @@ LoadedFile loadWordFile(const std::string& name, ReadAs readAs, Encoding plain) 
 
 namespace {
 
-// The losses in words, longest first, each in a long and a short form.
-std::vector<std::pair<std::string, std::string>> lossPhrases(const LoadReport& r) {
-  std::vector<std::pair<std::string, std::string>> phrases;
+// The losses in words, each in a long, a short and a shortest form, so
+// that a question naming several still names each kind.
+struct LossPhrase {
+  std::string forms[3];
+};
+std::vector<LossPhrase> lossPhrases(const LoadReport& r) {
+  std::vector<LossPhrase> phrases;
   const auto lines = [](long long n) { return std::to_string(n) + (n == 1 ? " line" : " lines"); };
   if (r.longLines > 0)
-    phrases.push_back({"the ends of " + lines(r.longLines) + " over 79 characters (first: line " +
-                           std::to_string(r.firstLongLine) + ")",
-                       "ends of " + lines(r.longLines) + " over 79"});
-  if (r.controlLines > 0)
-    phrases.push_back({"tabs or control codes in " + lines(r.controlLines) + " (first: line " +
-                           std::to_string(r.firstControlLine) + ")",
-                       "tabs in " + lines(r.controlLines)});
+    phrases.push_back({{"the ends of " + lines(r.longLines) + " over 79 characters (first: line " +
+                            std::to_string(r.firstLongLine) + ")",
+                        "ends of " + lines(r.longLines) + " over 79", "long lines"}});
+  if (r.tabLines > 0)
+    phrases.push_back({{"the tabs in " + lines(r.tabLines) + " (first: line " + std::to_string(r.firstTabLine) + ")",
+                        "tabs in " + lines(r.tabLines), "tabs"}});
   if (r.linesBeyond > 0)
-    phrases.push_back({lines(r.linesBeyond) + " after line " + std::to_string(r.lastKeptLine),
-                       lines(r.linesBeyond) + " after " + std::to_string(r.lastKeptLine)});
-  if (r.textAfterEnd) phrases.push_back({"the text after a code-26 end mark", "text after code 26"});
-  if (r.nulCount > 0) phrases.push_back({"NUL characters", "NULs"});
+    phrases.push_back({{lines(r.linesBeyond) + " after line " + std::to_string(r.lastKeptLine),
+                        lines(r.linesBeyond) + " after " + std::to_string(r.lastKeptLine), "lines after 1000"}});
+  if (r.textAfterEnd) phrases.push_back({{"the text after a code-26 end mark", "text after code 26", "text after code 26"}});
+  if (r.nulCount > 0) phrases.push_back({{"NUL characters", "NULs", "NULs"}});
   return phrases;
 }
 
@@ -104,10 +109,10 @@ bool fillTwoLines(const std::string& text, size_t first, size_t second, std::str
 
 bool askAboutLosses(const LoadReport& report) {
   const auto phrases = lossPhrases(report);
-  for (bool shortForm : {false, true}) {
+  for (int form = 0; form < 3; ++form) {
     std::string text = "Saving would lose";
     for (size_t i = 0; i < phrases.size(); ++i)
-      text += " " + (shortForm ? phrases[i].second : phrases[i].first) + (i + 1 == phrases.size() ? "." : ",");
+      text += " " + phrases[i].forms[form] + (i + 1 == phrases.size() ? "." : ",");
     // Filled as this question always was: 68 characters, then 62 before its
     // " (y/N)". A text that fits on one line takes its " (y/N)" there, after
     // as many as 68 characters, and the box shows them all.
@@ -118,8 +123,16 @@ bool askAboutLosses(const LoadReport& report) {
   return askYesNo({"Saving would lose text that the editor cannot hold.", "Edit anyway?"}) == YesNo::Yes;
 }
 
-bool askAboutStrayBytes(StrayByte stray) {
-  return askYesNo({strayByteText(stray), "Read such bytes as Latin-1"}) == YesNo::Yes;
+bool askAboutStrayBytes(StrayByte stray, const std::string& name) {
+  const std::string line = name.empty() ? strayByteText(stray) : lineNaming("", name, ": " + strayByteText(stray));
+  return askYesNo({line, "Read such bytes as Latin-1"}) == YesNo::Yes;
+}
+
+void tellReadAs(Settings& settings, const std::string& name) {
+  if (settings.toldReadAs) return;
+  settings.toldReadAs = true;
+  showMessage({lineNaming("", name, " is read as code page 437: --read-as latin1 reads it"),
+               "as Latin-1, and --read-as cp437 says it is code page 437."});
 }
 
 void keepTextAside(const Editor& editor) {

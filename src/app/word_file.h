@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "files/text_files.h"
 #include "text/failure.h"
 #include "text/text.h"
@@ -28,13 +29,13 @@ struct LoadReport {
   int lastKeptLine = 0;        // the line of the file that the 1000th kept line is
   int longLines = 0;           // lines longer than 79 characters: cut to 79
   int firstLongLine = 0;       // the first of them
-  int controlLines = 0;        // lines with tabs or other codes the window acts on: blanked
-  int firstControlLine = 0;    // the first of them
+  int tabLines = 0;            // lines with tabs, which become blanks (other control codes stay)
+  int firstTabLine = 0;        // the first of them
   long long nulCount = 0;      // NUL characters, dropped in reading
   bool textAfterEnd = false;   // text after a code-26 end mark, never read
   int firstUnshownLine = 0;    // the first line with a character not one cell wide: never opened
   char32_t unshownCharacter = 0;  // the first such character in it
-  bool whole() const { return linesBeyond == 0 && longLines == 0 && controlLines == 0 && nulCount == 0 && !textAfterEnd; }
+  bool whole() const { return linesBeyond == 0 && longLines == 0 && tabLines == 0 && nulCount == 0 && !textAfterEnd; }
 };
 
 // A word file as loaded, for the editor (openText).
@@ -44,6 +45,7 @@ struct LoadedFile {
   LoadReport report;        // what the editor cannot hold of the file
   FileBase base;            // the file as read: a save checks it is still that file
   StrayByte stray;          // a mixed file, read as code page 437: ask before it is opened
+  bool guessedCp437 = false;  // read as code page 437 by the guess alone: tellReadAs
 };
 
 // Loads the non-empty lines of the word file (its name on disk), read as
@@ -54,8 +56,15 @@ LoadedFile loadWordFile(const std::string& name, ReadAs readAs, Encoding plain);
 
 // Asks whether the stray bytes of a mixed file are to be read as Latin-1
 // (the usual cause: one word typed in another editor), and the file then
-// saved as UTF-8; true for yes. No leaves the file as it is.
-bool askAboutStrayBytes(StrayByte stray);
+// saved as UTF-8; true for yes. No leaves the file as it is. `name` names
+// the file in the question (the catalog's; a word file's is known).
+bool askAboutStrayBytes(StrayByte stray, const std::string& name = {});
+
+// Once a run, for a file read as code page 437 by the guess alone (bytes
+// above 127 that are not UTF-8, no byte-order mark): says so, how to read
+// it as Latin-1 instead (such a file may as well be Latin-1), and how to say
+// it is code page 437, which no longer guesses and so says nothing.
+void tellReadAs(Settings& settings, const std::string& name);
 
 // Asks "Saving would lose ... Edit anyway?", naming every kind of loss of
 // the report; true for yes.

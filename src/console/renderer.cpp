@@ -81,14 +81,29 @@ Sgr sgrOf(int fg, int bg, int colours) {
 
 }  // namespace
 
-std::string terminalText(std::string_view bytes, bool utf8) {
+namespace {
+
+// The byte of a character in an 8-bit set, or -1. Bytes 80-9F are never
+// sent: a terminal in an 8-bit locale may take them for C1 controls (9B
+// starts a control sequence), so what a set keeps there is not shown.
+int eightBitByte(const Charset* charset, char32_t c) {
+  if (c < 0x80) return static_cast<int>(c);
+  const int byte = charset ? charset->byteOf(c) : -1;
+  return byte >= 0xA0 ? byte : -1;
+}
+
+}  // namespace
+
+std::string terminalText(std::string_view bytes, bool utf8, const Charset* charset) {
   std::string out;
   for (char32_t c : fromUtf8(bytes)) {
-    const char32_t shown = c == U'\n' ? c : c == U'\uFFFD' ? U'?' : shownCharacter(c);
-    if (utf8)
+    const char32_t shown = c == U'\n' ? c : c == U'\uFFFD' ? U'?' : drawnCharacter(cellCharacter(c));
+    if (utf8) {
       appendUtf8(out, shown);
-    else
-      out.push_back(shown < 0x80 ? static_cast<char>(shown) : '?');
+      continue;
+    }
+    const int byte = eightBitByte(charset, shown);
+    out.push_back(byte >= 0 ? static_cast<char>(byte) : '?');
   }
   return out;
 }
@@ -193,15 +208,19 @@ void Renderer::usePen(const Cell& cell, std::string& out, bool forErasing) {
   pen_ = {cell.fg, cell.bg};
 }
 
+// A cell's character as the terminal can show it: in UTF-8; else in the
+// locale's 8-bit set, through the line-drawing set, or as an ASCII stand-in.
 void Renderer::putGlyph(char32_t c, std::string& out) {
+  c = drawnCharacter(c);
   if (traits_.utf8) {
-    appendUtf8(out, c == 0 ? U' ' : c);
+    appendUtf8(out, c);
     return;
   }
   const bool ascii = c >= 32 && c < 127;
-  const int code = ascii ? static_cast<int>(c) : cp437Code(c);
+  const int own = ascii ? -1 : eightBitByte(traits_.charset, c);
+  const int code = ascii || own >= 0 ? -1 : cp437Code(c);
   const char drawing = code > 0 ? traits_.lineDrawing[static_cast<size_t>(code)] : 0;
-  if (!ascii && drawing) {
+  if (drawing) {
     if (!lineDrawingOn_) out += traits_.enterLineDrawing;
     lineDrawingOn_ = true;
     out.push_back(drawing);
@@ -209,7 +228,7 @@ void Renderer::putGlyph(char32_t c, std::string& out) {
   }
   if (lineDrawingOn_) out += traits_.exitLineDrawing;
   lineDrawingOn_ = false;
-  out.push_back(ascii ? static_cast<char>(c) : asciiStandIn(c));
+  out.push_back(ascii ? static_cast<char>(c) : own >= 0 ? static_cast<char>(own) : asciiStandIn(c));
 }
 
 // Without UTF-8 and without a line-drawing set, the box and its marks in
@@ -255,7 +274,7 @@ void Renderer::moveTo(int row, int column, std::string& out) {
         const Cell& cell = terminal.cells[static_cast<size_t>(c - 1)];
         possible = terminal.known[static_cast<size_t>(c - 1)] && cell.fg == pen_.fg && cell.bg == pen_.bg &&
                    (traits_.utf8 || (cell.ch >= 32 && cell.ch < 127));
-        bytes += traits_.utf8 ? utf8Bytes(cell.ch == 0 ? U' ' : cell.ch) : 1;
+        bytes += traits_.utf8 ? utf8Bytes(drawnCharacter(cell.ch)) : 1;
       }
       if (possible) consider(Way::Again, bytes);
     } else {

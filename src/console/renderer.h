@@ -14,11 +14,13 @@
 #include <string_view>
 
 #include "console/screen.h"
+#include "text/charsets.h"
 
 namespace wordsets {
 
 struct TerminalTraits {
-  bool utf8 = true;             // glyphs as UTF-8; otherwise ASCII and line drawing
+  bool utf8 = true;             // glyphs as UTF-8; otherwise the 8-bit set, ASCII and line drawing
+  const Charset* charset = nullptr;  // without UTF-8: the locale's 8-bit set (none: ASCII alone)
   int colours = 256;            // 0 (monochrome), 8, 16 or more
   bool backColourErase = true;  // erasing fills with the current background
   bool scrollMargins = true;    // DECSTBM scroll margins can be set
@@ -39,10 +41,11 @@ struct Sgr {
 };
 
 // Text written to the terminal outside the screen (the note printed after
-// the terminal is given back, which names files): its characters as a cell
-// would show them, its line ends kept; a byte that is no UTF-8 (a code page
-// 437 file name) as '?'; without UTF-8, ASCII with '?' for the rest.
-std::string terminalText(std::string_view bytes, bool utf8);
+// the terminal is given back, which names files; a message before it is
+// taken): its characters as a cell would draw them (drawnText), its line
+// ends kept; a byte that is no UTF-8 (a code page 437 file name) as '?';
+// without UTF-8, in the 8-bit set with '?' for what it cannot show.
+std::string terminalText(std::string_view bytes, bool utf8, const Charset* charset = nullptr);
 
 class Renderer {
  public:
@@ -58,6 +61,7 @@ class Renderer {
   std::string reset();
 
   bool utf8() const { return traits_.utf8; }
+  const Charset* charset() const { return traits_.charset; }
 
  private:
   struct Pen {

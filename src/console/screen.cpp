@@ -87,7 +87,7 @@ void Screen::printCodes(std::basic_string_view<Char> text, bool plain) {
     uint64_t changed = 0;
     for (size_t k = 0; k < run; ++k) {
       const char32_t code = codeOf(from[k]);
-      const uint64_t word = pen | (plain ? code : shownCharacter(code));
+      const uint64_t word = pen | (plain ? code : cellCharacter(code));
       uint64_t old;
       std::memcpy(&old, static_cast<const void*>(cell + k), sizeof old);
       changed |= (old ^ word) & 0xFFFF'FFFF'FFFFull;  // not the two bytes of padding
@@ -155,13 +155,6 @@ void Screen::lineBreak() {
   }
 }
 
-char32_t shownCharacter(char32_t code) {
-  if (code == U'\t') return U' ';
-  if (code < 0x20 || code == 0x7F) return cp437Glyph(static_cast<unsigned char>(code));
-  if (code >= 0x80 && code <= 0x9F) return U'?';
-  return code;
-}
-
 int Screen::cursorRow() const {
   if (!wrapPending_) return row_;
   return row_ >= kTextWindowBottom ? kTextWindowBottom : row_ + 1;
@@ -186,7 +179,7 @@ std::string Screen::row(int r) const {
 
 std::string Screen::rowUtf8(int r) const {
   std::string text;
-  for (int c = 1; c <= kScreenColumns; ++c) appendUtf8(text, cell(r, c).ch);
+  for (int c = 1; c <= kScreenColumns; ++c) appendUtf8(text, drawnCharacter(cell(r, c).ch));
   return text;
 }
 

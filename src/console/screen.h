@@ -18,18 +18,15 @@ constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
 constexpr int kTextWindowBottom = 24;  // rows 1-24 scroll; row 25 never does
 
-// What a cell shows for a printed character. Printing never acts: the
-// program's own texts hold no control codes, and the rest (descriptions,
-// names, word file lines, typed and searched text) come from files and
-// keyboards, where a bell, a form feed or an escape sequence must neither
-// ring, clear nor reach the terminal. So 1-31 and 127 show their code page
-// 437 glyphs, except that 0 and a tab show as a blank (a tab in a
-// description must not push the menu's columns apart), and the C1 controls
-// U+0080-U+009F, which have no glyph and which a terminal would obey, as '?'.
-char32_t shownCharacter(char32_t code);
-
-// A cell holds a character that takes one cell, never a control code: the
-// renderer writes cells as they stand.
+// A cell holds what cellCharacter (text.h) makes of a printed character:
+// printing never acts. The program's own texts hold no control codes, and
+// the rest (descriptions, names, word file lines, typed and searched text)
+// come from files and keyboards, where a bell, a form feed or an escape
+// sequence must neither ring, clear nor reach the terminal, and a wide or
+// invisible character must not move the cells after it. Codes 1-31 and 127
+// stay in the cell as they were printed, and are drawn as their code page
+// 437 glyphs (drawnCharacter): the editor reads its row back from the cells,
+// and a control code in a word file must come back as itself.
 struct Cell {
   char32_t ch = 32;       // the character shown
   unsigned char fg = 7;   // 0-15, PC palette
@@ -115,7 +112,7 @@ class Screen {
   uint64_t rowStamp(int row) const { return stamps_[row - 1]; }
 
   // Test views: one row as code page 437 bytes ('?' where it has none), as
-  // UTF-8, and the whole screen as UTF-8 lines.
+  // UTF-8, and the whole screen as UTF-8 lines (control codes as their glyphs).
   std::string row(int r) const;
   std::string rowUtf8(int r) const;
   std::string toText() const;

@@ -193,6 +193,9 @@ bool utf8Locale() {
   return v.find(".utf8") != std::string::npos;
 }
 
+// The locale's 8-bit set, when it is not UTF-8 and is one of the tables.
+const Charset* localeCharset() { return utf8Locale() ? nullptr : Charset::named(typedCharset(localeName())); }
+
 // A paste is read in larger pieces than keys: each read looks through what
 // came so far for the paste's end.
 constexpr size_t kPasteReadSize = 65536;
@@ -206,6 +209,8 @@ void sleepFor(double seconds) {
 }
 
 }  // namespace
+
+std::string messageText(std::string_view message) { return terminalText(message, utf8Locale(), localeCharset()); }
 
 BracketedPaste bracketedPaste(std::string_view term, bool xtermFlag, BracketedPaste fromTerminfo) {
   const BracketedPaste xterm{"\x1b[?2004h", "\x1b[?2004l", {"\x1b[200~", "\x1b[201~"}};
@@ -234,18 +239,19 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& reason) {
   const std::string term = termEnv ? termEnv : "";
   int error = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {  // 0 is terminfo's OK
-    reason = "wordsets: unknown terminal type '" + terminalText(term, utf8Locale()) + "'";
+    reason = "wordsets: unknown terminal type '" + terminalText(term, utf8Locale(), localeCharset()) + "'";
     return nullptr;
   }
   // The renderer speaks ECMA-48 (the ANSI terminals: xterm, tmux, screen, the
   // Linux console); a terminal that places its cursor otherwise is refused.
   if (cap("cup").rfind("\x1b[", 0) != 0) {
-    reason = "wordsets: the terminal type '" + terminalText(term, utf8Locale()) +
+    reason = "wordsets: the terminal type '" + terminalText(term, utf8Locale(), localeCharset()) +
              "' cannot place the cursor the ANSI way; a full-screen ANSI terminal is needed";
     return nullptr;
   }
   TerminalTraits traits;
   traits.utf8 = utf8Locale();
+  traits.charset = localeCharset();
   const int colours = tigetnum(const_cast<char*>("colors"));
   traits.colours = std::getenv("NO_COLOR") != nullptr || colours < 8 ? 0 : colours;
   traits.backColourErase = tigetflag(const_cast<char*>("bce")) > 0;

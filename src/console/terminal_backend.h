@@ -28,6 +28,10 @@ struct BracketedPaste {
 // Linux console and any other terminal.
 BracketedPaste bracketedPaste(std::string_view term, bool xtermFlag, BracketedPaste fromTerminfo);
 
+// A message for the terminal before it is taken (a wrong option), as
+// terminalText shows it in the locale's character set.
+std::string messageText(std::string_view message);
+
 class TerminalBackend : public Backend {
  public:
   // Takes over the terminal; nullptr and a one-line reason when it cannot be driven.
@@ -42,7 +46,7 @@ class TerminalBackend : public Backend {
   void restore();
 
   // A note for the terminal once it is given back, as terminalText shows it.
-  std::string noteText(std::string_view note) const { return terminalText(note, renderer_.utf8()); }
+  std::string noteText(std::string_view note) const { return terminalText(note, renderer_.utf8(), renderer_.charset()); }
 
  private:
   TerminalBackend(TerminalTraits traits, KeyDecoder decoder)

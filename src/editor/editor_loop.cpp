@@ -167,12 +167,23 @@ Next startEditor(Editor& e, EditorStart start) {
 
 // Typing a key: in insert mode insertChar may finish the job; otherwise the
 // key's text goes over the cursor.
-// A character that does not take one cell, or that the file's encoding
-// cannot hold (the euro sign in a code page 437 file), is refused with a beep.
+// A character that does not take one cell is refused with a beep; one that
+// the file's encoding cannot hold (the euro sign in a code page 437 file)
+// with a message that names it, over the window, which then comes back as
+// it was.
 Next typeKey(Editor& e, const std::string& key) {
   const char32_t c = keyCharacter(key);
-  if (!takesOneCell(c) || !canEncode(c, e.fileEncoding.encoding)) {
+  if (!takesOneCell(c)) {
     playTune("o1c64");
+    return Next::Key;
+  }
+  if (!canEncode(c, e.fileEncoding.encoding)) {
+    const Screen window = screen();
+    showMessage({"This file is in " + std::string(encodingName(e.fileEncoding.encoding)) + ", which cannot hold " +
+                     toUtf8(Text(1, c)) + ";",
+                 "nothing was typed."});
+    putBackScreen(window);
+    locate(e.editRow, e.editColumn);
     return Next::Key;
   }
   if (e.insertMode) {

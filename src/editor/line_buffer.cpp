@@ -12,19 +12,6 @@
 
 namespace wordsets {
 
-namespace {
-
-// A code that is no letter of a word: a screen control, or (in a UTF-8 file)
-// any control code, which the screen shows as a glyph and so would change on
-// saving.
-bool isControl(char32_t c, Encoding encoding) {
-  return isScreenControl(c) || (encoding == Encoding::Utf8 && (c < 0x20 || c == 0x7F));
-}
-
-}  // namespace
-
-bool isScreenControl(char32_t c) { return c == 7 || (c >= 9 && c <= 13) || (c >= 28 && c <= 31); }
-
 int columnAfterLine(const Editor& e, int n) {
   const int column = static_cast<int>(e.text.line(n).size()) + 1;
   return column > 80 ? kLeftMargin : column;
@@ -32,16 +19,16 @@ int columnAfterLine(const Editor& e, int n) {
 
 // One pass: printable ASCII, most of any word list, needs no further look.
 LineFit lineFit(TextView line, Encoding encoding) {
-  bool control = false;
+  bool tab = false;
   for (char32_t c : line) {
     if (c >= 0x20 && c < 0x7F) continue;
     if (c < 0x80)
-      control = control || isControl(c, encoding);
+      tab = tab || c == U'\t';
     else if (!takesOneCell(c) && !(encoding == Encoding::Cp437 && c < 0x100))
       return LineFit::NotOneCell;
   }
   if (line.size() > static_cast<size_t>(kLineColumns)) return LineFit::TooLong;
-  return control ? LineFit::Control : LineFit::Fits;
+  return tab ? LineFit::Tab : LineFit::Fits;
 }
 
 char32_t firstNotOneCell(TextView line, Encoding encoding) {
@@ -52,8 +39,7 @@ char32_t firstNotOneCell(TextView line, Encoding encoding) {
 
 Text fittedLine(Text line) {
   if (line.size() > static_cast<size_t>(kLineColumns)) line.resize(kLineColumns);
-  for (char32_t& c : line)
-    if (c < 0x20 || c == 0x7F) c = isScreenControl(c) || c == 0x7F ? U' ' : c;
+  std::replace(line.begin(), line.end(), U'\t', U' ');
   return line;
 }
 

@@ -14,11 +14,6 @@
 
 namespace wordsets {
 
-// The codes the PC screen acted on when printed (bell, tab, line breaks,
-// home, clear, cursor moves): no word holds one but by mistake, and a tab
-// shows as a blank, which a save would write.
-bool isScreenControl(char32_t c);
-
 // The 79 cells of the cursor's row (columns 1-79) on the screen, the
 // console's unless told. Column 80 is never read, so the end-of-text arrow
 // never enters a line.
@@ -60,17 +55,18 @@ void scrollWindow(Editor& e, int oldTop);
 int columnAfterLine(const Editor& e, int n);
 
 // Whether a line from a file can be shown and read back as it stands: at
-// most 79 characters, no code the PC screen acted on (a tab, a bell...; in a
-// UTF-8 file any control code, which the screen would show as a glyph), and
-// every character one cell wide (no wide, combining or zero-width ones).
-enum class LineFit { Fits, TooLong, Control, NotOneCell };
+// most 79 characters, no tab, and every character one cell wide (no wide,
+// combining or zero-width ones). Every other control code (1-31, 127) is
+// drawn as its code page 437 glyph and read back as itself, so a save
+// writes it as it was; a tab's width is no one cell, and it becomes a blank.
+enum class LineFit { Fits, TooLong, Tab, NotOneCell };
 LineFit lineFit(TextView line, Encoding encoding);
 // The first character of the line that is not one cell wide (a code page
 // 437 byte always is); 0 when there is none.
 char32_t firstNotOneCell(TextView line, Encoding encoding);
 
-// The line made to fit: cut to 79 characters, each control code a blank
-// (a line with characters not one cell wide is never opened).
+// The line made to fit: cut to 79 characters, each tab a blank (a line with
+// characters not one cell wide is never opened).
 Text fittedLine(Text line);
 
 }  // namespace wordsets

@@ -50,7 +50,7 @@ std::string firstUnfitLine(Editor& e, const std::vector<Text>& lines, Encoding f
     switch (lineFit(lines[i], from)) {
       case LineFit::Fits: break;
       case LineFit::TooLong: return where + " is longer than 79 characters;";
-      case LineFit::Control: return where + " holds a tab or control code;";
+      case LineFit::Tab: return where + " holds a tab;";
       case LineFit::NotOneCell: return where + " holds " + characterInWords(firstNotOneCell(lines[i], from)) + ";";
     }
     for (char32_t c : lines[i])
@@ -59,14 +59,13 @@ std::string firstUnfitLine(Editor& e, const std::vector<Text>& lines, Encoding f
   return {};
 }
 
-// A code page 437 file's codes 1-31 that the screen does not act on, and
-// 127, show as their glyphs (3 as a heart, 127 as a house). A UTF-8 text
-// takes those glyphs, so that the save writes what the screen showed and
-// not a control code, which the next load would blank.
+// A code page 437 file's codes 1-31 and 127 are its glyphs (3 is a heart,
+// 127 a house), as the screen showed them. A UTF-8 text takes those glyphs,
+// so that the save writes what the screen showed.
 void takeGlyphs(std::vector<Text>& lines) {
   for (Text& line : lines)
     for (char32_t& c : line)
-      if ((c < 0x20 || c == 0x7F) && !isScreenControl(c)) c = cp437Glyph(static_cast<unsigned char>(c));
+      if (c < 0x20 || c == 0x7F) c = cp437Glyph(static_cast<unsigned char>(c));
 }
 
 std::string linesText(int n) { return std::to_string(n) + (n == 1 ? " line" : " lines"); }

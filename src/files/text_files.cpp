@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -603,6 +604,7 @@ TextFileReader::TextFileReader(const std::string& name, ReadAs readAs) {
   }
   ::close(fd);
   base_ = baseFrom(st, hashBytes(kFnvStart, data_));
+  if (const std::string wide = wideTextKind(data_); !wide.empty()) fail(kBadFileMode, wideTextReason(wide));
   // The lines are read from the bytes up to the end mark, after a UTF-8
   // byte-order mark, with what they leave out counted.
   end_ = std::min(data_.find('\x1a'), data_.size());
@@ -618,14 +620,16 @@ TextFileReader::TextFileReader(const std::string& name, ReadAs readAs) {
   const bool ascii = plainAsciiBytes(text);
   encoding_.plainAscii = !encoding_.byteOrderMark && ascii;
   chooseEncoding(text, readAs, ascii);
-  if (encoding_.encoding == Encoding::Cp437) pos_ = 0;
+  if (encoding_.encoding != Encoding::Utf8) pos_ = 0;
 }
 
 // The encoding of the text after any byte-order mark (see ReadAs).
 void TextFileReader::chooseEncoding(std::string_view text, ReadAs readAs, bool ascii) {
   const bool chosen = !encoding_.byteOrderMark;  // a byte-order mark outweighs the choice
-  if (chosen && readAs == ReadAs::Cp437) {
-    encoding_.encoding = Encoding::Cp437;
+  if (chosen && (readAs == ReadAs::Cp437 || readAs == ReadAs::Latin1 || readAs == ReadAs::Cp1252)) {
+    encoding_.encoding = readAs == ReadAs::Cp437    ? Encoding::Cp437
+                         : readAs == ReadAs::Latin1 ? Encoding::Latin1
+                                                    : Encoding::Cp1252;
     return;
   }
   if (ascii) return;  // UTF-8
@@ -635,8 +639,79 @@ void TextFileReader::chooseEncoding(std::string_view text, ReadAs readAs, bool a
   const StrayByte stray{lineOfOffset(std::string_view(data_).substr(0, end_), at), static_cast<unsigned char>(data_[at])};
   if (readAs == ReadAs::Utf8) fail(kBadFileMode, strayByteText(stray));
   if (readAs == ReadAs::Utf8OrLatin1) return;  // UTF-8, the stray bytes read as Latin-1
-  if (scan.multiByte || encoding_.byteOrderMark) stray_ = stray;
+  if (scan.multiByte || encoding_.byteOrderMark)
+    stray_ = stray;
+  else
+    guessedCp437_ = true;
   encoding_ = {Encoding::Cp437, false, false};
+}
+
+std::string wideTextKind(std::string_view bytes) {
+  if (bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4)) || bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4)))
+    return "UTF-32";
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return "UTF-16";
+  if (!std::memchr(bytes.data(), '\0', bytes.size())) return {};  // nearly every file: no NUL at all
+  // NULs by the place of the byte in its group of four.
+  std::array<size_t, 4> nuls{};
+  for (size_t i = 0; i < bytes.size(); ++i) nuls[i % 4] += bytes[i] == '\0';
+  const size_t quads = bytes.size() / 4;
+  // UTF-32: one half of every character is NUL (the text is below U+10000),
+  // and for text in Latin letters most of the other half too.
+  if (quads >= 1 && bytes.size() % 4 == 0) {
+    if (nuls[2] == quads && nuls[3] == quads && nuls[1] * 2 >= quads) return "UTF-32";
+    if (nuls[0] == quads && nuls[1] == quads && nuls[2] * 2 >= quads) return "UTF-32";
+  }
+  // UTF-16: most characters of Latin text have a NUL half (and the blanks
+  // and line ends of any text), on the same side of each pair; a text with
+  // a few stray NULs has them on no side in particular.
+  const size_t pairs = bytes.size() / 2;
+  const size_t even = nuls[0] + nuls[2], odd = nuls[1] + nuls[3];
+  const size_t side = std::max(even, odd);
+  if (side >= 4 && side * 3 >= pairs && std::min(even, odd) * 8 <= side) return "UTF-16";
+  return {};
+}
+
+std::string wideTextReason(const std::string& kind) {
+  return "it is " + kind + ": save it as UTF-8 with another program to edit it here";
+}
+
+namespace {
+
+// The encoding a value names, or none.
+std::optional<Encoding> encodingNamed(std::string_view value) {
+  std::string key;
+  for (char c : value)
+    if (std::isalnum(static_cast<unsigned char>(c))) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (key == "utf8") return Encoding::Utf8;
+  if (key == "cp437" || key == "ibm437") return Encoding::Cp437;
+  if (key == "latin1" || key == "iso88591") return Encoding::Latin1;
+  if (key == "cp1252" || key == "windows1252") return Encoding::Cp1252;
+  return std::nullopt;
+}
+
+std::string unknownValue(std::string_view source, std::string_view value) {
+  return std::string(source) + " takes cp437, utf8, latin1 or cp1252" +
+         (value.empty() ? "" : ", not '" + drawnText(value) + "'");
+}
+
+}  // namespace
+
+ReadAsValue readAsNamed(std::string_view source, std::string_view value) {
+  const std::optional<Encoding> encoding = encodingNamed(value);
+  if (!encoding) return {ReadAs::Guess, unknownValue(source, value)};
+  switch (*encoding) {
+    case Encoding::Utf8: return {ReadAs::Utf8, {}};
+    case Encoding::Cp437: return {ReadAs::Cp437, {}};
+    case Encoding::Latin1: return {ReadAs::Latin1, {}};
+    case Encoding::Cp1252: return {ReadAs::Cp1252, {}};
+  }
+  return {};
+}
+
+EncodingValue newFileEncodingNamed(std::string_view source, std::string_view value) {
+  const std::optional<Encoding> encoding = encodingNamed(value);
+  if (!encoding) return {Encoding::Utf8, unknownValue(source, value)};
+  return {*encoding, {}};
 }
 
 std::string strayByteText(StrayByte stray) {
@@ -663,7 +738,7 @@ Text TextFileReader::readLine() {
   // Valid UTF-8 reads the same either way; only a file read as UTF-8 by
   // the user's leave has stray bytes. Plain ASCII is a character a byte.
   if (encoding_.plainAscii) return Text(line.begin(), line.end());
-  return encoding_.encoding == Encoding::Utf8 ? fromUtf8OrLatin1(line) : fromCp437(line);
+  return encoding_.encoding == Encoding::Utf8 ? fromUtf8OrLatin1(line) : decode(line, encoding_.encoding);
 }
 
 TextFileWriter::TextFileWriter(const std::string& name, FileEncoding encoding, WriteMode mode,
@@ -692,7 +767,7 @@ void TextFileWriter::writeLine(TextView text) {
   OutputFile& f = *file_;
   if (!encode(text, f.encoding, f.buffer)) {
     f.broken = true;
-    fail(kBadFileName, "a character that code page 437 cannot hold");
+    fail(kBadFileName, std::string("a character that ") + encodingName(f.encoding) + " cannot hold");
   }
   f.buffer.append("\r\n");
 }

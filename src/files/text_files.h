@@ -5,8 +5,9 @@
 // (files made by Unix tools); NUL bytes are dropped; code 26 ends the file;
 // the last line needs no line end; lines have no length limit. Each file keeps
 // its encoding: valid UTF-8 is read as UTF-8, anything else as code page 437
-// byte for byte, unless the user chose otherwise (ReadAs) or the file is
-// UTF-8 but for a few bytes (StrayByte).
+// byte for byte, unless the user chose otherwise (ReadAs: Latin-1 and
+// Windows-1252 too) or the file is UTF-8 but for a few bytes (StrayByte).
+// UTF-16 and UTF-32 are named and refused, never read a byte at a time.
 //
 // Only regular files are read (a FIFO or a device would block or never end),
 // and none larger than kMaxInputBytes.
@@ -77,12 +78,32 @@ FileBase currentBase(const std::string& name);
 // UTF-8 as UTF-8, anything else as code page 437, a mixed file too but with
 // its stray byte told (the caller asks). Cp437: byte for byte as code page
 // 437 (an old list whose bytes happen to form valid UTF-8: "x\xE1\x81\x82y"
-// is xßüéy). Utf8: as UTF-8, and a file that is not is refused, naming its
-// line (never U+FFFD, which an unchanged save would write). Utf8OrLatin1: a
-// mixed file as UTF-8, its stray bytes as Latin-1 (fromUtf8OrLatin1), once
-// the user agreed. A file with a byte-order mark is not read as code page
-// 437 unless it is not UTF-8 (then it is mixed).
-enum class ReadAs { Guess, Cp437, Utf8, Utf8OrLatin1 };
+// is xßüéy). Latin1, Cp1252: byte for byte in that set. Utf8: as UTF-8, and
+// a file that is not is refused, naming its line (never U+FFFD, which an
+// unchanged save would write). Utf8OrLatin1: a mixed file as UTF-8, its
+// stray bytes as Latin-1 (fromUtf8OrLatin1), once the user agreed. A file
+// with a byte-order mark is read as UTF-8 unless it is not UTF-8 (then it
+// is mixed).
+enum class ReadAs { Guess, Cp437, Utf8, Utf8OrLatin1, Latin1, Cp1252 };
+
+// A value of --read-as or WORDSETS_READ_AS ("cp437", "utf8", "latin1",
+// "cp1252", in any case; "UTF-8", "ISO-8859-1", "Windows-1252" too): the
+// choice, or a message naming `source` that says what it takes, the value
+// shown as a cell shows it (an escape sequence in it never reaches the
+// terminal).
+struct ReadAsValue {
+  ReadAs readAs = ReadAs::Guess;
+  std::string error;  // empty when the value is known
+};
+ReadAsValue readAsNamed(std::string_view source, std::string_view value);
+
+// A value of WORDSETS_ENCODING: the encoding of plain-ASCII and new files
+// (the same names), or a message as above.
+struct EncodingValue {
+  Encoding encoding = Encoding::Utf8;
+  std::string error;
+};
+EncodingValue newFileEncodingNamed(std::string_view source, std::string_view value);
 
 // The first byte that is not UTF-8 in a file that otherwise is (it holds a
 // valid sequence of two or more bytes, or a byte-order mark): a UTF-8 list
@@ -96,13 +117,24 @@ struct StrayByte {
 // "Line 2 is not UTF-8 (byte EF)."
 std::string strayByteText(StrayByte stray);
 
+// The text of UTF-16 or UTF-32 (16 or 32 bits a character), told by its
+// byte-order mark or, without one, by its NUL bytes: in UTF-16 nearly every
+// other byte of Latin text is NUL, in UTF-32 three of every four. Empty for
+// any other text, a text with a few stray NULs too.
+std::string wideTextKind(std::string_view bytes);
+// The reason a reader refuses such a file with: "it is UTF-16: save it as
+// UTF-8 with another program to edit it here".
+std::string wideTextReason(const std::string& kind);
+
 // A file read whole when it is opened (it is at most 16 MiB), so that its
 // encoding and losses are known before its first line is handed out.
 class TextFileReader {
  public:
   // Fails as the system does for the name (53 for a missing file), with 75
   // for a directory, a device, a FIFO or a file over 16 MiB, and with 54 for
-  // a file read as UTF-8 that is not (the reason is its strayByteText).
+  // a file read as UTF-8 that is not (the reason is its strayByteText) and
+  // for a UTF-16 or UTF-32 file (wideTextReason), which read a byte at a
+  // time is NULs and byte soup.
   explicit TextFileReader(const std::string& name, ReadAs readAs = ReadAs::Guess);
 
   bool atEnd() const { return pos_ >= end_; }
@@ -114,6 +146,9 @@ class TextFileReader {
   // Read with ReadAs::Guess, a mixed file is code page 437 as any other
   // file that is not UTF-8, and this says where its first stray byte is.
   StrayByte strayByte() const { return stray_; }
+  // Read as code page 437 by the guess alone (no byte-order mark, bytes
+  // above 127 that are not UTF-8, no stray byte): a Latin-1 list looks so.
+  bool guessedCp437() const { return guessedCp437_; }
   InputLosses losses() const { return losses_; }
   // The file as it was read: every byte, the end mark and what follows it included.
   const FileBase& base() const { return base_; }
@@ -142,6 +177,7 @@ class TextFileReader {
   LineSpan last_;     // the line last read
   FileEncoding encoding_;
   StrayByte stray_;   // line 0 unless a mixed file was read as code page 437
+  bool guessedCp437_ = false;
   InputLosses losses_;
 };
 

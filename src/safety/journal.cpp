@@ -86,14 +86,23 @@ bool parseBase(const std::string& text, FileBase& b) {
   return true;
 }
 
+// The encoding's word in a journal; the first word of a journal's line is
+// one of these (journals before Latin-1 and Windows-1252 wrote the first two).
+constexpr std::pair<Encoding, std::string_view> kEncodingWords[] = {
+    {Encoding::Utf8, "utf8"}, {Encoding::Cp437, "cp437"}, {Encoding::Latin1, "latin1"}, {Encoding::Cp1252, "cp1252"}};
+
 std::string encodingText(FileEncoding e) {
-  return std::string(e.encoding == Encoding::Cp437 ? "cp437" : "utf8") + (e.byteOrderMark ? " bom" : "") +
-         (e.plainAscii ? " ascii" : "");
+  std::string_view word = "utf8";
+  for (const auto& [encoding, name] : kEncodingWords)
+    if (encoding == e.encoding) word = name;
+  return std::string(word) + (e.byteOrderMark ? " bom" : "") + (e.plainAscii ? " ascii" : "");
 }
 
 FileEncoding parseEncoding(const std::string& text) {
   FileEncoding e;
-  e.encoding = text.starts_with("cp437") ? Encoding::Cp437 : Encoding::Utf8;
+  const std::string_view first = std::string_view(text).substr(0, text.find(' '));
+  for (const auto& [encoding, name] : kEncodingWords)
+    if (first == name) e.encoding = encoding;
   e.byteOrderMark = text.find(" bom") != std::string::npos;
   e.plainAscii = text.find(" ascii") != std::string::npos;
   return e;

@@ -206,11 +206,12 @@ std::string lineEndOf(const SettingsFile& file) {
   return "\r\n";
 }
 
-// The line in the file's encoding (UTF-8 unless it holds code page 437).
+// The line in the file's encoding (UTF-8 unless it holds another's bytes).
 std::string encodedLine(const SettingsFile& file, const std::string& line) {
   if (file.encoding.encoding == Encoding::Utf8 || file.encoding.plainAscii) return line;
   std::string bytes;
-  if (!encode(fromUtf8(line), Encoding::Cp437, bytes)) fail(kBadFileName, "a character that code page 437 cannot hold");
+  if (!encode(fromUtf8(line), file.encoding.encoding, bytes))
+    fail(kBadFileName, std::string("a character that ") + encodingName(file.encoding.encoding) + " cannot hold");
   return bytes;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 
+#include "text/charsets.h"
 #include "text/cp437.h"
 
 namespace wordsets {
@@ -142,9 +143,48 @@ Text fromCp437(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+// The table of an 8-bit encoding other than code page 437.
+const Charset& eightBitSet(Encoding encoding) {
+  static const Charset& latin1 = *Charset::named("iso88591");
+  static const Charset& cp1252 = *Charset::named("cp1252");
+  return encoding == Encoding::Latin1 ? latin1 : cp1252;
+}
+
+// A byte a character: bytes 80-9F that Windows-1252 leaves out read as
+// Latin-1 reads them (control codes, which no file with them opens for).
+Text fromEightBit(std::string_view bytes, const Charset& set) {
+  Text out;
+  out.reserve(bytes.size());
+  for (char b : bytes) {
+    const unsigned char u = static_cast<unsigned char>(b);
+    const char32_t c = set.character(u);
+    out.push_back(c != 0 || u == 0 ? c : char32_t{u});
+  }
+  return out;
+}
+
+}  // namespace
+
+const char* encodingName(Encoding encoding) {
+  switch (encoding) {
+    case Encoding::Utf8: return "UTF-8";
+    case Encoding::Cp437: return "code page 437";
+    case Encoding::Latin1: return "Latin-1";
+    case Encoding::Cp1252: return "Windows-1252";
+  }
+  return "UTF-8";
+}
+
 bool canEncode(char32_t c, Encoding encoding) {
-  if (encoding == Encoding::Utf8) return c < 0x110000 && (c < 0xD800 || c > 0xDFFF);
-  return c < 0x80 || cp437Code(c) > 0;
+  switch (encoding) {
+    case Encoding::Utf8: return c < 0x110000 && (c < 0xD800 || c > 0xDFFF);
+    case Encoding::Cp437: return c < 0x80 || cp437Code(c) > 0;
+    case Encoding::Latin1:
+    case Encoding::Cp1252: return eightBitSet(encoding).byteOf(c) >= 0;
+  }
+  return false;
 }
 
 bool encode(TextView text, Encoding encoding, std::string& out) {
@@ -153,7 +193,9 @@ bool encode(TextView text, Encoding encoding, std::string& out) {
     return true;
   }
   for (char32_t c : text) {
-    const int code = c < 0x80 ? static_cast<int>(c) : cp437Code(c);
+    const int code = c < 0x80                       ? static_cast<int>(c)
+                     : encoding == Encoding::Cp437 ? cp437Code(c)
+                                                   : eightBitSet(encoding).byteOf(c);
     if (code <= 0 && c != 0) return false;
     out.push_back(static_cast<char>(code));
   }
@@ -161,7 +203,13 @@ bool encode(TextView text, Encoding encoding, std::string& out) {
 }
 
 Text decode(std::string_view bytes, Encoding encoding) {
-  return encoding == Encoding::Utf8 ? fromUtf8(bytes) : fromCp437(bytes);
+  switch (encoding) {
+    case Encoding::Utf8: return fromUtf8(bytes);
+    case Encoding::Cp437: return fromCp437(bytes);
+    case Encoding::Latin1:
+    case Encoding::Cp1252: return fromEightBit(bytes, eightBitSet(encoding));
+  }
+  return fromUtf8(bytes);
 }
 
 bool takesOneCell(char32_t c) {
@@ -174,6 +222,20 @@ bool takesOneCell(char32_t c) {
       category == UTF8PROC_CATEGORY_ZL || category == UTF8PROC_CATEGORY_ZP)
     return false;
   return utf8proc_charwidth(static_cast<utf8proc_int32_t>(c)) == 1;
+}
+
+char32_t cellCharacter(char32_t c) {
+  if (c == U'\t' || c == 0) return U' ';
+  if (c < 0x20 || c == 0x7F) return c;
+  return c < 0x7F || takesOneCell(c) ? c : U'?';
+}
+
+char32_t drawnCharacter(char32_t c) { return c < 0x20 || c == 0x7F ? cp437Glyph(static_cast<unsigned char>(c)) : c; }
+
+std::string drawnText(std::string_view utf8) {
+  std::string out;
+  for (char32_t c : fromUtf8(utf8)) appendUtf8(out, c == U'\n' ? c : drawnCharacter(cellCharacter(c == 0xFFFD ? U'?' : c)));
+  return out;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Text as the program holds it: one character per screen cell, whatever the
 // encoding of the file it came from. Encodings exist only at the edges: files
-// (UTF-8, or code page 437 byte for byte for old DOS files) and the terminal.
+// (UTF-8, code page 437 byte for byte for old DOS files, Latin-1 or
+// Windows-1252 when the user says so) and the terminal.
 #pragma once
 
 #include <string>
@@ -11,10 +12,17 @@ namespace wordsets {
 using Text = std::u32string;
 using TextView = std::u32string_view;
 
-enum class Encoding { Utf8, Cp437 };
+// A file's encoding. Latin-1 and Windows-1252 are read only when the user
+// says so (their bytes cannot be told from code page 437's): Latin-1's bytes
+// 80-9F are control codes, which no word holds, Windows-1252's the curly
+// quotes, dashes and euro sign of word processors.
+enum class Encoding { Utf8, Cp437, Latin1, Cp1252 };
+
+// Its name in messages: "UTF-8", "code page 437", "Latin-1", "Windows-1252".
+const char* encodingName(Encoding encoding);
 
 // How a file is written back: its encoding, and whether it began with a
-// UTF-8 byte-order mark (kept on saving, never shown).
+// UTF-8 byte-order mark (kept on saving, never shown; only a UTF-8 file has one).
 struct FileEncoding {
   Encoding encoding = Encoding::Utf8;
   bool byteOrderMark = false;
@@ -58,6 +66,23 @@ bool canEncode(char32_t c, Encoding encoding);
 // A character that takes exactly one cell (not wide, not combining, not of
 // zero width, not a control code); the only kind a cell holds.
 bool takesOneCell(char32_t c);
+
+// What a screen cell holds for a printed character: a cell holds one
+// character that takes one cell, so NUL and a tab become a blank, and the C1
+// controls U+0080-U+009F (which a terminal would obey) and every character
+// that is not one cell wide (wide, combining, invisible, a direction mark)
+// become '?'. Codes 1-31 and 127 stay themselves: a cell draws them as their
+// code page 437 glyphs (drawnCharacter), and a row read back gives the code
+// that was printed, so a control code in a word file survives an edit of
+// its line.
+char32_t cellCharacter(char32_t c);
+// What a cell holding c draws: its code page 437 glyph for 1-31 and 127, a
+// blank for 0, else c itself.
+char32_t drawnCharacter(char32_t c);
+// UTF-8 text as cells would draw it (cellCharacter, then drawnCharacter),
+// for text shown outside the screen: a message on standard error, the note
+// after the program ends. A byte that is no UTF-8 becomes '?'.
+std::string drawnText(std::string_view utf8);
 
 // For a message: what a character that does not take one cell is, in words
 // and with its code ("a soft hyphen (U+00AD)", "a combining accent (U+0301)").

@@ -139,9 +139,9 @@ TEST_F(CheckE2e, OutputAndExitStatuses) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "wordsets: LEVEL9 is not in SPELL.idx\n");
 
-  run = check({"--check", "--read-as", "latin1"});
+  run = check({"--check", "--read-as", "koi8"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "wordsets: --read-as takes cp437 or utf8, not 'latin1'\n");
+  EXPECT_EQ(run.err, "wordsets: --read-as takes cp437, utf8, latin1 or cp1252, not 'koi8'\n");
 
   std::set<std::string> after = listing();
   for (const char* made : {"SPELL.accepted", "TYPE.idx", "HOMEROW"}) after.erase(made);

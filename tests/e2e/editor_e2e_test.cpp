@@ -224,19 +224,22 @@ namespace {
 // Typed bytes as the locale's name says: in the C locale a terminal that
 // sends UTF-8 types UTF-8 (shown as '?', which the terminal may not show),
 // and a byte that is no UTF-8 is refused with a beep; another locale's
-// character set decodes them. Never saved re-encoded.
+// character set decodes them, and the terminal shows them in it. Never
+// saved re-encoded.
 TEST(TypingE2e, TypedBytesFollowTheLocale) {
   struct Case {
     const char* locale;
     std::string typed;
     std::string saved;
     bool beep;
+    std::string shown;
   } cases[] = {
-      {"LANG=C", "\xc3\xa9", "caf\xc3\xa9\r\n", false},
-      {"LANG=C", "\xe9x", "cafx\r\n", true},
-      {"LANG=POSIX", "\xe2\x82\xac", "caf\xe2\x82\xac\r\n", false},
-      {"LANG=de_DE.ISO-8859-1", "\xe9", "caf\xc3\xa9\r\n", false},
-      {"LANG=de_DE@euro", "\xa4", "caf\xe2\x82\xac\r\n", false},
+      {"LANG=C", "\xc3\xa9", "caf\xc3\xa9\r\n", false, "caf?"},
+      {"LANG=C", "\xe9x", "cafx\r\n", true, "cafx"},
+      {"LANG=POSIX", "\xe2\x82\xac", "caf\xe2\x82\xac\r\n", false, "caf?"},
+      {"LANG=de_DE.ISO-8859-1", "\xe9", "caf\xc3\xa9\r\n", false, "caf\u00e9"},
+      {"LANG=de_DE@euro", "\xa4", "caf\xe2\x82\xac\r\n", false, "caf\u20ac"},
+      {"LC_ALL=ru_RU.KOI8-R", "\xdd", "caf\xd1\x89\r\n", false, "caf\u0449"},
   };
   for (const Case& c : cases) {
     DemoCopy dir;
@@ -247,12 +250,38 @@ TEST(TypingE2e, TypedBytesFollowTheLocale) {
     const size_t mark = s.bytesWritten();
     s.sendBytes(c.typed);
     EXPECT_EQ(s.outputSince(mark).find('\a') != std::string::npos, c.beep) << c.locale << " " << c.typed;
-    EXPECT_EQ(s.row(2).substr(0, 4), c.saved.size() > 6 ? "caf?" : "cafx") << c.locale;
+    EXPECT_EQ(s.row(2).substr(0, c.shown.size()), c.shown) << c.locale;
     s.keys("{F7}y{Enter}");
     EXPECT_EQ(readAll(dir.path() + "/W"), c.saved) << c.locale << " " << c.typed;
     s.keys("{Esc}");
     EXPECT_EQ(s.waitExit(), 0);
   }
+}
+
+// In an ISO-8859-1 locale a Latin-1 set read as Latin-1: the terminal gets
+// Latin-1 bytes and shows every accent (the test's terminal is told the
+// locale's set), typed é goes in as E9, and an unchanged line keeps its
+// bytes.
+TEST(TypingE2e, ALatin1SetInALatin1Locale) {
+  DemoCopy dir;
+  std::ofstream(dir.path() + "/SPELL.idx", std::ios::binary) << "W, mots fran\xe7" "ais\r\n";
+  std::ofstream(dir.path() + "/W", std::ios::binary) << "caf\xe9 cr\xe8me\r\nna\xefve\r\n";
+  PtySession s(dir.path(), {"--read-as", "latin1"}, {"LANG=fr_FR.ISO-8859-1"});
+  EXPECT_NE(s.rows(1, 25).find("W mots fran\u00e7ais"), std::string::npos) << s.rows(1, 25);
+  s.keys("{Enter}y{Enter}");
+  EXPECT_EQ(s.row(2).find("caf\u00e9 cr\u00e8me "), 0u) << s.row(2);
+  EXPECT_EQ(s.row(3).find("na\u00efve "), 0u) << s.row(3);
+  s.keys("{End}");
+  s.sendBytes("\xe9");
+  EXPECT_EQ(s.row(2).find("caf\u00e9 cr\u00e8me\u00e9 "), 0u) << s.row(2);
+  s.keys("{F7}y{Enter}");
+  EXPECT_EQ(readAll(dir.path() + "/W"), "caf\xe9 cr\xe8me\xe9\r\nna\xefve\r\n");
+  s.keys("{Esc}");
+  EXPECT_EQ(s.waitExit(), 0);
+  const std::string out = s.outputSince(0);
+  EXPECT_EQ(out.find("\xc3"), std::string::npos) << "no UTF-8 reaches a Latin-1 terminal";
+  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](char b) { return (b & 0xE0) == 0x80; }), 0)
+      << "nor a byte 80-9F, a C1 control to it";
 }
 
 }  // namespace

@@ -37,9 +37,9 @@ TEST(HostileTextE2e, CatalogEntriesAndWordLinesReachTheTerminalAsGlyphs) {
     const std::vector<std::string> env = utf8 ? std::vector<std::string>{} : std::vector<std::string>{"LANG=C", "LC_ALL=C"};
     PtySession s(demo.path(), {}, env);
     if (utf8) { EXPECT_NE(s.rows(1, 25).find("a←]0;owned←\\b a←]0;owned←\\b"), std::string::npos) << s.rows(1, 25); }
-    // WORDS is the entry before the three items; the lines have codes a save
-    // would lose, which is asked first.
-    s.keys("{End}{Up}{Up}{Up}{Enter}y{Enter}y{Enter}");
+    // WORDS is the entry before the three items; its control codes are kept
+    // as they are, and drawn as glyphs: nothing is asked.
+    s.keys("{End}{Up}{Up}{Up}{Enter}y{Enter}");
     EXPECT_NE(s.row(1).find("<WORDS>"), std::string::npos) << locale << ": " << s.rows(1, 25);
     if (utf8) { EXPECT_EQ(s.row(3).find("a←]0;owned←\\b"), 0u) << "the escape as its arrow: " << s.row(3); }
     s.keys("{Esc}y{Enter}{Esc}");
@@ -85,16 +85,17 @@ TEST(HostileTextE2e, TheNoteAfterTheTerminalIsGivenBackShowsNamesAsGlyphs) {
     const char* name;
     std::string catalogLine;
     std::string diskName;
+    std::string first;  // keys before the menu: the note a code page 437 catalog is named in
   } cases[] = {
-      {"UTF-8 name", "W\xc2\x9b" "6n, csi", "W\xc2\x9b" "6n"},
-      {"code page 437 name", "W\x9b" "6n, csi", "W\x9b" "6n"},
+      {"UTF-8 name", "W\xc2\x9b" "6n, csi", "W\xc2\x9b" "6n", ""},
+      {"code page 437 name", "W\x9b" "6n, csi", "W\x9b" "6n", "{Enter}"},
   };
   for (const Case& c : cases) {
     DemoCopy demo;
     writeFile(demo.path() + "/SPELL.idx", c.catalogLine + "\r\n");
     writeFile(demo.path() + "/" + c.diskName, "cat\r\n");
     PtySession s(demo.path(), {});
-    s.keys("{Enter}y{Enter}NEW");
+    s.keys(c.first + "{Enter}y{Enter}NEW");
     ASSERT_NE(s.row(2).find("NEW"), std::string::npos) << c.name << ": " << s.rows(1, 25);
     const size_t mark = s.bytesWritten();
     kill(s.pid(), SIGHUP);

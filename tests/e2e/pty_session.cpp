@@ -21,7 +21,9 @@
 #include <thread>
 
 #include "common/processes.h"
+#include "console/keys.h"
 #include "text/cp437.h"
+#include "text/text.h"
 
 namespace wordsets::e2e {
 
@@ -83,6 +85,10 @@ PtySession::PtySession(const std::string& dir, const std::vector<std::string>& a
     std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
     env.push_back(extra);
   }
+  for (const char* name : {"LANG=", "LC_CTYPE=", "LC_ALL="})  // the last found wins, as the C library chooses
+    for (const auto& e : env)
+      if (e.rfind(name, 0) == 0 && e.size() > std::strlen(name))
+        terminalSet_ = Charset::named(typedCharset(e.substr(std::strlen(name))));
   pid_ = fork();
   if (pid_ == 0) {
     setsid();
@@ -127,9 +133,23 @@ PtySession::~PtySession() {
 
 void PtySession::output(const char* s, size_t len, void* user) {
   auto* self = static_cast<PtySession*>(user);
-  self->inputSent_ += len;
+  std::string inSet;  // what the keys are in the terminal's 8-bit set
+  if (self->terminalSet_) {
+    for (char32_t c : fromUtf8(std::string_view(s, len))) {
+      const int byte = self->terminalSet_->byteOf(c);
+      inSet.push_back(byte >= 0 ? static_cast<char>(byte) : '?');
+    }
+    s = inSet.data();
+    len = inSet.size();
+  }
+  self->writeToProgram(s, len);
+}
+
+// Bytes as they stand, to the program's terminal.
+void PtySession::writeToProgram(const char* s, size_t len) {
+  inputSent_ += len;
   while (len > 0) {
-    ssize_t n = write(self->master_, s, len);
+    ssize_t n = write(master_, s, len);
     if (n <= 0) return;
     s += n;
     len -= static_cast<size_t>(n);
@@ -144,6 +164,15 @@ int PtySession::setTermProp(VTermProp prop, VTermValue* val, void* user) {
 }
 
 void PtySession::feed(const char* data, size_t len) {
+  if (terminalSet_) {  // each byte a character of the set
+    std::string utf8;
+    for (size_t i = 0; i < len; ++i) {
+      const char32_t c = terminalSet_->character(static_cast<unsigned char>(data[i]));
+      appendUtf8(utf8, c != 0 || data[i] == 0 ? c : U'\uFFFD');
+    }
+    vterm_input_write(vt_, utf8.data(), utf8.size());
+    return;
+  }
   pendingUtf8_.append(data, len);
   size_t complete = completeUtf8(pendingUtf8_);
   if (complete == 0) return;
@@ -278,7 +307,7 @@ void PtySession::sendNow(const std::string& script) {
 
 void PtySession::sendBytes(const std::string& bytes) {
   startInput();
-  output(bytes.data(), bytes.size(), this);
+  writeToProgram(bytes.data(), bytes.size());
   waitQuiet();
 }
 

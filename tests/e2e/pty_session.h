@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <vterm.h>
 
+#include "text/charsets.h"
+
 #include <string>
 #include <vector>
 
@@ -29,6 +31,10 @@ class PtySession {
  public:
   // Starts the binary in `dir` with the arguments and a fixed environment
   // (TERM=xterm-256color, LANG=C.UTF-8) plus `extraEnv` ("NAME=value").
+  // The terminal is told the locale's character set, as a terminal would
+  // be: in an 8-bit locale (LANG=fr_FR.ISO-8859-1) it shows the program's
+  // bytes as that set's characters and sends typed ones in it (libvterm
+  // speaks UTF-8 alone: the bytes are converted on the way in and out).
   // `program` is another terminal program to run the same way (the peers
   // benchmark); empty: wordsets.
   PtySession(const std::string& dir, const std::vector<std::string>& args,
@@ -42,7 +48,7 @@ class PtySession {
   // Sends the keys of a script and goes on at once (a crash test kills the
   // program at moments of its choosing).
   void sendNow(const std::string& script);
-  // Sends raw bytes as the terminal would, then waits.
+  // Sends raw bytes as the terminal would (in its own set: no conversion), then waits.
   void sendBytes(const std::string& bytes);
   // Waits until the program has read all input and sleeps waiting for more
   // (or for a lock), or has ended, with all its output drained into the emulator.
@@ -80,6 +86,7 @@ class PtySession {
   bool sleepingIn(Wait what) const;
   long long procValue(const char* file, const char* field) const;
   static void output(const char* s, size_t len, void* user);
+  void writeToProgram(const char* s, size_t len);
   static int setTermProp(VTermProp prop, VTermValue* val, void* user);
 
   pid_t pid_ = -1;
@@ -88,6 +95,7 @@ class PtySession {
   int status_ = -1;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
+  const Charset* terminalSet_ = nullptr;  // the 8-bit set the terminal speaks; none: UTF-8
   std::string pendingUtf8_;
   std::string output_;       // everything the program wrote
   long long inputBase_ = 0;  // the program's rchar before the input now on its way

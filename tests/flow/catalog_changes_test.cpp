@@ -184,6 +184,7 @@ TEST_F(CatalogChangesTest, EveryOtherByteIsKept) {
       {"only blank lines", "  \r\n\r\n", 0, "  \r\n\r\nNEW, d\r\n", 0, ""},
       {"code page 437", "A, \x84\r\nB, b\r\n", 2, "A, \x84\r\nB, b\r\nNEW, d\r\n", 2, "A, \x84\r\n"},
   };
+  settings_.toldReadAs = true;  // the code page 437 catalog's note on --read-as is EncodingsTest's
   for (const Case& c : cases) {
     writeFile("SPELL.idx", c.before);
     std::filesystem::remove("NEW");

@@ -6,10 +6,13 @@
 
 #include "app/start_up.h"
 #include "console/console.h"
+#include "text/cp437.h"
 #include "flow/editor_support.h"
 
 namespace wordsets::test {
 namespace {
+
+using namespace std::string_literals;
 
 class EncodingsTest : public EditorTest {
  protected:
@@ -79,14 +82,45 @@ TEST(ReadAsOption, CommandLineThenEnvironment) {
       {" TYPE\t--read-as  \tcp437 ", nullptr, ReadAs::Cp437, ""},
       {"", "CP437", ReadAs::Cp437, ""},
       {"--read-as utf8", "cp437", ReadAs::Utf8, ""},
-      {"--read-as latin1", "cp437", ReadAs::Guess, "--read-as takes cp437 or utf8, not 'latin1'"},
-      {"--read-as", nullptr, ReadAs::Guess, "--read-as takes cp437 or utf8"},
-      {"", "koi8", ReadAs::Guess, "WORDSETS_READ_AS takes cp437 or utf8, not 'koi8'"},
+      {"--read-as latin1", "cp437", ReadAs::Latin1, ""},
+      {"--read-as ISO-8859-1", nullptr, ReadAs::Latin1, ""},
+      {"", "Windows-1252", ReadAs::Cp1252, ""},
+      {"--read-as=cp1252", nullptr, ReadAs::Cp1252, ""},
+      {"--read-as", nullptr, ReadAs::Guess, "--read-as takes cp437, utf8, latin1 or cp1252"},
+      {"", "koi8", ReadAs::Guess, "WORDSETS_READ_AS takes cp437, utf8, latin1 or cp1252, not 'koi8'"},
+      // A value reaches the terminal only as a cell draws it: no title set.
+      {"--read-as x\x1b]2;T\x07", nullptr, ReadAs::Guess,
+       "--read-as takes cp437, utf8, latin1 or cp1252, not 'x\u2190]2;T\u2022'"},
   };
   for (const Case& c : cases) {
     const ReadAsChoice choice = readAsChoice(c.commandLine, c.environment);
     EXPECT_EQ(choice.readAs, c.readAs) << c.commandLine;
     EXPECT_EQ(choice.error, c.error) << c.commandLine;
+  }
+}
+
+// WORDSETS_ENCODING names the encoding of new and plain-ASCII files as
+// --read-as names one, and a wrong value stops the program the same way.
+TEST(NewFileEncodingOption, CommandLineThenEnvironment) {
+  struct Case {
+    const char* commandLine;
+    const char* environment;
+    Encoding encoding;
+    std::string error;
+  } cases[] = {
+      {"", nullptr, Encoding::Utf8, ""},
+      {"--cp437", "latin1", Encoding::Cp437, ""},
+      {"", "cp437", Encoding::Cp437, ""},
+      {"", "latin1", Encoding::Latin1, ""},
+      {"", "cp1252", Encoding::Cp1252, ""},
+      {"", "utf-8", Encoding::Utf8, ""},
+      {"", "latin2", Encoding::Utf8, "WORDSETS_ENCODING takes cp437, utf8, latin1 or cp1252, not 'latin2'"},
+      {"", "\x1b[2J", Encoding::Utf8, "WORDSETS_ENCODING takes cp437, utf8, latin1 or cp1252, not '\u2190[2J'"},
+  };
+  for (const Case& c : cases) {
+    const NewFileEncodingChoice choice = newFileEncodingChoice(c.commandLine, c.environment);
+    EXPECT_EQ(choice.encoding, c.encoding) << c.environment;
+    EXPECT_EQ(choice.error, c.error) << c.environment;
   }
 }
 
@@ -125,6 +159,146 @@ TEST_F(EncodingsTest, TheUserDecidesHowFilesAreRead) {
       pass("{Enter}y\r{F7}y\r");
     }
     EXPECT_EQ(readFile("W"), c.bytes) << c.name;
+  }
+}
+
+// Every kind of file a user brings, opened from the menu: what stops it or
+// is asked first, what the editor shows, and the bytes after an unchanged
+// save and after one character typed at the end of line 1.
+TEST_F(EncodingsTest, EveryKindOfFileIsReadAsWhatItIs) {
+  std::string controls = "a";  // every code that can stand in a line but the tab
+  for (int code = 1; code < 32; ++code)
+    if (code != '\t' && code != '\n' && code != '\r' && code != 26) controls += static_cast<char>(code);
+  controls += "\x7f" "b";
+  std::string glyphs = "a";
+  for (char code : controls.substr(1, controls.size() - 2)) glyphs += toUtf8(Text(1, cp437Glyph(static_cast<unsigned char>(code))));
+  glyphs += "b";
+  const std::string refusal = "save it as UTF-8 with another program to edit it here";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string readAs;    // the command line
+    std::string asked;     // what stops the file or is asked first ("" when nothing)
+    std::string answer;    // the answer to it, on every open
+    std::string shown;     // row 2 of the editor
+    std::string typed;     // typed at the end of line 1
+    std::string untouched;  // after an unchanged save ("" when the file cannot be opened)
+    std::string edited;     // after the typing
+  } cases[] = {
+      {"UTF-16LE with its mark", "\xff\xfeh\0i\0\r\0\n\0"s, "", "it is UTF-16: " + refusal, {}, {}, {}, {}, {}},
+      {"UTF-16BE with its mark", "\xfe\xff\0h\0i\0\r\0\n"s, "", "it is UTF-16: " + refusal, {}, {}, {}, {}, {}},
+      {"UTF-16LE without a mark", std::string("c\0a\0f\0\xe9\0\r\0\n\0", 12), "--read-as latin1",
+       "it is UTF-16: " + refusal, {}, {}, {}, {}, {}},
+      {"UTF-32LE", std::string("\xff\xfe\0\0h\0\0\0", 8), "", "it is UTF-32: " + refusal, {}, {}, {}, {}, {}},
+      {"UTF-32BE without a mark", std::string("\0\0\0h\0\0\0i\0\0\0\r\0\0\0\n", 16), "", "it is UTF-32: " + refusal, {}, {}, {}, {}, {}},
+      {"Latin-1 as Latin-1", "caf\xe9 cr\xe8me\r\n", "--read-as latin1", "", "", "caf\u00e9 cr\u00e8me", "\u00ff",
+       "caf\xe9 cr\xe8me\r\n", "caf\xe9 cr\xe8me\xff\r\n"},
+      {"Windows-1252 as Windows-1252", "\x93" "caf\xe9\x94 \x80\r\n", "--read-as cp1252", "", "",
+       "\u201ccaf\u00e9\u201d \u20ac", "\u2014", "\x93" "caf\xe9\x94 \x80\r\n", "\x93" "caf\xe9\x94 \x80\x97\r\n"},
+      {"Latin-1 guessed: code page 437, and said so", "caf\xe9\r\n", "", "W is read as code page 437: --read-as latin1",
+       "", "caf\u0398", "\u00e9", "caf\xe9\r\n", "caf\xe9\x82\r\n"},
+      {"mixed, read as Latin-1 once asked", "caf\xc3\xa9\r\nna\xefve\r\n", "", "Line 2 is not UTF-8 (byte EF).", "y\r",
+       "caf\u00e9", "s", "caf\xc3\xa9\r\nna\xc3\xafve\r\n", "caf\xc3\xa9s\r\nna\xc3\xafve\r\n"},
+      {"every control code, and a tab", controls + "\r\nc\td\r\n", "", "the tabs in 1 line (first: line 2)", "y\r",
+       glyphs, "x", controls + "\r\nc d\r\n", controls + "x\r\nc d\r\n"},
+      {"control codes in code page 437", "\x07\x82\x1b\x7f\r\n", "--read-as cp437", "", "",
+       "\u2022\u00e9\u2190\u2302", "\u00e9", "\x07\x82\x1b\x7f\r\n", "\x07\x82\x1b\x7f\x82\r\n"},
+      {"control codes in Latin-1", "\x07\xe9\x1b\x7f\r\n", "--read-as latin1", "", "", "\u2022\u00e9\u2190\u2302",
+       "\u00e9", "\x07\xe9\x1b\x7f\r\n", "\x07\xe9\x1b\x7f\xe9\r\n"},
+  };
+  for (const Case& c : cases) {
+    options(c.readAs, nullptr);
+    writeFile("SPELL.idx", "W, words\r\n");
+    writeFile("W", c.bytes);
+    pass("{Enter}y\r");
+    EXPECT_NE(screenRows(11, 14).find(c.asked), std::string::npos) << c.name << "\n" << screenRows(11, 14);
+    if (c.untouched.empty()) {
+      EXPECT_TRUE(rowHas(12, "ERROR READING FILE W")) << c.name;
+      EXPECT_EQ(readFile("W"), c.bytes) << c.name;
+      continue;
+    }
+    const std::string open = "{Enter}y\r" + c.answer;
+    pass(open);
+    EXPECT_EQ(shownRow(2), c.shown) << c.name;
+    pass(open + "{F7}y\r");
+    EXPECT_EQ(readFile("W"), c.untouched) << c.name;
+    writeFile("W", c.bytes);
+    pass(open + "{End}" + c.typed + "{F7}y\r");
+    EXPECT_EQ(readFile("W"), c.edited) << c.name;
+  }
+}
+
+// Catalogs are read as word files are: each kind, what is asked or stops
+// it, how the menu shows its first entry, and the catalog after an add
+// (its description typed as "cr\u00e8me").
+TEST_F(EncodingsTest, EveryKindOfCatalogIsReadAsWhatItIs) {
+  struct Case {
+    const char* name;
+    std::string bytes;     // two entries
+    std::string readAs;    // the command line
+    std::string asked;     // what stops the catalog or is asked first ("" when nothing)
+    std::string answer;    // the answer, at the next pass (a note is said once)
+    std::string shown;     // the menu's first entry
+    std::string added;     // the catalog after the add ("": nothing is added)
+  } cases[] = {
+      {"UTF-16", "\xff\xfe" "A\0,\0 \0a\0\r\0\n\0"s, "", "it is UTF-16: save it as UTF-8 with another program", {}, {}, {}},
+      {"mixed, Latin-1 once asked", "A, caf\xc3\xa9\r\nB, na\xefve\r\n", "", "SPELL.idx: Line 2 is not UTF-8 (byte EF).",
+       "y\r", "A caf\u00e9", "A, caf\xc3\xa9\r\nB, na\xefve\r\nNEW, cr\xc3\xa8me\r\n"},
+      {"mixed, as it is", "A, caf\xc3\xa9\r\nB, na\xefve\r\n", "", "Read such bytes as Latin-1 (y/N)", "n\r",
+       "A caf\u251c\u2310", "A, caf\xc3\xa9\r\nB, na\xefve\r\nNEW, cr\x8ame\r\n"},
+      {"Latin-1 as Latin-1", "A, caf\xe9\r\nB, b\r\n", "--read-as latin1", "", "", "A caf\u00e9",
+       "A, caf\xe9\r\nB, b\r\nNEW, cr\xe8me\r\n"},
+      {"Latin-1 guessed", "A, caf\xe9\r\nB, b\r\n", "", "SPELL.idx is read as code page 437", "", "A caf\u0398",
+       "A, caf\xe9\r\nB, b\r\nNEW, cr\x8ame\r\n"},
+  };
+  for (const Case& c : cases) {
+    options(c.readAs, nullptr);
+    settings_.toldReadAs = false;
+    settings_.catalogReadAs.reset();  // a new run
+    writeFile("SPELL.idx", c.bytes);
+    std::filesystem::remove("NEW");
+    pass("");
+    EXPECT_NE(screenRows(1, 14).find(c.asked), std::string::npos) << c.name << "\n" << screenRows(1, 14);
+    if (c.added.empty()) {
+      EXPECT_TRUE(rowHas(1, "ERROR IN SPELL.IDX FILE")) << c.name;
+      continue;
+    }
+    pass(c.answer);
+    EXPECT_NE(screen().toText().find("\u2502" + c.shown + " "), std::string::npos) << c.name << "\n" << screen().toText();
+    pass("{Down}{Down}{Enter}NEW\rcr\u00e8me\ry\rword{F7}y\r");
+    EXPECT_EQ(readFile("SPELL.idx"), c.added) << c.name;
+  }
+  // A description the catalog's encoding cannot hold is named and asked again.
+  options("--read-as latin1", nullptr);
+  writeFile("SPELL.idx", "A, caf\xe9\r\n");
+  std::filesystem::remove("NEW");
+  pass("{Down}{Enter}NEW\r\u20ac\r");
+  EXPECT_TRUE(rowHas(12, "SPELL.idx is in Latin-1, which cannot hold \u20ac;")) << screenRows(11, 14);
+  pass("{Down}{Enter}NEW\r\u20ac\r\rEUR\ry\rword{F7}y\r");
+  EXPECT_EQ(readFile("SPELL.idx"), "A, caf\xe9\r\nNEW, EUR\r\n");
+}
+
+// A name or description holding characters that are not one cell wide,
+// invisible or direction marks is drawn with '?' for each: the box keeps
+// its border where a plain catalog has it.
+TEST_F(EncodingsTest, NamesAndDescriptionsNeverMoveABorder) {
+  writeFile("SPELL.idx", "ABCDEF, plain words\r\n");
+  pass("");
+  const std::string plain = screen().toText();
+  struct Case {
+    const char* line;
+    const char* shown;
+  } cases[] = {
+      {"A\u202eCDEF, plain words", "A?CDEF plain words"},  {"A\u4e00CDEF, plain words", "A?CDEF plain words"},
+      {"ABCDEF, pl\U0001F600in words", "ABCDEF pl?in words"}, {"A\u200dCDEF, plain words", "A?CDEF plain words"},
+      {"ABCDE\u0301, plain words", "ABCDE? plain words"},   {"A\u00adCDEF, plain words", "A?CDEF plain words"},
+  };
+  for (const Case& c : cases) {
+    writeFile("SPELL.idx", std::string(c.line) + "\r\n");
+    pass("");
+    std::string expected = plain;
+    expected.replace(expected.find("ABCDEF plain words"), 18, c.shown);
+    EXPECT_EQ(screen().toText(), expected) << c.line;
   }
 }
 
@@ -195,13 +369,37 @@ TEST_F(EncodingsTest, OddCharactersAreNamed) {
 }
 
 TEST_F(EncodingsTest, WhatAFileCannotHoldIsRefused) {
-  // The euro sign has no code in code page 437; a wide character and a
-  // combining accent take other than one cell: each beeps, nothing is typed.
-  for (const char* refused : {"\u20ac", "\u4e00", "\u0301"}) {
+  settings_.toldReadAs = true;  // the note on code page 437 (TheUserDecidesHowFilesAreRead)
+  // A wide character and a combining accent take other than one cell: each
+  // beeps, nothing is typed.
+  for (const char* refused : {"\u4e00", "\u0301"}) {
     backend_.tunes.clear();
     EXPECT_EQ(editAndSave("caf\x82\r\n", std::string("{End}") + refused + "x"), "caf\x82x\r\n") << refused;
     EXPECT_EQ(backend_.tunes.size(), 1u) << refused;
   }
+  // A character the file's encoding has no code for is named, and the
+  // window comes back as it was, the cursor where it stood.
+  struct Case {
+    const char* bytes;
+    std::string readAs;
+    const char* typed;
+    std::string named;
+  } cases[] = {
+      {"caf\x82\r\n", "", "\u20ac", "This file is in code page 437, which cannot hold \u20ac;"},
+      {"caf\xe9\r\n", "--read-as latin1", "\u20ac", "This file is in Latin-1, which cannot hold \u20ac;"},
+      {"caf\xe9\r\n", "--read-as cp1252", "\u0142", "This file is in Windows-1252, which cannot hold \u0142;"},
+  };
+  for (const Case& c : cases) {
+    options(c.readAs, nullptr);
+    settings_.toldReadAs = true;
+    writeFile("SPELL.idx", "W, words\r\n");
+    writeFile("W", c.bytes);
+    pass("{Enter}y\r{End}" + std::string(c.typed));
+    EXPECT_TRUE(rowHas(12, c.named)) << c.named << "\n" << screenRows(11, 14);
+    pass("{Enter}y\r{End}" + std::string(c.typed) + "\rx{F7}y\r");
+    EXPECT_EQ(readFile("W"), std::string(c.bytes).insert(4, "x")) << c.named;
+  }
+  options("", nullptr);
   EXPECT_EQ(editAndSave("caf\xc3\xa9\r\n", "{End}\u20ac"), "caf\xc3\xa9\xe2\x82\xac\r\n") << "UTF-8 holds it";
   // A file with a character wider than a cell is not opened (OddCharactersAreNamed).
 }
@@ -257,6 +455,9 @@ TEST_F(EncodingsTest, NamesAndDescriptionsAreMeasuredInCharacters) {
   // A code page 437 catalog keeps its bytes, and names its files in them.
   writeFile("SPELL.idx", "caf\x82, old\r\n");
   writeFile("caf\x82", "x\r\n");
+  pass("");
+  EXPECT_TRUE(rowHas(12, "SPELL.idx is read as code page 437: --read-as latin1 reads it")) << screenRows(11, 14);
+  EXPECT_TRUE(rowHas(13, "as Latin-1, and --read-as cp437 says it is code page 437.")) << screenRows(11, 14);
   pass("{Down}{Enter}NEW\rd\ry\rn{F7}y\r");
   EXPECT_EQ(readFile("SPELL.idx"), "caf\x82, old\r\nNEW, d\r\n");
   pass("{Enter}y\rX{F7}y\r");

@@ -209,6 +209,7 @@ TEST_F(FaultsTest, BadWordFiles) {
     int lineCount;
     std::string first;
     bool asks;  // saving would lose something: asked before the editor opens
+    bool told = false;  // read as code page 437 by a guess: said first, once a run
   } cases[] = {
       {"NUL bytes", std::string("c\0at\r\n\0\r\ndog", 12), 2, "cat", true},
       {"code 26 in the middle",
@@ -216,7 +217,7 @@ TEST_F(FaultsTest, BadWordFiles) {
        "dog\r\n",
        1, "cat", true},
       {"code 26 at the end", "cat\r\n\x1a", 1, "cat", false},
-      {"code page 437 bytes", "caf\x82\xff\r\n", 1, "caf\u00e9\u00a0", false},
+      {"code page 437 bytes", "caf\x82\xff\r\n", 1, "caf\u00e9\u00a0", false, true},
       {"mixed line ends", "a\r\nb\nc\rd", 4, "a", false},
       {"an empty file", "", 0, "", false},
       {"a 1 MiB line", std::string(1 << 20, 'w') + "\r\nend\r\n", 2, std::string(79, 'w'), true},
@@ -226,6 +227,11 @@ TEST_F(FaultsTest, BadWordFiles) {
     writeFile("SPELL.idx", "W, words\r\n");
     writeFile("W", c.bytes);
     pass("{Enter}y\r");
+    if (c.told) {
+      EXPECT_TRUE(rowHas(12, "W is read as code page 437")) << c.name;
+      settings_.toldReadAs = true;  // the note is said once a run (each pass here is a run of its own)
+      pass("{Enter}y\r");
+    }
     EXPECT_EQ(screenRow(12).find("Saving would lose") != std::string::npos, c.asks) << c.name;
     if (c.asks) pass("{Enter}y\ry\r");
     EXPECT_TRUE(rowHas(1, "Used  " + std::to_string(c.lineCount) + "  of")) << c.name;
@@ -262,6 +268,7 @@ TEST_F(FaultsTest, BadCatalogs) {
        }(),
        -1},
   };
+  settings_.toldReadAs = true;  // the note on a code page 437 catalog is EncodingsTest's
   for (const Case& c : cases) {
     writeFile("SPELL.idx", c.bytes);
     keys("");

@@ -219,6 +219,30 @@ TEST_F(JournalTest, TheTextOfASessionThatEndedIsOffered) {
   }
 }
 
+// A file read as Latin-1 or Windows-1252 is recovered in its encoding: the
+// journal records it, and the save and the kept text write its bytes.
+TEST_F(JournalTest, TheTextIsRecoveredInItsOwnEncoding) {
+  struct Case {
+    ReadAs readAs;
+    std::string bytes;  // W, then "X" typed over its first letter
+    std::string saved;  // after the recovery: saved, and kept by N
+  } cases[] = {
+      {ReadAs::Latin1, "caf\xe9\r\n", "Xaf\xe9\r\n"},
+      {ReadAs::Cp1252, "\x93" "caf\xe9\x94\r\n", "Xcaf\xe9\x94\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string answer : {"y\r{F7}y\r", "n\r"}) {
+      for (const auto& e : fs::directory_iterator("."))
+        if (e.path().filename() != "SPELL.idx") fs::remove(e.path());
+      settings_.readAs = c.readAs;
+      writeFile("W", c.bytes);
+      crashAfter("{Enter}y\rX{Wait 2s}");
+      pass("{Enter}y\r" + answer);
+      EXPECT_EQ(readFile(answer == "n\r" ? "W.save" : "W"), c.saved) << answer;
+    }
+  }
+}
+
 // A journal whose session still runs is that session's, not ours to offer.
 TEST_F(JournalTest, ALiveSessionsJournalIsNotOffered) {
   crashAfter("{Enter}y\rX{Wait 2s}");
@@ -389,7 +413,7 @@ TEST_F(JournalTest, ABrokenJournalIsNotOffered) {
   const std::string name = journals().at(0);
   const std::string whole = readFile(name);
   for (const std::string& broken : {whole.substr(0, whole.size() - 4), whole.substr(0, whole.find("\n\n")),
-                                    whole.substr(0, whole.size() - 8) + "\x1b]0;x\x07\nend\n"}) {
+                                    whole.substr(0, whole.size() - 8) + "a\u200eb\nend\n"}) {
     writeFile(name, broken);
     pass("{Enter}y\r");
     EXPECT_TRUE(rowHas(2, "cat")) << screenRows(1, 25);

@@ -80,7 +80,9 @@ TEST_F(RealFilesTest, WhatTheEditorCannotHoldIsAskedAboutFirst) {
       {"text after code 26: the question on one line, whole", "one\r\ntwo\x1athree\r\nfour\r\n", "{Enter}y\r",
        "Saving would lose the text after a code-26 end mark. Edit anyway? (y/N)", "one\r\ntwo\x1athree\r\nfour\r\n"},
       {"NUL characters", std::string("c\0at\r\n", 6), "{Enter}y\rn\r", "", std::string("c\0at\r\n", 6)},
-      {"a tab", "cat\tchat\r\n", "{Enter}y\r", "tabs or control codes in 1 line (first: line 1)", "cat\tchat\r\n"},
+      {"a tab", "cat\tchat\r\n", "{Enter}y\r", "the tabs in 1 line (first: line 1)", "cat\tchat\r\n"},
+      {"a long line's tab is named too", "x\r\n\t" + long139 + "\r\n", "{Enter}y\r", "2), the tabs in 1 line (first: line 2).",
+       ""},
       {"every kind at once",
        [] {
          std::string s(std::string("a\0b\tc\r\n", 7));
@@ -118,7 +120,7 @@ TEST_F(RealFilesTest, MergingAFileThatDoesNotFitIsRefused) {
   } cases[] = {
       {"a long line", [this] { writeFile("M", "ok\r\n" + std::string(100, 'm') + "\r\n"); }, "M",
        "Line 2 is longer than 79 characters;"},
-      {"a tab", [this] { writeFile("M", "a\tb\r\n"); }, "M", "Line 1 holds a tab or control code;"},
+      {"a tab", [this] { writeFile("M", "a\tb\r\n"); }, "M", "Line 1 holds a tab;"},
       {"/dev/zero", [] {}, "/dev/zero", "not a plain file (a device, FIFO or socket)"},
       {"a FIFO", [] { ::mkfifo("M", 0600); }, "M", "not a plain file (a device, FIFO or socket)"},
       {"a directory", [] { fs::create_directory("M"); }, "M", "it is a directory"},

@@ -134,7 +134,8 @@ TEST(Screen, CursorRowWhilePendingGoesToTheNextRow) {
 
 // Nothing printed acts on the screen or reaches the terminal as a control:
 // each code takes one cell and shows a glyph, so that texts from files and
-// keyboards keep their columns.
+// keyboards keep their columns. A cell keeps a code 1-31 or 127 as printed
+// (the editor reads its row back) and draws its glyph.
 TEST(Screen, EveryCodeShowsAGlyphInOneCell) {
   struct Case {
     const char* name;
@@ -148,6 +149,7 @@ TEST(Screen, EveryCodeShowsAGlyphInOneCell) {
       {"cursor moves 28-31", U"\u001C\u001D\u001E\u001F", U"\u221F\u2194\u25B2\u25BC"},
       {"escape and the house", U"\u001B]0;x\u007F", U"\u2190]0;x\u2302"},
       {"C1 controls", U"\u0080\u009B6n\u009D\u009F", U"??6n??"},
+      {"wide, invisible, combining, direction", U"\u4E00\U0001F600\u200D\u202E\u00AD\u0301e", U"??????e"},
       {"Latin-1 stays", U"\u00A0\u00E9", U"\u00A0\u00E9"},
       {"zero as a blank", std::u32string(1, U'\0') + U"z", U" z"},
   };
@@ -156,7 +158,7 @@ TEST(Screen, EveryCodeShowsAGlyphInOneCell) {
     s.locate(3, 5);
     s.print(TextView(c.printed));
     std::u32string cells;
-    for (size_t i = 0; i < c.shown.size(); ++i) cells += s.screenChar(3, 5 + static_cast<int>(i));
+    for (size_t i = 0; i < c.shown.size(); ++i) cells += drawnCharacter(s.screenChar(3, 5 + static_cast<int>(i)));
     EXPECT_EQ(cells, c.shown) << c.name;
     EXPECT_EQ(s.cursorRow(), 3) << c.name;
     EXPECT_EQ(s.cursorColumn(), 5 + static_cast<int>(c.printed.size())) << c.name << ": one cell a code";
@@ -169,6 +171,9 @@ TEST(Screen, ScreenCharReadsZeroAsBlankAndRangeIsChecked) {
   s.locate(2, 2);
   s.print(std::string(1, '\0'));
   EXPECT_EQ(s.screenChar(2, 2), 32);
+  s.print(U"\u0007");
+  EXPECT_EQ(s.screenChar(2, 3), 7u) << "a control code reads back as itself";
+  EXPECT_EQ(s.rowUtf8(2).substr(0, 5), "  \u2022") << "and shows its glyph";
   for (auto [r, c] : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}}) {
     try {
       s.screenChar(r, c);

@@ -35,7 +35,7 @@ class Emulator {
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &cell);
         const Cell& want = s.cell(r, c);
-        const char32_t glyph = want.ch == 0 ? U' ' : want.ch;
+        const char32_t glyph = drawnCharacter(want.ch);
         const char32_t shown = cell.chars[0] == 0 ? U' ' : cell.chars[0];
         const std::string where = "row " + std::to_string(r) + " column " + std::to_string(c);
         if (shown != glyph) return where + ": glyph " + std::to_string(shown) + " instead of " + std::to_string(glyph);
@@ -256,6 +256,7 @@ TEST(Renderer, HostileTextReachesTheTerminalOnlyAsGlyphs) {
       traits.enterLineDrawing = "\x1b(0";
       traits.exitLineDrawing = "\x1b(B";
       traits.lineDrawing[196] = 'q';
+      traits.charset = Charset::named("KOI8-R");  // its box characters at 80-9F are never sent
     }
     for (const test::HostileText& h : test::hostileTexts()) {
       const std::string name = std::string(h.name) + (utf8 ? ", UTF-8" : ", line drawing");
@@ -293,11 +294,44 @@ TEST(Renderer, TerminalTextOutsideTheScreen) {
       {"a code page 437 byte", "a\x9b" "6n\x82", true, "a?6n?"},
       {"accents kept", "caf\xc3\xa9", true, "caf\xc3\xa9"},
       {"without UTF-8", "caf\xc3\xa9 \x1b[6n", false, "caf? ?[6n"},
+      {"wide, invisible, direction", "a\u4e00\u200d\u202e\u00adb", true, "a????b"},
   };
   for (const Case& c : cases) {
     const std::string shown = terminalText(c.bytes, c.utf8);
     EXPECT_EQ(shown, c.shown) << c.name;
     EXPECT_EQ(test::strayControls(shown, c.utf8), std::vector<std::string>{}) << c.name;
+  }
+}
+
+// In an 8-bit locale the terminal gets the locale's own bytes for what its
+// set holds, '?' for the rest, and never a byte 80-9F (a C1 control to an
+// 8-bit terminal, whatever the set keeps there).
+TEST(Renderer, EightBitLocalesGetTheirOwnBytes) {
+  struct Case {
+    const char* set;
+    std::string text;   // UTF-8
+    std::string shown;  // in the set
+  } cases[] = {
+      {"ISO-8859-1", "caf\u00e9 \u20ac \u00a0", "caf\xe9 ? \xa0"},
+      {"ISO-8859-15", "\u20ac \u0153", "\xa4 \xbd"},
+      {"CP1252", "\u00e9\u20ac\u201c", "\xe9??"},
+      {"KOI8-R", "\u0449\u2550", "\xdd\xa0"},
+      {"KOI8-U", "\u0456", "\xa6"},
+      {"ISO-8859-16", "\u0219", "\xba"},
+      {"ISO-8859-2", "\u0142\u00e9", "\xb3\xe9"},
+  };
+  for (const Case& c : cases) {
+    const Charset* set = Charset::named(c.set);
+    ASSERT_NE(set, nullptr) << c.set;
+    EXPECT_EQ(terminalText(c.text, false, set), c.shown) << c.set;
+    TerminalTraits traits;
+    traits.utf8 = false;
+    traits.charset = set;
+    Renderer renderer(traits);
+    Screen screen;
+    screen.print(c.text);
+    const std::string bytes = renderer.update(screen);
+    EXPECT_NE(bytes.find(c.shown), std::string::npos) << c.set;
   }
 }
 

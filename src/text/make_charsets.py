@@ -1,25 +1,25 @@
 #!/usr/bin/env python3
-"""Writes encodings_table.inc: the upper halves (bytes 80-FF) of the 8-bit
-character sets that Hunspell dictionaries may name in their SET line, from
+"""Writes charsets_table.inc: the upper halves (bytes 80-FF) of the 8-bit
+character sets that locales, files and Hunspell dictionaries name, from
 Python's own codecs. Run it again only to add a set:
 
-    python3 src/spell/make_encodings.py > src/spell/encodings_table.inc
+    python3 src/text/make_charsets.py > src/text/charsets_table.inc
 """
 import codecs
 
-# Hunspell's names (as it compares them: lower case, letters and digits only)
-# and the codec that holds the same characters.
+# Each set's name as names are compared (lower case, letters and digits
+# only: "ISO-8859-1" is iso88591) and the codec that holds its characters.
 SETS = [
     ("iso88591", "iso8859_1"), ("iso88592", "iso8859_2"), ("iso88593", "iso8859_3"),
     ("iso88594", "iso8859_4"), ("iso88595", "iso8859_5"), ("iso88596", "iso8859_6"),
     ("iso88597", "iso8859_7"), ("iso88598", "iso8859_8"), ("iso88599", "iso8859_9"),
     ("iso885910", "iso8859_10"), ("iso885911", "iso8859_11"), ("iso885913", "iso8859_13"),
-    ("iso885914", "iso8859_14"), ("iso885915", "iso8859_15"), ("koi8r", "koi8_r"),
-    ("koi8u", "koi8_u"), ("microsoftcp1251", "cp1251"), ("tis620", "tis_620"),
-    ("tis6202533", "tis_620"),
+    ("iso885914", "iso8859_14"), ("iso885915", "iso8859_15"), ("iso885916", "iso8859_16"),
+    ("koi8r", "koi8_r"), ("koi8u", "koi8_u"), ("cp1251", "cp1251"), ("cp1252", "cp1252"),
+    ("tis620", "tis_620"),
 ]
 
-print("// Written by make_encodings.py: bytes 80-FF of each set, 0 where the set has no character.")
+print("// Written by make_charsets.py: bytes 80-FF of each set, 0 where the set has no character.")
 for name, codec in SETS:
     codes = []
     for b in range(0x80, 0x100):
