@@ -14,6 +14,8 @@ struct AppState {
   std::string catalogMode;                  // "TYPE" or "SPELL": names the catalog file
   Encoding plainEncoding = Encoding::Utf8;  // new and plain-ASCII files (--cp437 / WORDSETS_ENCODING=cp437)
   ReadAs readAs = ReadAs::Guess;            // files without a byte-order mark (--read-as / WORDSETS_READ_AS)
+  std::string locksRefused;                 // why a change of the catalog found no lock ("": it had one)
+  bool toldNoLocks = false;                 // the user was told so (once a run)
 };
 
 // Adding stops at 97 entries: the menu the drills build from the catalog

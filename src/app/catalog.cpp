@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/app_state.h"
 #include "app/leftovers.h"
@@ -12,8 +13,8 @@
 #include "dialogs/message_box.h"
 #include "text/failure.h"
 #include "text/numbers.h"
+#include "files/shared_file.h"
 #include "files/text_files.h"
-#include "text/failure.h"
 
 namespace wordsets {
 
@@ -79,11 +80,22 @@ void waitingForCatalog(bool& shown) {
 }  // namespace
 
 CatalogLock::CatalogLock(LockMode mode)
-    : lock_(catalogLockName(), catalogFileName(), mode, [this] { waitingForCatalog(waited_); }) {}
+    : lock_(catalogLockName(), catalogFileName(), mode, [this] { waitingForCatalog(waited_); }) {
+  // A read needs none (the catalog is replaced whole); a change does.
+  if (mode == LockMode::Exclusive && !lock_.refusal().empty()) app.locksRefused = lock_.refusal();
+}
+
+void tellNoLocksOnce() {
+  if (app.locksRefused.empty() || app.toldNoLocks) return;
+  app.toldNoLocks = true;
+  const std::string head = "This folder offers no file locks: ";
+  showMessage({head + cutText(app.locksRefused, kBoxLineMax - head.size() - 1) + ".",
+               "Each change of " + catalogFileName() + " is checked for other copies' lines."});
+}
 
 CatalogFile readCatalogFile() {
   TextFileReader reader(catalogFileName(), app.readAs);
-  CatalogFile file{reader.bytes(), reader.encoding().byteOrderMark ? 3u : 0u, reader.textEnd(), reader.encoding(), {}};
+  CatalogFile file{reader.bytes(), reader.encoding().byteOrderMark ? 3u : 0u, reader.textEnd(), reader.encoding(), {}, reader.base()};
   while (!reader.atEnd()) {
     const CatalogLine line = parseCatalogLine(toUtf8(reader.readLine()));
     file.lines.push_back({line, reader.lastLine()});
@@ -124,11 +136,26 @@ std::string withLineAdded(const CatalogFile& file, const std::string& line) {
   return bytes;
 }
 
-void writeCatalogBytes(const std::string& bytes) {
-  TextFileWriter writer(catalogFileName(), FileEncoding{}, WriteMode::Replace, writeTrail(catalogFileName()));
-  writer.writeBytes(bytes);
-  writer.commit();
-  removeStaleCopies(catalogFileName());
+// The catalog as a file that every copy changes (shared_file.h).
+SharedFile sharedCatalog() {
+  return {catalogFileName(), catalogLockName(), catalogFileName(), writeTrail(catalogFileName())};
+}
+
+// Makes one change of the catalog (see changeSharedFile), waiting for
+// another copy as CatalogLock does; a folder without locks is noted, so
+// that the user is told.
+void changeCatalog(const std::function<Change(bool again)>& make, const std::function<bool()>& stands) {
+  bool waited = false;
+  const SharedChange change = changeSharedFile(sharedCatalog(), make, stands, [&waited] { waitingForCatalog(waited); });
+  if (!change.refusal.empty()) app.locksRefused = change.refusal;
+  if (change.written) removeStaleCopies(catalogFileName());
+}
+
+// The entry lines whose bytes are `line`.
+int linesAlike(const CatalogFile& file, const std::string& line) {
+  return static_cast<int>(std::count_if(file.lines.begin(), file.lines.end(), [&](const CatalogFile::Line& l) {
+    return l.parsed.kind == CatalogLine::Entry && lineBytes(file, l) == line;
+  }));
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -148,38 +175,61 @@ std::string otherNameOf(const CatalogFile& file, const std::string& name, const 
 }  // namespace
 
 Addition addCatalogLine(const std::string& name, const std::string& description) {
-  const CatalogLock lock(LockMode::Exclusive);
-  const CatalogFile file = readCatalogFile();
-  int entries = 0;
-  for (const CatalogFile::Line& line : file.lines) {
-    if (line.parsed.kind != CatalogLine::Entry) continue;
-    if (line.parsed.name == name) return {Addition::AlreadyListed};
-    ++entries;
-  }
-  if (entries >= kMaxAddedEntries) return {Addition::Full, entries};
-  std::string line;
-  if (!encode(fromUtf8(name + ", " + description), keptEncoding(file.encoding).encoding, line))
-    fail(kBadFileName, "a character that code page 437 cannot hold");
-  writeCatalogBytes(withLineAdded(file, line));
-  return {Addition::Added};
+  Addition addition{Addition::AlreadyListed};
+  const auto listed = [&name](const CatalogFile& file) {
+    return std::any_of(file.lines.begin(), file.lines.end(), [&name](const CatalogFile::Line& line) {
+      return line.parsed.kind == CatalogLine::Entry && line.parsed.name == name;
+    });
+  };
+  // Made again (our line was written and then lost to another copy's
+  // replace), it stays Added: a line of the name that is there now is
+  // another copy's add of the same name, which needs no second one.
+  changeCatalog(
+      [&](bool again) -> Change {
+        const CatalogFile file = readCatalogFile();
+        const int entries = static_cast<int>(std::count_if(file.lines.begin(), file.lines.end(),
+            [](const CatalogFile::Line& l) { return l.parsed.kind == CatalogLine::Entry; }));
+        if (!again) addition = {Addition::AlreadyListed};
+        if (listed(file)) return {file.base, std::nullopt};
+        if (entries >= kMaxAddedEntries) {
+          if (!again) addition = {Addition::Full, entries};
+          return {file.base, std::nullopt};
+        }
+        std::string line;
+        if (!encode(fromUtf8(name + ", " + description), keptEncoding(file.encoding).encoding, line))
+          fail(kBadFileName, "a character that code page 437 cannot hold");
+        addition = {Addition::Added};
+        return {file.base, withLineAdded(file, line)};
+      },
+      [&] { return listed(readCatalogFile()); });
+  return addition;
 }
 
 Removal removeCatalogLine(const std::string& line, int nth) {
-  const CatalogLock lock(LockMode::Exclusive);
-  const CatalogFile file = readCatalogFile();
-  const CatalogFile::Line* found = nullptr;
-  int seen = 0;
-  for (const CatalogFile::Line& l : file.lines) {
-    if (l.parsed.kind != CatalogLine::Entry || lineBytes(file, l) != line || seen == nth) continue;
-    found = &l;
-    ++seen;
-  }
-  if (!found) return {};
-  std::string bytes = file.bytes;
-  bytes.erase(found->span.begin, found->span.next - found->span.begin);
-  // Whether the file must stay is read from the same fresh catalog.
-  Removal removal{true, otherNameOf(file, found->parsed.name, found)};
-  writeCatalogBytes(bytes);
+  Removal removal;
+  int left = 0;  // the lines alike that our removal left
+  changeCatalog(
+      [&](bool again) -> Change {
+        const CatalogFile file = readCatalogFile();
+        const CatalogFile::Line* found = nullptr;
+        int seen = 0;
+        for (const CatalogFile::Line& l : file.lines) {
+          if (l.parsed.kind != CatalogLine::Entry || lineBytes(file, l) != line || seen == nth) continue;
+          found = &l;
+          ++seen;
+        }
+        if (!found) {
+          if (!again) removal = {};
+          return {file.base, std::nullopt};
+        }
+        std::string bytes = file.bytes;
+        bytes.erase(found->span.begin, found->span.next - found->span.begin);
+        // Whether the file must stay is read from the same fresh catalog.
+        removal = {true, otherNameOf(file, found->parsed.name, found)};
+        left = linesAlike(file, line) - 1;
+        return {file.base, bytes};
+      },
+      [&] { return linesAlike(readCatalogFile(), line) <= left; });
   return removal;
 }
 

@@ -58,8 +58,14 @@ struct CatalogFile {
   size_t textEnd = 0;    // at the code-26 end mark, or the end
   FileEncoding encoding;  // as read
   std::vector<Line> lines;
+  FileBase base;          // the file as read: a change is installed only over it
 };
 CatalogFile readCatalogFile();
+
+// Tells the user, once a run, that the set's folder offers no file locks
+// (a change of the catalog found none), and why; the catalog's changes are
+// then checked instead (shared_file.h).
+void tellNoLocksOnce();
 
 // Whether a name may be used as a word file of this set: a plain file in the
 // catalog's directory (no path, not "." or "..", no control codes, no comma,

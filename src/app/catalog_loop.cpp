@@ -130,6 +130,7 @@ PassEnd catalogPass(Editor& editor, int menuRow, bool startOfRun) {
   clearScreen();
   if (!wellFormed) return {catalogErrorScreen("ERROR IN " + app.catalogMode + ".IDX FILE", detail)};
   if (startOfRun && settleJournalsOfUnlisted()) return {std::nullopt, menuRow};  // the next pass reads it anew
+  tellNoLocksOnce();
   setLocation(loc::kCatalogMenu);
   const int choice = showCatalogMenu(menuRow);
   if (choice == catalog.count() + 1) {
