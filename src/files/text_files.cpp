@@ -203,7 +203,7 @@ std::string readAllBytes(int fd, size_t sizeHint, size_t limit, const char* name
   size_t done = 0;
   for (int stale = 0;;) {
     if (done == bytes.size()) bytes.resize(done + 65536);
-    const int err = injectedErrno(FileStep::Read);
+    const int err = injectedFileFault(FileStep::Read);
     const ssize_t n = err ? -1 : ::read(fd, bytes.data() + done, bytes.size() - done);
     if (err) errno = err;
     if (n < 0 && errno == EINTR) continue;
@@ -399,7 +399,7 @@ namespace {
 // link. The unique name then has a second link (open(2) advises the link
 // count). 0 when the link was made, else the errno.
 int linkAnswer(const std::string& from, const std::string& to) {
-  int err = injectedErrno(FileStep::Link);
+  int err = injectedFileFault(FileStep::Link);
   if (err == 0 && ::link(from.c_str(), to.c_str()) != 0) err = errno;
   if (err == 0) err = lostReply(FileStep::Link);
   struct stat st {};
@@ -589,7 +589,7 @@ void nameWithRecord(OutputFile& f) {
 // made whose reply was lost included), the errno of a refusal (the caller
 // writes in place instead); other failures fail.
 int renameOver(const OutputFile& f) {
-  int err = injectedErrno(FileStep::Rename);
+  int err = injectedFileFault(FileStep::Rename);
   if (err == 0 && ::rename(f.temp.c_str(), f.target.c_str()) != 0) err = errno;
   if (err == 0) err = lostReply(FileStep::Rename);
   if (err == 0 || (err == ENOENT && renamedAlready(f.temp, f.target, f.written))) return 0;
