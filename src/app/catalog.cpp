@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/locations.h"
 #include "console/console.h"
@@ -12,6 +13,7 @@
 #include "spell/set_settings.h"
 #include "text/failure.h"
 #include "text/numbers.h"
+#include "files/shared_file.h"
 
 namespace wordsets {
 
@@ -104,10 +106,20 @@ std::string_view CatalogFile::bytesOf(const Line& line) const {
   return std::string_view(bytes).substr(line.span.begin, line.span.end - line.span.begin);
 }
 
+void tellNoLocksOnce(Settings& settings) {
+  if (settings.locksRefused.empty() || settings.toldNoLocks) return;
+  settings.toldNoLocks = true;
+  const std::string head = "This folder offers no file locks: ";
+  showMessage({head + cutText(settings.locksRefused, kBoxLineMax - head.size() - 1) + ".",
+               "Each change of " + settings.catalogFileName() + " is checked for other copies' lines."});
+}
+
 CatalogFile readCatalogFile(const Settings& settings) {
   TextFileReader reader(settings.catalogFileName(), settings.catalogReadAs.value_or(settings.readAs));
-  CatalogFile file{reader.bytes(), reader.encoding().byteOrderMark ? 3u : 0u, reader.textEnd(), reader.encoding(), {},
-                   reader.strayByte(), reader.guessedCp437()};
+  CatalogFile file{reader.bytes(),         reader.encoding().byteOrderMark ? 3u : 0u,
+                   reader.textEnd(),       reader.encoding(),
+                   {},                     reader.strayByte(),
+                   reader.guessedCp437(), reader.base()};
   while (!reader.atEnd()) {
     const CatalogLine line = parseCatalogLine(toUtf8(reader.readLine()));
     file.lines.push_back({line, reader.lastLine()});
@@ -186,11 +198,30 @@ std::string withLineAdded(const CatalogFile& file, const std::string& line) {
   return bytes;
 }
 
-void writeCatalogBytes(const std::string& catalogFile, const std::string& bytes) {
-  TextFileWriter writer(catalogFile, FileEncoding{}, WriteMode::Replace, writeTrail(catalogFile));
-  writer.writeBytes(bytes);
-  writer.commit();
-  removeStaleCopies(catalogFile);
+// The catalog as a file that every copy changes (shared_file.h).
+SharedFile sharedCatalog(const Settings& settings) {
+  const std::string file = settings.catalogFileName();
+  return {file, settings.catalogLockName(), file, writeTrail(file)};
+}
+
+// Makes one change of the catalog (see changeSharedFile), waiting for
+// another copy as CatalogLock does; returns why no lock was found ("" when
+// one was), so that the user is told.
+std::string changeCatalog(const Settings& settings, const std::function<Change(bool again)>& make,
+                          const std::function<bool()>& stands) {
+  bool waited = false;
+  const std::string file = settings.catalogFileName();
+  const SharedChange change =
+      changeSharedFile(sharedCatalog(settings), make, stands, [&waited, &file] { waitingForCatalog(file, waited); });
+  if (change.written) removeStaleCopies(file);
+  return change.refusal;
+}
+
+// The entry lines whose bytes are `line`.
+int linesAlike(const CatalogFile& file, const std::string& line) {
+  return static_cast<int>(std::count_if(file.lines.begin(), file.lines.end(), [&](const CatalogFile::Line& l) {
+    return l.parsed.kind == CatalogLine::Entry && file.bytesOf(l) == line;
+  }));
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -210,39 +241,66 @@ std::string otherNameOf(const CatalogFile& file, const CatalogFile::Line& remove
 }  // namespace
 
 Addition addCatalogLine(const Settings& settings, const std::string& name, const std::string& description) {
-  const CatalogLock lock(settings, LockMode::Exclusive);
-  const CatalogFile file = readCatalogFile(settings);
-  int entries = 0;
-  for (const CatalogFile::Line& line : file.lines) {
-    if (line.parsed.kind != CatalogLine::Entry) continue;
-    if (line.parsed.name == name) return {Addition::AlreadyListed};
-    ++entries;
-  }
-  if (entries >= kMaxAddedEntries) return {Addition::Full, entries};
-  std::string line;
-  const Encoding encoding = keptEncoding(file.encoding, settings.plainEncoding).encoding;
-  if (!encode(fromUtf8(name + ", " + description), encoding, line))
-    fail(kBadFileName, std::string("a character that ") + encodingName(encoding) + " cannot hold");
-  writeCatalogBytes(settings.catalogFileName(), withLineAdded(file, line));
-  return {Addition::Added};
+  Addition addition{Addition::AlreadyListed};
+  const auto listed = [&name](const CatalogFile& file) {
+    return std::any_of(file.lines.begin(), file.lines.end(), [&name](const CatalogFile::Line& line) {
+      return line.parsed.kind == CatalogLine::Entry && line.parsed.name == name;
+    });
+  };
+  // Made again (our line was written and then lost to another copy's
+  // replace), it stays Added: a line of the name that is there now is
+  // another copy's add of the same name, which needs no second one.
+  const std::string refused = changeCatalog(
+      settings,
+      [&](bool again) -> Change {
+        const CatalogFile file = readCatalogFile(settings);
+        const int entries = static_cast<int>(std::count_if(file.lines.begin(), file.lines.end(),
+            [](const CatalogFile::Line& l) { return l.parsed.kind == CatalogLine::Entry; }));
+        if (!again) addition = {Addition::AlreadyListed};
+        if (listed(file)) return {file.base, std::nullopt};
+        if (entries >= kMaxAddedEntries) {
+          if (!again) addition = {Addition::Full, entries};
+          return {file.base, std::nullopt};
+        }
+        std::string line;
+        const Encoding encoding = keptEncoding(file.encoding, settings.plainEncoding).encoding;
+        if (!encode(fromUtf8(name + ", " + description), encoding, line))
+          fail(kBadFileName, std::string("a character that ") + encodingName(encoding) + " cannot hold");
+        addition = {Addition::Added};
+        return {file.base, withLineAdded(file, line)};
+      },
+      [&] { return listed(readCatalogFile(settings)); });
+  addition.locksRefused = refused;
+  return addition;
 }
 
 Removal removeCatalogLine(const Settings& settings, const std::string& line, int nth) {
-  const CatalogLock lock(settings, LockMode::Exclusive);
-  const CatalogFile file = readCatalogFile(settings);
-  const CatalogFile::Line* found = nullptr;
-  int seen = 0;
-  for (const CatalogFile::Line& l : file.lines) {
-    if (l.parsed.kind != CatalogLine::Entry || file.bytesOf(l) != line || seen == nth) continue;
-    found = &l;
-    ++seen;
-  }
-  if (!found) return {};
-  std::string bytes = file.bytes;
-  bytes.erase(found->span.begin, found->span.next - found->span.begin);
-  // Whether the file must stay is read from the same fresh catalog.
-  Removal removal{true, otherNameOf(file, *found)};
-  writeCatalogBytes(settings.catalogFileName(), bytes);
+  Removal removal;
+  int left = 0;  // the lines alike that our removal left
+  const std::string refused = changeCatalog(
+      settings,
+      [&](bool again) -> Change {
+        const CatalogFile file = readCatalogFile(settings);
+        const CatalogFile::Line* found = nullptr;
+        int seen = 0;
+        for (const CatalogFile::Line& l : file.lines) {
+          if (l.parsed.kind != CatalogLine::Entry || file.bytesOf(l) != line || seen == nth) continue;
+          found = &l;
+          ++seen;
+        }
+        if (!found) {
+          if (!again) removal = {};
+          return {file.base, std::nullopt};
+        }
+        std::string bytes = file.bytes;
+        bytes.erase(found->span.begin, found->span.next - found->span.begin);
+        // Whether the file must stay is read from the same fresh catalog.
+        removal = {true, otherNameOf(file, *found)};
+        left = linesAlike(file, line) - 1;
+        return {file.base, bytes};
+      },
+      [&] { return linesAlike(readCatalogFile(settings), line) <= left; });
+  removal.locksRefused = refused;
   return removal;
 }
 

@@ -88,6 +88,7 @@ struct CatalogFile {
   std::vector<Line> lines;
   StrayByte stray;            // a mixed catalog read as code page 437: the first stray byte
   bool guessedCp437 = false;  // read as code page 437 by the guess alone
+  FileBase base;              // the file as read: a change is installed only over it
 
   std::string_view bytesOf(const Line& line) const;
 };
@@ -103,6 +104,11 @@ struct CatalogRead {
   bool guessedCp437 = false;  // read as code page 437 by the guess alone
 };
 CatalogRead readCatalog(const Settings& settings);
+
+// Tells the user, once a run, that the set's folder offers no file locks
+// (a change of the catalog found none: settings.locksRefused says why); the
+// catalog's changes are then checked instead (shared_file.h).
+void tellNoLocksOnce(Settings& settings);
 
 // Whether a name may be used as a word file of this set: a plain file in the
 // catalog's directory (no path, not "." or "..", no control codes, no comma,
@@ -125,7 +131,8 @@ bool isSetFileName(const std::string& name);
 // kMaxAddedEntries or more.
 struct Addition {
   enum Kind { Added, AlreadyListed, Full } kind;
-  int entries = 0;  // Full: the entries the catalog holds
+  int entries = 0;           // Full: the entries the catalog holds
+  std::string locksRefused;  // why the change found no lock; "" when it had one
 };
 Addition addCatalogLine(const Settings& settings, const std::string& name, const std::string& description);
 
@@ -136,6 +143,7 @@ Addition addCatalogLine(const Settings& settings, const std::string& name, const
 struct Removal {
   bool found = false;
   std::string otherName;
+  std::string locksRefused;  // why the change found no lock; "" when it had one
 };
 Removal removeCatalogLine(const Settings& settings, const std::string& line, int nth);
 

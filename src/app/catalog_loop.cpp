@@ -86,7 +86,7 @@ int showCatalogMenu(const Settings& settings, const Catalog& catalog, int menuRo
 // Text left by sessions that ended, for files the catalog does not list:
 // those are never opened from the menu, so it is kept now, and an add that
 // never got its line is offered. True when the catalog changed.
-bool settleJournalsOfUnlisted(const Settings& settings, const Catalog& catalog) {
+bool settleJournalsOfUnlisted(Settings& settings, const Catalog& catalog) {
   std::vector<std::string> listed;
   for (const CatalogEntry& entry : catalog.entries) listed.push_back(entry.disk);
   const auto linesOf = [&settings](const std::string& disk) {
@@ -130,6 +130,7 @@ PassEnd catalogPass(Editor& editor, Settings& settings, int menuRow, PassKind ki
   const Catalog& catalog = read.catalog;
   if (kind == PassKind::StartOfRun && settleJournalsOfUnlisted(settings, catalog))
     return {std::nullopt, menuRow};  // the next pass reads it anew
+  tellNoLocksOnce(settings);
   const FailureStep step(loc::kCatalogMenu);
   const int choice = showCatalogMenu(settings, catalog, menuRow);
   if (choice == catalog.count() + 1) {

@@ -44,9 +44,10 @@ std::string catalogFullText(int entries) {
 // Adds the name's line after its file was written; says so when another copy
 // added it meanwhile (`meanwhile`: what that means for the text, nothing to
 // say when empty) or filled the catalog.
-void putLineInCatalog(const Settings& settings, const std::string& name, const std::string& description,
+void putLineInCatalog(Settings& settings, const std::string& name, const std::string& description,
                       const std::string& meanwhile) {
   const Addition addition = addCatalogLine(settings, name, description);
+  if (!addition.locksRefused.empty()) settings.locksRefused = addition.locksRefused;
   switch (addition.kind) {
     case Addition::Added: return;
     case Addition::AlreadyListed:
@@ -64,7 +65,7 @@ void putLineInCatalog(const Settings& settings, const std::string& name, const s
 // program deleted it) is saved again only when the user says so, and its
 // line goes back after it; `description` is the line's as it was read, or
 // nothing when the file was opened without one.
-void saveEditedFile(Editor& editor, const Settings& settings, FileBase& base,
+void saveEditedFile(Editor& editor, Settings& settings, FileBase& base,
                     const std::optional<std::string>& description) {
   const FailureStep step(loc::kEditSave);
   const std::string& name = editor.fileName;
@@ -92,7 +93,7 @@ std::optional<std::string> descriptionOf(const Catalog& catalog, const std::stri
 
 // The word file first; the catalog line is added only when it was written,
 // and only once: another copy may have added the same name meanwhile.
-void saveNewFile(Editor& editor, const Settings& settings, const std::string& description, FileBase& base) {
+void saveNewFile(Editor& editor, Settings& settings, const std::string& description, FileBase& base) {
   const std::string& name = editor.fileName;
   FailureStep step(loc::kAddWriteWordFile);
   if (saveWordFile(editor, SaveForm::TrimBlanks, base) == SaveEnd::Kept) return;
@@ -142,7 +143,7 @@ std::optional<FileBase> acceptNewName(const Catalog& catalog, const std::string&
 // A text recovered from the journal of a session that ended, edited in
 // place of W's (`opened`: what W holds) and saved against the base that
 // session knew, so that a change made since is asked about.
-void editRecovered(Editor& editor, const Settings& settings, const Catalog& catalog, const std::string& name,
+void editRecovered(Editor& editor, Settings& settings, const Catalog& catalog, const std::string& name,
                    RecoveredText recovered, const std::vector<Text>& opened = {}) {
   FileBase base = recovered.base;
   const std::string disk = catalog.diskName(name);
@@ -235,7 +236,7 @@ std::string askDescription(const Settings& settings, const Catalog& catalog, con
 
 }  // namespace
 
-void addFlow(Editor& editor, const Settings& settings, const Catalog& catalog) {
+void addFlow(Editor& editor, Settings& settings, const Catalog& catalog) {
   const FailureStep step(loc::kAddAsk);
   clearScreen();
   const std::optional<std::string> name =
@@ -270,7 +271,7 @@ int occurrence(const Catalog& catalog, int k) {
 // Asks, then takes entry k's line out of the catalog, found again by its
 // bytes in the catalog as it is now, and its word file off the disk unless
 // another line still names that file.
-void deleteEntry(const Settings& settings, const Catalog& catalog, int k) {
+void deleteEntry(Settings& settings, const Catalog& catalog, int k) {
   const CatalogEntry& entry = catalog.entry(k);
   const std::string& name = entry.name;
   const Screen menu = screen();  // the delete menu, behind the question and the message after it
@@ -287,6 +288,7 @@ void deleteEntry(const Settings& settings, const Catalog& catalog, int k) {
   try {
     const FailureStep step(loc::kDeleteWriteCatalog);
     removal = removeCatalogLine(settings, entry.line, occurrence(catalog, k));
+    if (!removal.locksRefused.empty()) settings.locksRefused = removal.locksRefused;
   } catch (const Failure& failure) {
     message("Could not rewrite " + settings.catalogFileName() + ":", plainText(failure));
     return;
@@ -320,7 +322,7 @@ void deleteEntry(const Settings& settings, const Catalog& catalog, int k) {
 
 }  // namespace
 
-int deleteFlow(const Settings& settings, const Catalog& catalog, int menuRow) {
+int deleteFlow(Settings& settings, const Catalog& catalog, int menuRow) {
   const MenuAnswer answer = pickFromMenu({.items = catalog.menuItems(),
                                           .title = "Choose file to Delete or Esc to Cancel",
                                           .footer = "Highlight option, Press Enter",
@@ -372,7 +374,7 @@ std::string keepAddedText(const AddCutShort& add, const std::string& name) {
   return kept.starts_with(add.diskName) ? name + kept.substr(add.diskName.size()) : kept;
 }
 
-bool offerAddCutShort(const Settings& settings, const Catalog& catalog, const AddCutShort& add) {
+bool offerAddCutShort(Settings& settings, const Catalog& catalog, const AddCutShort& add) {
   const std::string name = catalog.nameOf(add.diskName);
   constexpr size_t kQuestionLine = 68;
   const std::string ended = " when the program ended.";
@@ -403,7 +405,7 @@ bool offerAddCutShort(const Settings& settings, const Catalog& catalog, const Ad
 
 }  // namespace
 
-bool offerAddsCutShort(const Settings& settings, const Catalog& catalog, const std::vector<AddCutShort>& adds) {
+bool offerAddsCutShort(Settings& settings, const Catalog& catalog, const std::vector<AddCutShort>& adds) {
   bool changed = false;
   for (const AddCutShort& add : adds) changed = offerAddCutShort(settings, catalog, add) || changed;
   return changed;

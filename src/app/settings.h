@@ -20,6 +20,8 @@ struct Settings {
   // copy (a restart begins afresh):
   std::optional<ReadAs> catalogReadAs;  // how a mixed catalog is read, once the user was asked
   bool toldReadAs = false;              // a file guessed to be code page 437 was named, with --read-as
+  std::string locksRefused;             // why a change of the catalog found no lock ("": it had one)
+  bool toldNoLocks = false;             // the user was told so
 
   std::string catalogFileName() const { return catalogMode + ".idx"; }
   // The catalog's lock file beside it (SPELL.idx.lock, TYPE.idx.lock): a

@@ -35,6 +35,7 @@ struct OutputFile {
   bool inPlace = false;  // the old file is overwritten behind a copy
   Encoding encoding = Encoding::Utf8;
   std::uint64_t hash = kFnvStart;  // of the bytes written so far
+  FileBase written{};    // the temporary file, synced, before its rename
 };
 
 namespace {
@@ -43,14 +44,47 @@ struct Fault {
   FileStep step;
   int remaining;  // runs of the step left before it fails; 0 = no fault
   int err;        // kKillHere: the process is killed instead
+  enum Kind { Once, FromThen, LostReply, Action } kind = Once;
+  std::function<void()> action{};  // Action: what runs at that turn
 };
 constexpr int kKillHere = -1;
 std::vector<Fault> faults;  // at most one a step
 
-// The injected errno when its turn has come, else 0.
-int injectedErrno(FileStep step) {
+// The fault of the step whose turn has come, taken off the list unless it
+// lasts; nothing when none has.
+std::optional<Fault> dueFault(FileStep step) {
   const auto f = std::find_if(faults.begin(), faults.end(), [step](const Fault& x) { return x.step == step; });
-  if (f == faults.end() || --f->remaining != 0) return 0;
+  if (f == faults.end()) return std::nullopt;
+  if (f->remaining > 1) {
+    --f->remaining;
+    return std::nullopt;
+  }
+  Fault due = *f;
+  if (f->kind != Fault::FromThen) faults.erase(f);
+  return due;
+}
+
+// The injected errno when its turn has come, else 0 (an action runs then).
+int injectedErrno(FileStep step) {
+  const std::optional<Fault> due = dueFault(step);
+  if (!due) return 0;
+  if (due->kind == Fault::Action) {
+    due->action();
+    return 0;
+  }
+  if (due->kind == Fault::LostReply) {  // not this one's: the step's own code asks lostReply
+    faults.push_back(*due);
+    return 0;
+  }
+  return due->err;
+}
+
+// The errno a step that was done answers all the same when its reply is to
+// be lost now, else 0 (lost replies are counted by the runs of the step).
+int lostReply(FileStep step) {
+  const auto f = std::find_if(faults.begin(), faults.end(),
+                              [step](const Fault& x) { return x.step == step && x.kind == Fault::LostReply; });
+  if (f == faults.end() || f->remaining > 1) return 0;
   const int err = f->err;
   faults.erase(f);
   return err;
@@ -145,16 +179,39 @@ bool textFollows(std::string_view rest) {
   return false;
 }
 
+// The file `name` opened afresh onto the descriptor `fd`, for a read that
+// answered ESTALE: over NFS another machine replaced the file after we
+// opened it, and the name now holds the new one. False when it is no plain
+// file now, or cannot be opened.
+bool reopenOnto(int fd, const char* name) {
+  const int fresh = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fresh < 0) return false;
+  struct stat st {};
+  const bool plain = ::fstat(fresh, &st) == 0 && S_ISREG(st.st_mode) && ::dup3(fresh, fd, O_CLOEXEC) == fd;
+  ::close(fresh);
+  if (plain) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return plain;
+}
+
 // Every byte of an open file, read from where it stands; past `limit` bytes
 // (a file that grew while it was read) it fails. A byte more than the hint
-// lets the read that finds the end need no larger buffer.
-std::string readAllBytes(int fd, size_t sizeHint, size_t limit) {
+// lets the read that finds the end need no larger buffer. Given its name, a
+// file replaced on the server meanwhile (ESTALE) is opened again onto the
+// same descriptor and read from its start, so that the caller's fstat
+// afterwards describes what was read.
+std::string readAllBytes(int fd, size_t sizeHint, size_t limit, const char* name = nullptr) {
   std::string bytes(sizeHint + 1, '\0');
   size_t done = 0;
-  for (;;) {
+  for (int stale = 0;;) {
     if (done == bytes.size()) bytes.resize(done + 65536);
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    const int err = injectedFileFault(FileStep::Read);
+    const ssize_t n = err ? -1 : ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (err) errno = err;
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == ESTALE && name && ++stale <= 3 && reopenOnto(fd, name)) {
+      done = 0;
+      continue;
+    }
     if (n < 0) failErrno(errno);
     if (n == 0) break;
     done += static_cast<size_t>(n);
@@ -186,10 +243,10 @@ void writeAll(int fd, std::string_view data, FileStep step = FileStep::Write) {
 }
 
 // The buffered text out to the file, counted into its hash.
+// The text stays in the buffer: a rename refused falls back to a write in place.
 void writeBuffer(OutputFile& f) {
   f.hash = hashBytes(f.hash, f.buffer);
   writeAll(f.fd, f.buffer);
-  f.buffer.clear();
 }
 
 // The file just written, synced and still open, as its new base.
@@ -249,8 +306,13 @@ mode_t newFileMode() {
 bool takeIdentity(int fd, const struct stat& old) {
   struct stat now {};
   if (::fstat(fd, &now) != 0) return false;
-  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
-    return false;
+  if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+    if (const int err = injectedErrno(FileStep::Chown)) {
+      errno = err;
+      return false;
+    }
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) return false;
+  }
   return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
@@ -264,6 +326,11 @@ std::string leftoverPattern(const std::string& prefix, const std::string& mark) 
 // without RENAME_NOREPLACE refuses renameat2 with EINVAL (or ENOSYS).
 bool lacksLinks(int err) { return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
 bool lacksNoReplace(int err) { return err == EINVAL || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
+
+// A rename that another machine refuses because it holds the file open
+// (SMB answers EACCES or ETXTBSY), or that a sticky directory refuses for a
+// file of another owner (EPERM); a busy file gives EBUSY.
+bool renameRefused(int err) { return err == EACCES || err == ETXTBSY || err == EBUSY || err == EPERM; }
 
 // Where the copy of `file` may go, in turn: beside it, then the trail's
 // places; each a path to which ".old.<mark>.XXXXXX" is added.
@@ -328,6 +395,28 @@ std::string copyFileBytes(std::string_view oldText, std::string_view newText) {
 
 namespace {
 
+// link(2), whose "already exists" is checked: over NFS a request sent again
+// after its reply was lost answers EEXIST although the first one made the
+// link. The unique name then has a second link (open(2) advises the link
+// count). 0 when the link was made, else the errno.
+int linkAnswer(const std::string& from, const std::string& to) {
+  int err = injectedFileFault(FileStep::Link);
+  if (err == 0 && ::link(from.c_str(), to.c_str()) != 0) err = errno;
+  if (err == 0) err = lostReply(FileStep::Link);
+  struct stat st {};
+  if (err == EEXIST && ::lstat(from.c_str(), &st) == 0 && st.st_nlink == 2) return 0;
+  return err;
+}
+
+// Whether a rename that answered ENOENT was made all the same (a request
+// sent again after its reply was lost finds its source gone): the name
+// holds the file that was written, and the temporary name is free.
+bool renamedAlready(const std::string& from, const std::string& to, const FileBase& written) {
+  struct stat st {};
+  if (!written.exists || ::lstat(from.c_str(), &st) == 0 || errno != ENOENT) return false;
+  return ::stat(to.c_str(), &st) == 0 && st.st_dev == written.device && st.st_ino == written.inode;
+}
+
 // Gives a synced temporary file `from` the name `to`, never over a file
 // that is there where the file system can tell; false when the name is
 // taken. Where it has neither RENAME_NOREPLACE nor hard links, a plain
@@ -337,12 +426,14 @@ bool installName(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno == EEXIST) return false;
   if (!lacksNoReplace(errno)) failErrno(errno);
-  if (::link(from.c_str(), to.c_str()) == 0) {
+  if (const int err = linkAnswer(from, to); err == 0) {
     ::unlink(from.c_str());
     return true;
+  } else if (err == EEXIST) {
+    return false;
+  } else if (!lacksLinks(err)) {
+    failErrno(err);
   }
-  if (errno == EEXIST) return false;
-  if (!lacksLinks(errno)) failErrno(errno);
   if (::rename(from.c_str(), to.c_str()) != 0) failErrno(errno);
   return true;
 }
@@ -417,13 +508,19 @@ std::string copyOf(const std::string& file, const WriteTrail& trail, std::string
 // (owner, group, hard links) when a rename cannot. A whole copy of the old
 // text (and the new) is made first; if writing then fails, the copy stays
 // and the failure says where it is.
-void commitInPlace(OutputFile& f, FileBase* base) {
+// `refused`: the errno of the rename that was refused first, if one was;
+// the failure then says that the file could be neither replaced nor written.
+void commitInPlace(OutputFile& f, FileBase* base, int refused = 0) {
   const std::string copy = copyOf(f.target, f.trail, f.buffer);
-  if (copy.empty()) fail(kDiskFull, "no room for a copy of the old file");
+  if (copy.empty())
+    fail(kDiskFull, refused ? "it cannot be replaced, nor copied to be written in place"
+                            : "no room for a copy of the old file");
   f.fd = ::open(f.target.c_str(), O_WRONLY | O_CLOEXEC);
   if (f.fd < 0) {
     int err = errno;
     ::unlink(copy.c_str());
+    if (refused && renameRefused(err))
+      fail(errorCodeForErrno(err), std::string("it is held open elsewhere (") + std::strerror(err) + ")");
     failErrno(err);
   }
   try {
@@ -451,8 +548,7 @@ void commitInPlace(OutputFile& f, FileBase* base) {
 // where it lacks that too, an empty placeholder created exclusively, which
 // only its creator then renames over.
 void installNew(OutputFile& f) {
-  int err = injectedErrno(FileStep::Link);
-  if (err == 0 && ::link(f.temp.c_str(), f.target.c_str()) != 0) err = errno;
+  int err = linkAnswer(f.temp, f.target);
   if (err == 0) {
     ::unlink(f.temp.c_str());
     return;
@@ -462,7 +558,8 @@ void installNew(OutputFile& f) {
   err = injectedErrno(FileStep::NoReplaceRename);
   if (err == 0 && ::renameat2(AT_FDCWD, f.temp.c_str(), AT_FDCWD, f.target.c_str(), RENAME_NOREPLACE) != 0)
     err = errno;
-  if (err == 0) return;
+  if (err == 0 && (err = lostReply(FileStep::NoReplaceRename)) == 0) return;
+  if (err == ENOENT && renamedAlready(f.temp, f.target, f.written)) return;
   if (err == EEXIST) fail(kFileAlreadyExists);
   if (!lacksNoReplace(err)) failErrno(err);
   const int placeholder = ::open(f.target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -489,6 +586,18 @@ void nameWithRecord(OutputFile& f) {
   if (::rename(f.temp.c_str(), recorded.c_str()) == 0) f.temp = recorded;
 }
 
+// Renames the temporary file over the target: 0 when it is done (a rename
+// made whose reply was lost included), the errno of a refusal (the caller
+// writes in place instead); other failures fail.
+int renameOver(const OutputFile& f) {
+  int err = injectedFileFault(FileStep::Rename);
+  if (err == 0 && ::rename(f.temp.c_str(), f.target.c_str()) != 0) err = errno;
+  if (err == 0) err = lostReply(FileStep::Rename);
+  if (err == 0 || (err == ENOENT && renamedAlready(f.temp, f.target, f.written))) return 0;
+  if (renameRefused(err)) return err;
+  failErrno(err);
+}
+
 // Flush, sync and rename the new file over the old one (or install it under
 // its new name). With a base, only while the file is still what it says (see
 // the header); false when it is not. On any failure the temporary file goes
@@ -512,14 +621,22 @@ bool commitOutput(OutputFile& f, FileBase* base) {
       commitInPlace(f, base);
       return true;
     }
-    const FileBase written = writtenBase(f);
+    f.written = writtenBase(f);
     const int fd = f.fd;
     f.fd = -1;
     if (::close(fd) != 0) failErrno(errno);
-    checkFault(FileStep::Rename);
     if (f.mode == WriteMode::Replace && (!base || base->exists)) {
-      if (::rename(f.temp.c_str(), f.target.c_str()) != 0) failErrno(errno);
+      if (const int refused = renameOver(f); refused != 0) {
+        // The text goes in place instead, behind its whole copy.
+        ::unlink(f.temp.c_str());
+        f.temp.clear();
+        f.inPlace = true;
+        f.hash = kFnvStart;
+        commitInPlace(f, base, refused);
+        return true;
+      }
     } else {
+      checkFault(FileStep::Rename);
       try {
         installNew(f);
       } catch (const Failure& failure) {
@@ -530,7 +647,7 @@ bool commitOutput(OutputFile& f, FileBase* base) {
     }
     f.temp.clear();
     syncDirectory(directoryOf(f.target));
-    if (base) *base = written;
+    if (base) *base = f.written;
     return true;
   } catch (const Failure&) {
     dropOutput(f);
@@ -596,7 +713,7 @@ TextFileReader::TextFileReader(const std::string& name, ReadAs readAs) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   try {
-    data_ = readAllBytes(fd, static_cast<size_t>(st.st_size), static_cast<size_t>(kMaxInputBytes));
+    data_ = readAllBytes(fd, static_cast<size_t>(st.st_size), static_cast<size_t>(kMaxInputBytes), name.c_str());
     if (::fstat(fd, &st) != 0) failErrno(errno);  // the time and size that go with the bytes read
   } catch (const Failure&) {
     ::close(fd);
@@ -802,7 +919,8 @@ FileBase currentBase(const std::string& name) {
   try {
     if (::fstat(fd, &st) != 0) failErrno(errno);
     if (S_ISREG(st.st_mode) && st.st_size <= kMaxInputBytes)
-      hash = hashBytes(kFnvStart, readAllBytes(fd, static_cast<size_t>(st.st_size), std::string::npos));
+      hash = hashBytes(kFnvStart, readAllBytes(fd, static_cast<size_t>(st.st_size), std::string::npos, name.c_str()));
+    if (::fstat(fd, &st) != 0) failErrno(errno);  // the file read: opened again if it went stale
   } catch (const Failure&) {
     ::close(fd);
     throw;
@@ -974,6 +1092,19 @@ void deleteFile(const std::string& name) {
 void injectFileFault(FileStep step, int nth, int errnoValue) {
   std::erase_if(faults, [step](const Fault& f) { return f.step == step; });
   faults.push_back({step, nth, errnoValue});
+}
+void injectFileFaultFrom(FileStep step, int nth, int errnoValue) {
+  injectFileFault(step, nth, errnoValue);
+  faults.back().kind = Fault::FromThen;
+}
+void injectLostReply(FileStep step, int nth, int errnoValue) {
+  injectFileFault(step, nth, errnoValue);
+  faults.back().kind = Fault::LostReply;
+}
+void injectFileAction(FileStep step, int nth, std::function<void()> action) {
+  injectFileFault(step, nth, 0);
+  faults.back().kind = Fault::Action;
+  faults.back().action = std::move(action);
 }
 void injectFileKill(FileStep step, int nth) { injectFileFault(step, nth, kKillHere); }
 void clearFileFault() { faults.clear(); }

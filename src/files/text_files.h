@@ -34,6 +34,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -319,10 +320,27 @@ void removeSmallFile(const std::string& path, Durability durability);
 // SmallWrite and SmallRename are the steps of a small file of the program's
 // own (replaceSmallFile: a claim, a journal), counted apart so that a fault
 // meant for a save keeps its turn.
+// The answers of network file systems: Lock is each flock(2) of a FileLock
+// (EBADF, ENOLCK, EOPNOTSUPP: a folder without locks; ESTALE: a lock file
+// replaced on the server), LockOpen the opening of its lock file for
+// writing (EACCES: a lock file that is read-only for us), Read each read(2)
+// of a file read whole (ESTALE: the file was replaced on the server after
+// it was opened), Chown the new file taking the old one's owner (EPERM:
+// a server that maps us to another user). Recheck runs before a change of a
+// shared file made without a lock is read back (shared_file.h).
 enum class FileStep {
-  Open, Write, Flush, Sync, Rename, Delete, Copy, Link, NoReplaceRename, CopyInstall, CopyRemove, SmallWrite, SmallRename
+  Open, Write, Flush, Sync, Rename, Delete, Copy, Link, NoReplaceRename, CopyInstall, CopyRemove, SmallWrite, SmallRename,
+  Lock, LockOpen, Read, Chown, Recheck
 };
 void injectFileFault(FileStep step, int nth, int errnoValue);
+// The same, at the nth run and at every run after it (a folder without locks).
+void injectFileFaultFrom(FileStep step, int nth, int errnoValue);
+// A reply lost on the network: the nth time, the step is done and then
+// answers the errno value, as a request sent again answers when its first
+// reply was lost (Link: EEXIST, Rename and NoReplaceRename: ENOENT).
+void injectLostReply(FileStep step, int nth, int errnoValue);
+// Another program at work: the nth time the step runs, `action` runs first.
+void injectFileAction(FileStep step, int nth, std::function<void()> action);
 // For tests of what a kill leaves: the process kills itself with SIGKILL
 // the nth time the step runs; at Write, after writing the first half of
 // what that write was given.

@@ -294,16 +294,28 @@ std::vector<Companion> companionsIn(const std::string& dir, const std::string& k
   return found;
 }
 
+namespace {
+
+// Whether a claim of that host and pid is listed in `dir`. The directory is
+// listed afresh: a name looked up on its own may be answered from a network
+// file system's cache of names found missing.
+bool claimListed(const std::string& dir, const std::string& key, const ClaimHolder& holder) {
+  const std::vector<Companion> claims = companionsIn(dir, key, kClaimSuffix);
+  return std::any_of(claims.begin(), claims.end(), [&holder](const Companion& c) {
+    return c.host == hostForName(holder.host) && c.pid == holder.pid;
+  });
+}
+
+}  // namespace
+
+bool ofThisHost(const ClaimHolder& holder) { return hostForName(holder.host) == hostForName(thisProcess().host); }
+
 bool holderEnded(const ClaimHolder& holder, const std::string& diskName) {
   const ClaimHolder self = thisProcess();
   if (hostForName(holder.host) == hostForName(self.host)) return !holderRuns(holder, HolderKnown::Whole, self);
-  const std::string name = claimFileName(diskName, holder.host, holder.pid);
   const std::string stateDir = stateDirectory();
-  struct stat st {};
-  return ::lstat(name.c_str(), &st) != 0 &&
-         (stateDir.empty() ||
-          ::lstat((stateDir + "/" + claimFileName(stateKey(fullPathOf(diskName)), holder.host, holder.pid)).c_str(),
-                  &st) != 0);
+  return !claimListed(".", diskName, holder) &&
+         (stateDir.empty() || !claimListed(stateDir, stateKey(fullPathOf(diskName)), holder));
 }
 
 std::string localTime(long long seconds, const char* format) {
@@ -389,22 +401,34 @@ std::optional<Claim> claimWordFile(const std::string& diskName, const std::strin
     if (stateDir.empty() || !makeStateDirectory(stateDir) || !makeClaim(own, text)) own.clear();
   }
   Claim claim(own);
-  std::vector<FoundClaim> others = claimsIn(".", diskName, own, self);
-  if (!stateDir.empty()) {
-    std::vector<FoundClaim> more = claimsIn(stateDir, key, own, self);
-    others.insert(others.end(), more.begin(), more.end());
-  }
-  std::sort(others.begin(), others.end(),
-            [](const FoundClaim& a, const FoundClaim& b) { return a.holder.since < b.holder.since; });
-  const FoundClaim* live = nullptr;
+  const auto others = [&] {
+    std::vector<FoundClaim> found = claimsIn(".", diskName, own, self);
+    if (!stateDir.empty()) {
+      std::vector<FoundClaim> more = claimsIn(stateDir, key, own, self);
+      found.insert(found.end(), more.begin(), more.end());
+    }
+    std::sort(found.begin(), found.end(),
+              [](const FoundClaim& a, const FoundClaim& b) { return a.holder.since < b.holder.since; });
+    return found;
+  };
+  std::optional<FoundClaim> live;
   const long long now = std::time(nullptr);
-  for (const FoundClaim& other : others) {
+  for (const FoundClaim& other : others()) {
     if (!claimStands(other, self, now))
       takeOver(other);
     else if (!live)
-      live = &other;
+      live = other;
   }
   if (live && !editAnyway(*live, shownName, self)) return std::nullopt;
+  // A claim of another host was asked about: it may be a machine that went
+  // down with the file open, which no one here can tell. After y it is ours:
+  // the claims are listed afresh (the question may have stood for long) and
+  // another host's goes, so that the next copy is asked about ours instead
+  // of that one's for ever. Its journal stays: offered as a copy, it is
+  // never removed from here (journal.h).
+  if (live)
+    for (const FoundClaim& other : others())
+      if (hostForName(other.holder.host) != hostForName(self.host)) takeOver(other);
   return claim;
 }
 

@@ -58,6 +58,9 @@ std::vector<Companion> companionsIn(const std::string& dir, const std::string& k
 // ended only when it holds no claim on the word file (`diskName`).
 bool holderEnded(const ClaimHolder& holder, const std::string& diskName);
 
+// Whether the holder is of this host (host names compared as claims' names hold them).
+bool ofThisHost(const ClaimHolder& holder);
+
 // A moment (seconds since the epoch) as local time in strftime's format.
 std::string localTime(long long seconds, const char* format);
 
@@ -100,7 +103,9 @@ class Claim {
 // Claims the word file (`diskName`: its name on disk in the current
 // directory) for this process. When another live process claims it too,
 // asks "W is being edited by USER (process PID) since HH:MM." / "Edit it
-// anyway" (W: `shownName`); nullopt when the answer was not y. Claims of
+// anyway" (W: `shownName`); nullopt when the answer was not y; after y
+// the claims of other hosts, listed afresh, are taken over (a machine that
+// went down cannot be told from here). Claims of
 // processes that are gone are taken over without a word. A claim whose text
 // reads back whole is judged by holderRuns (another host's stays live). One
 // that does not (empty, cut short, damaged) is judged by its name and its

@@ -292,10 +292,17 @@ std::vector<Text> savedLines(const JournalFile& j) {
   return lines;
 }
 
-// Keeps a journal's text as a .save of W and removes the journal; the kept path.
+// A journal this host may remove: its own. Another host's may be of a copy
+// that still runs there (its claim taken over after a question, or not yet
+// seen through a share's cache): it is offered as a copy and left for that
+// host to remove.
+std::string removablePath(const JournalFile& j) { return ofThisHost(j.holder) ? j.path : std::string(); }
+
+// Keeps a journal's text as a .save of W and removes the journal (this
+// host's); the kept path.
 std::string keepJournal(const std::string& diskName, const JournalFile& j) {
   const std::string kept = keepLines(diskName, j.encoding, j.lines);
-  ::unlink(j.path.c_str());
+  if (ofThisHost(j.holder)) ::unlink(j.path.c_str());
   return kept;
 }
 
@@ -398,14 +405,14 @@ std::optional<RecoveredText> offerJournals(const std::string& diskName, const st
     // W holds it as its session's save writes it (an added file's without
     // trailing blanks: an add killed after its catalog line): nothing to recover.
     if (sameWhenSaved(savedLines(j), loaded)) {
-      ::unlink(j.path.c_str());
+      if (ofThisHost(j.holder)) ::unlink(j.path.c_str());
       continue;
     }
     const bool changed = currentBase(diskName) != j.base;
     const std::string line2 =
         localTime(j.holder.since, "%Y-%m-%d %H:%M") + (changed ? "; the file changed since. Recover it" : ". Recover it");
     if (askYesNo({lineNaming("", shownName, " has unsaved text from a session that ended"), line2}) == YesNo::Yes)
-      return RecoveredText{j.lines, j.encoding, j.base, j.path};
+      return RecoveredText{j.lines, j.encoding, j.base, removablePath(j)};
     try {
       const std::string kept = keepJournal(diskName, j);
       if (kept.find('/') != std::string::npos)  // the state directory's: its end tells it
@@ -449,12 +456,12 @@ std::vector<AddCutShort> keepUnlistedJournals(const std::vector<std::string>& li
       // This user's add that never got its catalog line: offered, whether
       // or not its file was written.
       if (j->newFile && j->owner == ::geteuid()) {
-        adds.push_back({name, j->description, savedLines(*j), j->encoding, j->base, j->holder.since, path});
+        adds.push_back({name, j->description, savedLines(*j), j->encoding, j->base, j->holder.since, removablePath(*j)});
         continue;
       }
       try {
         if (sameWhenSaved(j->lines, linesOf(name))) {  // the file holds it
-          ::unlink(path.c_str());
+          if (ofThisHost(j->holder)) ::unlink(path.c_str());
           continue;
         }
         kept.push_back(keepJournal(name, *j));

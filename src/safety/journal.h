@@ -33,7 +33,7 @@ struct RecoveredText {
   std::vector<Text> lines;
   FileEncoding encoding;
   FileBase base;            // W as that session knew it: the save is checked against it
-  std::string journalPath;  // its journal, which ours replaces once written
+  std::string journalPath;  // its journal, which ours replaces once written ("": another host's, which stays)
 };
 
 // The journal of the text the editor holds (openText) from now until the
@@ -104,7 +104,7 @@ struct AddCutShort {
   FileEncoding encoding;
   FileBase base;            // the file the add was to replace, as the user agreed (none: a new name)
   long long since = 0;      // when the text was last put aside
-  std::string journalPath;
+  std::string journalPath;  // "": another host's, which stays
 };
 
 // At start-up, with the names the catalog lists (on disk): journals of ended

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "files/file_lock.h"
+#include "files/shared_file.h"
 #include "spell/dictionary.h"
 #include "spell/words.h"
 #include "text/failure.h"
@@ -179,6 +179,7 @@ struct SettingsFile {
   size_t textEnd = 0;
   FileEncoding encoding;
   std::vector<std::pair<std::string, TextFileReader::LineSpan>> lines;
+  FileBase base;  // as read: a change is installed only over it
 };
 
 SettingsFile readSettingsFile(const std::string& path, ReadAs readAs) {
@@ -189,6 +190,7 @@ SettingsFile readSettingsFile(const std::string& path, ReadAs readAs) {
     file.bytes = reader.bytes();
     file.textEnd = reader.textEnd();
     file.encoding = reader.encoding();
+    file.base = reader.base();
     while (!reader.atEnd()) {
       std::string line = toUtf8(reader.readLine());
       file.lines.emplace_back(std::move(line), reader.lastLine());
@@ -228,28 +230,15 @@ std::string withLineAdded(const SettingsFile& file, const std::string& line) {
   return bytes;
 }
 
-void install(const std::string& path, const std::string& bytes, const WriteTrail& trail) {
-  TextFileWriter writer(path, FileEncoding{}, WriteMode::Replace, trail);
-  writer.writeBytes(bytes);
-  writer.commit();
+// The settings file `path` as a file that every copy changes, under the
+// catalog's lock (shared_file.h).
+SharedFile sharedSettings(const SetSettingsFiles& files, const std::string& path, const WriteTrail& trail) {
+  return {path, files.lock, files.catalog, trail};
 }
 
-bool hasControl(const std::string& text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
-}
-
-}  // namespace
-
-void writeSetLanguages(const SetSettingsFiles& files, const std::string& name,
-                       const std::optional<std::vector<std::string>>& languages, const std::function<void()>& waiting,
-                       const WriteTrail& trail) {
-  if (name.find(',') != std::string::npos || hasControl(name) || (!name.empty() && trimLeft(name).empty()) ||
-      trimRight(name) != name)
-    fail(kBadFileName, "not a word file's name: " + printableText(name));
-  for (const std::string& language : languages.value_or(std::vector<std::string>{}))
-    if (!isLanguageName(language)) fail(kBadFileName, "not a dictionary's name: " + printableText(language));
-  const FileLock lock(files.lock, files.catalog, LockMode::Exclusive, waiting);
-  const SettingsFile file = readSettingsFile(files.languages, ReadAs::Guess);
+// The languages file with the name's line set (see writeSetLanguages).
+std::string withLanguages(const SettingsFile& file, const std::string& name,
+                          const std::optional<std::vector<std::string>>& languages) {
   // The lines for the name, the last first, so that each change leaves the
   // places of those before it.
   std::vector<TextFileReader::LineSpan> spans;
@@ -267,7 +256,32 @@ void writeSetLanguages(const SetSettingsFiles& files, const std::string& name,
       bytes.erase(span.begin, span.next - span.begin);
   }
   if (spans.empty() && languages) bytes = withLineAdded(file, encodedLine(file, languagesLine(name, *languages)));
-  if (bytes != file.bytes) install(files.languages, bytes, trail);
+  return bytes;
+}
+
+bool hasControl(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
+}
+
+}  // namespace
+
+void writeSetLanguages(const SetSettingsFiles& files, const std::string& name,
+                       const std::optional<std::vector<std::string>>& languages, const std::function<void()>& waiting,
+                       const WriteTrail& trail) {
+  if (name.find(',') != std::string::npos || hasControl(name) || (!name.empty() && trimLeft(name).empty()) ||
+      trimRight(name) != name)
+    fail(kBadFileName, "not a word file's name: " + printableText(name));
+  for (const std::string& language : languages.value_or(std::vector<std::string>{}))
+    if (!isLanguageName(language)) fail(kBadFileName, "not a dictionary's name: " + printableText(language));
+  // The change stands while making it again would change nothing.
+  const auto make = [&files, &name, &languages](bool) -> Change {
+    const SettingsFile file = readSettingsFile(files.languages, ReadAs::Guess);
+    std::string bytes = withLanguages(file, name, languages);
+    if (bytes == file.bytes) return {file.base, std::nullopt};
+    return {file.base, std::move(bytes)};
+  };
+  changeSharedFile(sharedSettings(files, files.languages, trail), make, [&make] { return !make(false).bytes; },
+                   waiting);
 }
 
 Acceptance acceptWord(const SetSettingsFiles& files, const std::string& word, const std::function<void()>& waiting,
@@ -276,16 +290,34 @@ Acceptance acceptWord(const SetSettingsFiles& files, const std::string& word, co
   if (composed.empty() || hasControl(composed) || blankSeparatedWords(composed).size() != 1 ||
       blankSeparatedWords(composed)[0] != composed)
     fail(kBadFileName, "not one word: " + printableText(word));
-  const FileLock lock(files.lock, files.catalog, LockMode::Exclusive, waiting);
-  const SettingsFile file = readSettingsFile(files.accepted, ReadAs::Utf8);
-  std::vector<std::string> lines;
-  for (const auto& [text, span] : file.lines) lines.push_back(text);
-  SettingsMessages messages;
-  const AcceptedWords accepted = parseAcceptedWords(lines, files.accepted, messages);
-  if (accepted.accepts(composed)) return Acceptance::AlreadyAccepted;
-  if (accepted.size() >= static_cast<size_t>(kMaxAcceptedWords) || !messages.notes.empty()) return Acceptance::Full;
-  install(files.accepted, withLineAdded(file, composed), trail);
-  return Acceptance::Added;
+  Acceptance acceptance = Acceptance::AlreadyAccepted;
+  const auto accepted = [&files](const SettingsFile& file, SettingsMessages& messages) {
+    std::vector<std::string> lines;
+    for (const auto& [text, span] : file.lines) lines.push_back(text);
+    return parseAcceptedWords(lines, files.accepted, messages);
+  };
+  // Made again (our word was written and then lost), it stays Added.
+  changeSharedFile(
+      sharedSettings(files, files.accepted, trail),
+      [&](bool again) -> Change {
+        const SettingsFile file = readSettingsFile(files.accepted, ReadAs::Utf8);
+        SettingsMessages messages;
+        const AcceptedWords words = accepted(file, messages);
+        if (!again) acceptance = Acceptance::AlreadyAccepted;
+        if (words.accepts(composed)) return {file.base, std::nullopt};
+        if (words.size() >= static_cast<size_t>(kMaxAcceptedWords) || !messages.notes.empty()) {
+          if (!again) acceptance = Acceptance::Full;
+          return {file.base, std::nullopt};
+        }
+        acceptance = Acceptance::Added;
+        return {file.base, withLineAdded(file, composed)};
+      },
+      [&] {
+        SettingsMessages messages;
+        return accepted(readSettingsFile(files.accepted, ReadAs::Utf8), messages).accepts(composed);
+      },
+      waiting);
+  return acceptance;
 }
 
 }  // namespace wordsets

@@ -14,8 +14,9 @@
 // SPELL.accepted holds the words the user accepted for the set, one word a
 // line, UTF-8.
 //
-// Both are changed only under the catalog's lock, on a fresh read, and
-// written atomically like the catalog; their names are refused as word
+// Both are changed like the catalog (files/shared_file.h): under the
+// catalog's lock, on a fresh read, written atomically, and where the folder
+// offers no lock, checked before and after the write; their names are refused as word
 // files' names, and the drills never read them (no catalog line names them).
 #pragma once
 

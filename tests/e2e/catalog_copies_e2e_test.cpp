@@ -91,9 +91,11 @@ TEST(CatalogCopiesE2e, TheCatalogLockIsTakenAndWaitedFor) {
 }
 
 // A set in a directory the user may not write (a shared set, read-only to
-// this user): no lock file can be made there, so the catalog itself is
-// locked, and nothing is left beside it.
-TEST(CatalogCopiesE2e, WhereNoLockFileCanBeMadeTheCatalogItselfIsLocked) {
+// this user): no lock file can be made there, and the catalog itself is never
+// locked (on SMB a lock is mandatory and would refuse every other reader), so
+// a lock that something else holds on it keeps no one waiting, and nothing is
+// left beside it.
+TEST(CatalogCopiesE2e, WhereNoLockFileCanBeMadeTheCatalogItselfIsNeverLocked) {
   const test::ReachableDir scratch;
   if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
   const std::string program = scratch.copyProgram(WORDSETS_BINARY);
@@ -105,11 +107,9 @@ TEST(CatalogCopiesE2e, WhereNoLockFileCanBeMadeTheCatalogItselfIsLocked) {
   ASSERT_NE(s.row(3).find("LEVEL1 Level 1"), std::string::npos) << s.rows(1, 25);
   const int lock = ::open(catalog.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-  s.keys("{Enter}n\r", Wait::ForLock);  // no edit: the next menu reads the catalog
-  EXPECT_NE(s.row(12).find("Another copy of wordsets is using SPELL.idx;"), std::string::npos) << s.row(12);
-  ::close(lock);
-  s.waitQuiet();
+  s.keys("{Enter}n\r");  // no edit: the next menu reads the catalog at once
   EXPECT_NE(s.row(3).find("LEVEL1 Level 1"), std::string::npos) << s.rows(1, 25);
+  ::close(lock);
   EXPECT_FALSE(std::filesystem::exists(catalog + ".lock"));
   s.keys("{Esc}");
   EXPECT_EQ(s.waitExit(), 0);

@@ -1,6 +1,13 @@
 #include "e2e/pty_session.h"
 
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +18,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -70,8 +79,94 @@ constexpr NamedKey kNamedKeys[] = {
 
 }  // namespace
 
+namespace {
+
+// In the child, before it becomes the program: the machine made. Returns
+// an errno value on a failure (the caller ends the child). Another host's
+// program runs as process 1 of a new PID namespace: this child forks it,
+// waits for it and ends with its status, as unshare --fork does.
+int enterMachine(const Machine& m) {
+  if (!m.host.empty()) {
+    if (::unshare(CLONE_NEWUTS | CLONE_NEWNS | CLONE_NEWPID) != 0) return errno;
+    if (::sethostname(m.host.c_str(), m.host.size()) != 0) return errno;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return errno;
+    const pid_t inner = ::fork();
+    if (inner < 0) return errno;
+    if (inner > 0) {
+      int status = 0;
+      while (::waitpid(inner, &status, 0) < 0 && errno == EINTR) {
+      }
+      ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) return errno;
+    if (!m.bootIdFile.empty() &&
+        ::mount(m.bootIdFile.c_str(), "/proc/sys/kernel/random/boot_id", nullptr, MS_BIND, nullptr) != 0)
+      return errno;
+  }
+  if (m.noLocks) {
+#if defined(__x86_64__) || defined(__aarch64__)
+#if defined(__x86_64__)
+    constexpr unsigned kArch = AUDIT_ARCH_X86_64;
+#else
+    constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
+#endif
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOLCK),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program {
+      static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter
+    };
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return errno;
+    if (::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) return errno;
+#else
+    return ENOSYS;
+#endif
+  }
+  return 0;
+}
+
+// The process that became `binary` among the children of `parent`.
+pid_t programUnder(pid_t parent, const std::string& binary) {
+  const std::string want = std::filesystem::canonical(binary).string();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+    pid_t child = 0;
+    if (children >> child) {
+      std::error_code error;
+      if (std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error).string() == want)
+        return child;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return parent;  // it never started: the parent's end tells why
+}
+
+}  // namespace
+
+std::string machineSupport(const Machine& machine) {
+#if !defined(__x86_64__) && !defined(__aarch64__)
+  if (machine.noLocks) return "the seccomp filter that takes locks away is written for x86_64 and aarch64 only";
+#endif
+  if (::geteuid() != 0) return "needs root to make namespaces";
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(enterMachine(machine));
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+  return std::string("namespaces cannot be made here: ") +
+         (WIFEXITED(status) ? std::strerror(WEXITSTATUS(status)) : "the probe was killed");
+}
+
 PtySession::PtySession(const std::string& dir, const std::vector<std::string>& args,
-                       const std::vector<std::string>& extraEnv, const RunAs* as, const std::string& program) {
+                       const std::vector<std::string>& extraEnv, const RunAs* as, const std::string& program,
+                       const Machine* machine) {
   const std::string binary = program.empty() ? std::string(WORDSETS_BINARY) : program;
   struct winsize ws {};
   ws.ws_row = kRows;
@@ -96,6 +191,9 @@ PtySession::PtySession(const std::string& dir, const std::vector<std::string>& a
     dup2(slave_, 0);
     dup2(slave_, 1);
     dup2(slave_, 2);
+    if (machine) {
+      if (const int err = enterMachine(*machine); err != 0) _exit(124);
+    }
     if (as && (setgroups(as->groups.size(), as->groups.data()) != 0 || setresgid(as->gid, as->gid, as->gid) != 0 ||
                setresuid(as->uid, as->uid, as->uid) != 0))
       _exit(125);
@@ -109,6 +207,7 @@ PtySession::PtySession(const std::string& dir, const std::vector<std::string>& a
     execve(binary.c_str(), argv.data(), envp.data());
     _exit(127);
   }
+  watched_ = machine && !machine->host.empty() ? programUnder(pid_, binary) : pid_;
   vt_ = vterm_new(kRows, kColumns);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &PtySession::output, this);
@@ -123,6 +222,7 @@ PtySession::PtySession(const std::string& dir, const std::vector<std::string>& a
 
 PtySession::~PtySession() {
   if (running()) {
+    if (watched_ != pid_) kill(watched_, SIGKILL);  // process 1 of its namespace: all of it goes
     kill(pid_, SIGKILL);
     waitExit();
   }
@@ -195,18 +295,18 @@ void PtySession::drain() {
 }
 
 long long PtySession::procValue(const char* file, const char* field) const {
-  return test::procValue(pid_, file, field);
+  return test::procValue(watched_, file, field);
 }
 
 // Asleep in a read or a poll without timeout: the program waits for a key;
 // asleep in flock: it waits for a lock.
 bool PtySession::sleepingIn(Wait what) const {
-  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::ifstream stat("/proc/" + std::to_string(watched_) + "/stat");
   std::string statLine;
   std::getline(stat, statLine);
   size_t close = statLine.rfind(')');
   if (close == std::string::npos || close + 2 >= statLine.size() || statLine[close + 2] != 'S') return false;
-  std::ifstream sys("/proc/" + std::to_string(pid_) + "/syscall");
+  std::ifstream sys("/proc/" + std::to_string(watched_) + "/syscall");
   long number = -1;
   sys >> number;
   if (what == Wait::ForLock) return number == 73;  // flock
@@ -375,7 +475,7 @@ void PtySession::resize(int rows, int cols) {
   ws.ws_col = static_cast<unsigned short>(cols);
   ioctl(master_, TIOCSWINSZ, &ws);
   vterm_set_size(vt_, rows, cols);
-  kill(pid_, SIGWINCH);
+  kill(watched_, SIGWINCH);
   waitQuiet();
 }
 
@@ -386,7 +486,7 @@ bool PtySession::terminalRestored() const {
 }
 
 bool PtySession::pollsWithoutTimeout() const {
-  std::ifstream sys("/proc/" + std::to_string(pid_) + "/syscall");
+  std::ifstream sys("/proc/" + std::to_string(watched_) + "/syscall");
   long number = -1;
   std::string fds, count, timeout;
   sys >> number >> fds >> count >> timeout;
@@ -397,7 +497,7 @@ void PtySession::waitStopped() {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
     drain();
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::ifstream stat("/proc/" + std::to_string(watched_) + "/stat");
     std::string statLine;
     std::getline(stat, statLine);
     const size_t close = statLine.rfind(')');

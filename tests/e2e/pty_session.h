@@ -23,6 +23,19 @@ struct RunAs {
   std::vector<gid_t> groups;  // supplementary groups
 };
 
+// The program as if on another machine that shares the set's folder: its
+// own host name, boot id and process numbers (UTS, mount and PID
+// namespaces; it runs as process 1 of its own), or on a share without a
+// lock service (flock answers ENOLCK, through a seccomp filter). Needs root;
+// machineSupport says whether this one allows it.
+struct Machine {
+  std::string host;        // its host name; "": this machine's
+  std::string bootIdFile;  // bind-mounted over /proc/sys/kernel/random/boot_id; "": none
+  bool noLocks = false;
+};
+// Why the machine cannot be made here ("": it can).
+std::string machineSupport(const Machine& machine);
+
 // What the program is to be waiting for when a step is over: a key (as
 // usual), or a lock that another copy (or the test) holds.
 enum class Wait { ForKey, ForLock };
@@ -38,7 +51,8 @@ class PtySession {
   // `program` is another terminal program to run the same way (the peers
   // benchmark); empty: wordsets.
   PtySession(const std::string& dir, const std::vector<std::string>& args,
-             const std::vector<std::string>& extraEnv = {}, const RunAs* as = nullptr, const std::string& program = {});
+             const std::vector<std::string>& extraEnv = {}, const RunAs* as = nullptr, const std::string& program = {},
+             const Machine* machine = nullptr);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
@@ -66,7 +80,7 @@ class PtySession {
   std::string outputSince(size_t mark) const { return output_.substr(mark); }
   bool running();
   int waitExit();  // exit status, or 128 + signal
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return watched_; }  // the program's, as this machine numbers it
   void resize(int rows, int cols);
   // The slave side's termios flags after the program ended (canonical mode and echo back on?).
   bool terminalRestored() const;
@@ -89,7 +103,8 @@ class PtySession {
   void writeToProgram(const char* s, size_t len);
   static int setTermProp(VTermProp prop, VTermValue* val, void* user);
 
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;      // the child started (on another machine: the one that waits for the program)
+  pid_t watched_ = -1;  // the program itself
   int master_ = -1;
   int slave_ = -1;
   int status_ = -1;

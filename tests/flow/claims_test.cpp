@@ -91,6 +91,7 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
     const char* name;
     std::function<std::string()> make;  // leaves the other claim; returns its file name ("" for none)
     std::string question;               // row 12 when asked; "" when the editor opens at once
+    bool anotherHost = false;           // y takes it over: a host that went down cannot be told from here
   } cases[] = {
       {"no other claim", [] { return std::string(); }, ""},
       {"a live process",
@@ -131,7 +132,8 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
          writeClaim(h);
          return nameOf(h);
        },
-       "W is being edited by ann@far.example (process "},
+       "W is being edited by ann@far.example (process ",
+       true},
       // What cannot be read is judged by the claim's name (host, pid) and
       // the file (owner, time): younger than a minute, a live pid or
       // another host's asks; a pid that is gone or our own (whose claim it
@@ -156,7 +158,8 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
          writeAged(nameOf(h), "", young);
          return nameOf(h);
        },
-       "W is being edited by " + owner + "@far (process 12345) since " + youngShown + "."},
+       "W is being edited by " + owner + "@far (process 12345) since " + youngShown + ".",
+       true},
       {"an empty claim of another host, older than a minute",
        [&] {
          ClaimHolder h = parent;
@@ -193,8 +196,9 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
     const bool asks = !c.question.empty();
     std::vector<std::string> both = {ownClaim(), other};
     std::sort(both.begin(), both.end());
-    const std::vector<std::string> held = asks ? both : std::vector<std::string>{ownClaim()};
+    const std::vector<std::string> held = asks && !c.anotherHost ? both : std::vector<std::string>{ownClaim()};
     const std::vector<std::string> left = asks ? std::vector<std::string>{other} : std::vector<std::string>{};
+    const std::vector<std::string> leftAfterYes = c.anotherHost ? std::vector<std::string>{} : left;
     if (asks) {
       // N (and Enter) goes back to the menu: our claim goes, the other stays.
       for (const char* no : {"n\r", "\r"}) {
@@ -215,7 +219,7 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
                  [&] { EXPECT_EQ(claims(), held) << c.name << (asks ? "" : ": a claim of no one is taken over"); }},
                 {"X{F7}y\r", {}, kReturned}});
     EXPECT_EQ(readFile("W"), "Xat\r\n") << c.name;
-    EXPECT_EQ(claims(), left) << c.name;
+    EXPECT_EQ(claims(), leftAfterYes) << c.name;
   }
 }
 
