@@ -222,6 +222,13 @@ std::function<void()> lockWaiting(const std::string& catalog) {
   };
 }
 
+// A message over the window as it stands, the menu gone.
+void say(Editor& e, const Message& message) {
+  redrawWindow(e);
+  markUnknownWords(e);
+  showMessage(message);
+}
+
 // The set has no language: the dictionaries installed, the user's first,
 // and the one chosen saved as the set's. False when none was.
 bool chooseLanguage(Editor& e) {
@@ -242,7 +249,7 @@ bool chooseLanguage(Editor& e) {
   try {
     writeSetLanguages(set.files, "", std::vector<std::string>{language}, lockWaiting(set.files.catalog));
   } catch (const Failure& failure) {
-    showMessage({"The set's language was not saved:", plainText(failure)});
+    say(e, {"The set's language was not saved:", plainText(failure)});
     return false;
   }
   e.spelling.text.reset();
@@ -312,7 +319,7 @@ bool replaceWord(Editor& e, const UnknownAt& word, const Text& with) {
   Text next = line.substr(0, at) + with + line.substr(at + word.word.size());
   const size_t length = trimRight(next).size();
   if (length > static_cast<size_t>(e.rightMargin) && length > trimRight(line).size()) {
-    showMessage({"With " + toUtf8(with) + " the line would pass the right margin;", "the word was not changed."});
+    say(e, {"With " + toUtf8(with) + " the line would pass the right margin;", "the word was not changed."});
     return false;
   }
   e.text.set(word.line, std::move(next));
@@ -327,12 +334,12 @@ void acceptForSet(Editor& e, const Text& word) {
   const SetSettingsFiles& files = e.spelling.run->set.files;
   try {
     if (acceptWord(files, toUtf8(word), lockWaiting(files.catalog)) == Acceptance::Full) {
-      showMessage({files.accepted + " holds " + std::to_string(kMaxAcceptedWords) + " words, as many as it may;",
-                   "the word was not accepted."});
+      say(e, {files.accepted + " holds " + std::to_string(kMaxAcceptedWords) + " words, as many as it may;",
+              "the word was not accepted."});
       return;
     }
   } catch (const Failure& failure) {
-    showMessage({"The word was not accepted:", plainText(failure)});
+    say(e, {"The word was not accepted:", plainText(failure)});
     return;
   }
   e.spelling.text.reset();
@@ -350,7 +357,7 @@ size_t firstFromCursor(const Editor& e, const std::vector<UnknownAt>& words) {
 }
 
 Next closing(Editor& e, const Message& message = {}) {
-  if (!message.line1.empty()) showMessage(message);
+  if (!message.line1.empty()) say(e, message);
   redrawWindow(e);
   return Next::Status;
 }
