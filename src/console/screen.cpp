@@ -145,13 +145,13 @@ void Screen::putRow(int row, const RowCells& wanted) {
 void Screen::underlineRow(int row, const RowUnderline& marks) {
   if (row < 1 || row > kScreenRows) fail(kIllegalFunctionCall);
   RowCells& r = cells(row);
-  bool changed = false;
+  unsigned changed = 0;  // no early exit: the cells are set as they are compared
   for (size_t c = 0; c < r.size(); ++c) {
     const unsigned char want = marks[c] ? 1 : 0;
-    changed = changed || r[c].underline != want;
+    changed |= static_cast<unsigned>(r[c].underline ^ want);
     r[c].underline = want;
   }
-  if (changed) touch(row);
+  if (changed != 0) touch(row);
 }
 
 void Screen::scrollTextWindow() { moveRows(1, kTextWindowBottom, 1); }

@@ -37,6 +37,13 @@ struct Span {
 // again (a text has at most 1000 lines; typing makes new ones).
 constexpr size_t kCachedLines = 4096;
 
+// Lines by their text, looked up by a view of it (a window row read off
+// the screen) without a copy.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(TextView text) const { return std::hash<TextView>{}(text); }
+};
+
 // The most suggestions the menu offers.
 constexpr size_t kMostSuggestions = 8;
 
@@ -53,7 +60,7 @@ struct SpellingText {
   Message why;
   AcceptedWords accepted;
   std::unique_ptr<WordChecker> checker;           // Checked
-  std::unordered_map<Text, std::vector<Span>> spans;  // a line's unknown words, by its text
+  std::unordered_map<Text, std::vector<Span>, TextHash, std::equal_to<>> spans;  // a line's unknown words, by its text
   std::array<uint64_t, kScreenRows> marked{};     // numbers (rowStamp) of rows shown marked as they stand
 };
 
@@ -142,21 +149,24 @@ SpellingText& textSpelling(Editor& e) {
 
 // The unknown words of a line, checked once for each text the line holds.
 const std::vector<Span>& spansOf(SpellingText& t, TextView line) {
-  Text key(line);
-  if (const auto found = t.spans.find(key); found != t.spans.end()) return found->second;
+  if (const auto found = t.spans.find(line); found != t.spans.end()) return found->second;
   if (t.spans.size() >= kCachedLines) t.spans.clear();
   std::vector<Span> spans;
   for (const WordAt& word : wordsToCheck(line))
     if (t.checker->check(word.text) != WordChecker::Verdict::Accepted)
       spans.push_back({word.column, static_cast<int>(word.text.size())});
-  return t.spans.emplace(std::move(key), std::move(spans)).first->second;
+  return t.spans.emplace(Text(line), std::move(spans)).first->second;
 }
 
-// What a window row shows in columns 1-79 (the end arrow is no text).
-Text shownText(int row) {
-  Text text(kLineColumns, U' ');
-  for (int column = 1; column <= kLineColumns; ++column) text[static_cast<size_t>(column - 1)] = screenChar(row, column);
-  return trimRight(text);
+// What a window row shows in columns 1-79 (the end arrow is no text),
+// without its trailing blanks, in `buffer`. The cells are read as they
+// stand: the rows scrolled into the window after every PgDn.
+TextView shownText(int row, std::array<char32_t, kLineColumns>& buffer) {
+  const RowCells& cells = rowCells(row);
+  for (size_t c = 0; c < buffer.size(); ++c) buffer[c] = cells[c].ch;
+  size_t length = buffer.size();
+  while (length > 0 && buffer[length - 1] == U' ') --length;
+  return TextView(buffer.data(), length);
 }
 
 }  // namespace
@@ -175,12 +185,13 @@ void markUnknownWords(Editor& e) {
   SpellingText& t = textSpelling(e);
   if (!t.checker) return;
   const int typedRow = e.lineDirty ? e.editRow : 0;
+  std::array<char32_t, kLineColumns> buffer;
   for (int row = kFirstWindowRow; row <= kLastWindowRow; ++row) {
     const uint64_t before = rowStamp(row);
     if (row != typedRow && std::find(t.marked.begin(), t.marked.end(), before) != t.marked.end()) continue;
     RowUnderline marks{};
     if (row != typedRow)
-      for (const Span& span : spansOf(t, shownText(row)))
+      for (const Span& span : spansOf(t, shownText(row, buffer)))
         std::fill_n(marks.begin() + (span.column - 1), std::min(span.length, kLineColumns - span.column + 1), true);
     underlineRow(row, marks);
     // A row the window painted, now marked, still shows what was painted
