@@ -89,7 +89,7 @@ const OpenedDictionary& loadDictionary(SpellingRun& run, const std::string& lang
       std::launch::async, [language, directories = run.dictionaries.directories()] {
         return Dictionary::open(language, directories);
       });
-  if (loading.wait_for(run.set.loadingNotice) != std::future_status::ready) {
+  if (run.set.loadingNotice.count() == 0 || loading.wait_for(run.set.loadingNotice) != std::future_status::ready) {
     const KeptScreen kept;
     showMessageNoWait({"Loading the " + language + " dictionary"});
     backend().present(screen());

@@ -20,7 +20,7 @@ struct SpellingSet {
   ReadAs readAs = ReadAs::Guess;                 // how the languages file is read (as the catalog is)
   std::vector<std::string> directories;          // where dictionaries are looked for
   std::string userLanguage;                      // the locale's ("en_GB"): first in the menu of dictionaries
-  std::chrono::milliseconds loadingNotice{100};  // a dictionary that takes longer to load says so
+  std::chrono::milliseconds loadingNotice{100};  // a dictionary that takes longer to load says so (0: always)
 };
 
 // From now on the words of the texts the editor is handed are checked as

@@ -165,5 +165,24 @@ TEST_F(SpellingTest, MissingDictionariesAreNamedWithTheirPackage) {
   }
 }
 
+// A load that takes a while says so while it lasts, and leaves the screen
+// as it found it.
+TEST_F(SpellingTest, ASlowLoadSaysSo) {
+  struct Recording : HeadlessBackend {
+    std::vector<std::string> shown;
+    void present(const Screen& s) override { shown.push_back(s.toText()); }
+  } recording;
+  writeFile("SPELL.lang", ", en_TEST\r\n");
+  useSpellingSet(editor_, {setSettingsFiles("SPELL"), ReadAs::Guess, {WORDSETS_TEST_DICTIONARIES}, "", {}});
+  text({"teh cat"});
+  const Screen before = screen();
+  setBackend(&recording);
+  markUnknownWords(editor_);
+  setBackend(&backend_);
+  ASSERT_EQ(recording.shown.size(), 1u);
+  EXPECT_NE(recording.shown[0].find("Loading the en_TEST dictionary"), std::string::npos) << recording.shown[0];
+  EXPECT_EQ(screen().toText(), before.toText());
+}
+
 }  // namespace
 }  // namespace wordsets::test
