@@ -205,6 +205,17 @@ void markUnknownWords(Editor& e) {
   }
 }
 
+namespace {
+
+// A word that the text's dictionaries do not know, where it stands.
+struct UnknownAt {
+  int line = 0;
+  int column = 0;
+  Text word;
+};
+
+// The unknown words of the whole text, in order; none when its words are
+// not checked.
 std::vector<UnknownAt> unknownWordsOf(Editor& e) {
   std::vector<UnknownAt> found;
   if (!e.spelling.run) return found;
@@ -217,8 +228,6 @@ std::vector<UnknownAt> unknownWordsOf(Editor& e) {
   }
   return found;
 }
-
-namespace {
 
 // While another copy of the program holds the catalog's lock: a signal
 // ends the wait as it ends a key wait, and the message goes up once.
@@ -310,14 +319,22 @@ void goToWord(Editor& e, const UnknownAt& word, int items) {
 }
 
 // The menu for the word, below its row or above it.
+// A box wider than the picker places at the word's column (its items and
+// title up to 60 columns) starts at the screen's left edge, where it has
+// room for them.
 MenuAnswer askAbout(const Editor& e, const UnknownAt& word, const std::vector<Text>& suggestions) {
-  MenuRequest request{.title = printableText(toUtf8(word.word))};
-  for (const Text& s : suggestions) request.items.push_back(toUtf8(s));
+  MenuRequest request{.title = cutText(printableText(toUtf8(word.word)), 40)};
+  size_t widest = textLength(request.title);
+  for (const Text& s : suggestions) {
+    request.items.push_back(toUtf8(s));
+    widest = std::max(widest, s.size());
+  }
   request.items.push_back("Accept for this set");
   request.items.push_back("Skip");
   const int items = static_cast<int>(request.items.size());
   const int top = e.editRow + 1 + items <= 23 ? e.editRow + 1 : e.editRow - items - 3;
-  request.placement = {.top = std::max(1, top), .left = std::clamp(word.column, 1, 60), .rows = items};
+  const int left = widest > 60 ? 1 : std::clamp(word.column, 1, 60);
+  request.placement = {.top = std::max(1, top), .left = left, .rows = items};
   return pickFromMenu(request);
 }
 

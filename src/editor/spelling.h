@@ -46,15 +46,4 @@ void markUnknownWords(Editor& e);
 // the dictionaries installed, and the one chosen becomes the set's.
 Next nextUnknownWord(Editor& e);
 
-// A word that the text's dictionaries do not know, where it stands.
-struct UnknownAt {
-  int line = 0;
-  int column = 0;
-  Text word;
-};
-
-// The unknown words of the whole text, in order; none when its words are
-// not checked (no set, no language, a dictionary missing).
-std::vector<UnknownAt> unknownWordsOf(Editor& e);
-
 }  // namespace wordsets

@@ -114,6 +114,20 @@ TEST_F(SpellingTest, SkipGoesOnWrappingOnceToTheTop) {
   EXPECT_EQ(lines(), (std::vector<std::string>{"the cat", "zork", "the blah"}));
 }
 
+// A word as long as a line: its box, title cut, stays on the screen, off its row.
+TEST_F(SpellingTest, ALongWordsBoxStaysOnTheScreen) {
+  inSet(", en_TEST\r\n");
+  text({"the " + std::string(70, 'q')});
+  edit("{Ctrl-T}");
+  const BoxGeometry box = boxOnScreen();
+  ASSERT_GT(box.width, 0) << screen().toText();
+  EXPECT_GE(box.left, 1);
+  EXPECT_LE(box.left + box.width + 1, kScreenColumns);
+  EXPECT_GT(box.top, 2);
+  EXPECT_TRUE(rowHas(box.top, std::string(40, 'q')));
+  EXPECT_EQ(shownRow(2), "the " + std::string(70, 'q')) << "the text row untouched";
+}
+
 TEST_F(SpellingTest, AReplacementThatWouldPassTheMarginIsRefused) {
   inSet(", en_TEST\r\n");
   std::string full;
