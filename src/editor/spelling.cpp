@@ -59,9 +59,9 @@ struct SpellingText {
   enum class Kind { Checked, NoLanguage, NotChecked } kind = Kind::NotChecked;
   Message why;
   AcceptedWords accepted;
-  std::unique_ptr<WordChecker> checker;           // Checked
+  std::unique_ptr<WordChecker> checker;                                          // Checked
   std::unordered_map<Text, std::vector<Span>, TextHash, std::equal_to<>> spans;  // a line's unknown words, by its text
-  std::array<uint64_t, kScreenRows> marked{};     // numbers (rowStamp) of rows shown marked as they stand
+  std::array<uint64_t, kScreenRows> marked{};  // numbers (rowStamp) of rows shown marked as they stand
 };
 
 namespace {
@@ -86,9 +86,8 @@ class KeptScreen {
 const OpenedDictionary& loadDictionary(SpellingRun& run, const std::string& language) {
   if (run.dictionaries.tried(language)) return run.dictionaries.open(language);
   std::future<OpenedDictionary> loading = std::async(
-      std::launch::async, [language, directories = run.dictionaries.directories()] {
-        return Dictionary::open(language, directories);
-      });
+      std::launch::async,
+      [language, directories = run.dictionaries.directories()] { return Dictionary::open(language, directories); });
   if (run.set.loadingNotice.count() == 0 || loading.wait_for(run.set.loadingNotice) != std::future_status::ready) {
     const KeptScreen kept;
     showMessageNoWait({"Loading the " + language + " dictionary"});
@@ -101,7 +100,8 @@ const OpenedDictionary& loadDictionary(SpellingRun& run, const std::string& lang
 
 // Why a dictionary cannot check the words.
 Message dictionaryTrouble(const OpenedDictionary& opened, const std::string& language) {
-  if (opened.kind == OpenedDictionary::Broken) return {"The " + language + " dictionary cannot be used:", opened.problem};
+  if (opened.kind == OpenedDictionary::Broken)
+    return {"The " + language + " dictionary cannot be used:", opened.problem};
   const std::string package = dictionaryPackage(language);
   return {"The " + language + " dictionary is not installed;",
           package.empty() ? "no package is known to hold it" : "the package " + package + " holds it"};
@@ -224,7 +224,8 @@ std::vector<UnknownAt> unknownWordsOf(Editor& e) {
   for (int line = 1; line <= e.text.count(); ++line) {
     const Text& text = e.text.line(line);
     for (const Span& span : spansOf(t, text))
-      found.push_back({line, span.column, text.substr(static_cast<size_t>(span.column - 1), static_cast<size_t>(span.length))});
+      found.push_back(
+          {line, span.column, text.substr(static_cast<size_t>(span.column - 1), static_cast<size_t>(span.length))});
   }
   return found;
 }
@@ -282,9 +283,10 @@ std::vector<Text> suggestionsFor(Editor& e, const Text& word) {
   std::vector<Text> usable;
   for (const std::string& s : textSpelling(e).checker->suggest(word, 4 * kMostSuggestions)) {
     const Text text = fromUtf8(s);
-    const bool holds = std::all_of(text.begin(), text.end(),
-                                   [&e](char32_t c) { return canEncode(c, e.fileEncoding.encoding); });
-    if (!text.empty() && holds && lineFit(text, e.fileEncoding.encoding) == LineFit::Fits && usable.size() < kMostSuggestions)
+    const bool holds =
+        std::all_of(text.begin(), text.end(), [&e](char32_t c) { return canEncode(c, e.fileEncoding.encoding); });
+    if (!text.empty() && holds && lineFit(text, e.fileEncoding.encoding) == LineFit::Fits &&
+        usable.size() < kMostSuggestions)
       usable.push_back(text);
   }
   return usable;

@@ -55,7 +55,8 @@ TEST(SpellingE2e, UnknownWordsUnderlinedAndFixedWithCtrlT) {
 
   s.keys("{Esc}y{Enter}{Esc}");
   EXPECT_EQ(s.waitExit(), 0);
-  EXPECT_EQ(readAll(demo.path() + "/LEVEL1"), "the cat\r\nteh dog\r\nrecieve grey\r\n") << "abandoned: the file as it was";
+  EXPECT_EQ(readAll(demo.path() + "/LEVEL1"), "the cat\r\nteh dog\r\nrecieve grey\r\n")
+      << "abandoned: the file as it was";
 }
 
 }  // namespace

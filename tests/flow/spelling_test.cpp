@@ -2,8 +2,9 @@
 // (never on the row being typed), and Ctrl-T's box: a suggestion put in as
 // one undo step, a word accepted for the set, words skipped, a language
 // chosen for a set without one. Against the hand-written test dictionaries.
-#include "console/console.h"
 #include "editor/spelling.h"
+
+#include "console/console.h"
 #include "flow/editor_support.h"
 #include "spell/set_settings.h"
 
