@@ -17,6 +17,7 @@
 #include "dialogs/menu_picker.h"
 #include "editor/editor_loop.h"
 #include "editor/editor_state.h"
+#include "editor/spelling.h"
 
 namespace {
 
@@ -143,6 +144,46 @@ struct TempDir {
   ~TempDir() { std::filesystem::remove_all(path); }
   std::filesystem::path path;
 };
+
+// PgDn through the 999-line text ("line 1 cat dog sun": two words of each
+// line unknown to the test dictionary), its unknown words marked or not: the
+// CPU one PgDn takes. Marked, the text either paged through before (its
+// lines' unknown words known: what scrolling costs) or handed to the editor
+// afresh each time (each line's words checked as it comes into the window;
+// the dictionary loaded before).
+enum class Marking { Off, On, FirstPass };
+void pagingDown(benchmark::State& state, Marking marking) {
+  TempDir dir;
+  std::ofstream("SPELL.lang", std::ios::binary) << ", en_TEST\r\n";
+  prepare();
+  if (marking != Marking::Off)
+    useSpellingSet(benchEditor(), {setSettingsFiles("SPELL"), ReadAs::Guess, {WORDSETS_TEST_DICTIONARIES}, ""});
+  const std::vector<std::string> keys = repeated(key::PgDn, 90);
+  auto page = [&keys] {
+    headless().setKeyTexts(keys);
+    try {
+      runEditor(benchEditor());  // each run starts at line 1
+    } catch (const ScriptEnded&) {
+    }
+  };
+  thousandLines();
+  page();
+  for (auto _ : state) {
+    if (marking == Marking::FirstPass) {
+      state.PauseTiming();
+      thousandLines();
+      state.ResumeTiming();
+    }
+    page();
+  }
+  state.SetLabel(std::to_string(keys.size()) + " keys");  // the table's CPU per key
+}
+void PagingDown(benchmark::State& state) { pagingDown(state, Marking::Off); }
+BENCHMARK(PagingDown);
+void PagingDownMarked(benchmark::State& state) { pagingDown(state, Marking::On); }
+BENCHMARK(PagingDownMarked);
+void PagingDownMarkedFirstPass(benchmark::State& state) { pagingDown(state, Marking::FirstPass); }
+BENCHMARK(PagingDownMarkedFirstPass);
 
 void LoadThousandLines(benchmark::State& state) {
   TempDir dir;

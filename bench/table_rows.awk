@@ -6,6 +6,13 @@ BEGIN { FS = "," }
   name = $col["name"]; gsub(/"/, "", name)
   items = $col["items_per_second"]
   label = $col["label"]; gsub(/"/, "", label)
+  if (label ~ / keys$/) {  # a run of that many keys: the CPU each took
+    unit = $col["time_unit"]; gsub(/"/, "", unit)
+    t = $col["cpu_time"] / (label + 0); if (unit == "ns") { t /= 1000; unit = "us" }
+    if (unit == "ms") { t *= 1000; unit = "us" }
+    printf "| %-44s | %10.2f | %-6s |\n", "in-process: CPU per key, " name, t, unit
+    next
+  }
   if (label ~ / history bytes$/)
     printf "| %-44s | %10.0f | %-6s |\n", "in-process: undo history after typing", label + 0, "bytes"
   if (items != "") printf "| %-44s | %10.0f | %-6s |\n", "in-process: " name, items, "keys/s"

@@ -21,6 +21,8 @@
 #include "console/headless_backend.h"
 #include "console/keys.h"
 #include "editor/editor_state.h"
+#include "editor/spelling.h"
+#include "spell/set_settings.h"
 #include "text/hash.h"
 
 namespace {
@@ -83,6 +85,8 @@ void freshSet() {
             "DOS, old\r\nNINE, 999 lines\r\nFULL, 1000 lines\r\n");
   writeFile("CAF\xc3\x89", "caf\xc3\xa9\r\n\xc5\xbc\xc3\xb3\xc5\x82w\r\n");
   writeFile("DOS", "caf\x82\r\nna\x8bve\r\n");
+  // The set's words checked with the test dictionary, but LONG's: marks, and Ctrl-T's menus.
+  writeFile("SPELL.lang", ", en_TEST\r\nLONG,\r\n");
 }
 
 HeadlessBackend& fuzzBackend() {
@@ -178,6 +182,9 @@ void checkInvariants() {
   }
   check(e.block.copyCount >= 0 && e.block.copyCount <= kCopyBufferSize);
   checkWindowShowsText();
+  // The row being typed shows no unknown word until it is written back.
+  if (e.waitingInWindow && e.lineDirty)
+    for (int c = 1; c <= kScreenColumns; ++c) check(s.cell(e.editRow, c).underline == 0);
   checkLinesAboveUnchanged();
   checkNoLineBeyondTheBuffer();
 }
@@ -215,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     resetAllState(fuzzEditor());
     prepareScreen();
+    useSpellingSet(fuzzEditor(), {setSettingsFiles("SPELL"), ReadAs::Guess, {WORDSETS_TEST_DICTIONARIES}, "en_GB"});
     catalogLoop(fuzzEditor(), Settings{});  // the program ended or would start afresh: the input is done
   } catch (const ScriptEnded&) {
   }

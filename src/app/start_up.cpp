@@ -21,6 +21,8 @@
 #include "text/failure.h"
 #include "text/numbers.h"
 #include "editor/editor_state.h"
+#include "editor/spelling.h"
+#include "spell/language_names.h"
 
 namespace wordsets {
 
@@ -137,6 +139,10 @@ int startUp(Editor& editor, const Settings& settings) {
   for (;;) {
     resetAllState(editor);
     prepareScreen();
+    // The editor checks the words of the set's files against its languages.
+    useSpellingSet(editor, {setSettingsFiles(settings.catalogMode), settings.readAs,
+                            dictionaryDirectories(std::getenv("WORDSETS_DICTIONARIES")),
+                            localeLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"))});
     const LoopEnd end = catalogLoop(editor, settings);
     if (end.kind == LoopEnd::Exit) return end.status;
   }

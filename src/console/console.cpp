@@ -47,6 +47,8 @@ Screen& screen() { return theScreen; }
 void setTextMode() { theScreen.reset(); }
 void clearScreen() { theScreen.clear(); }
 void setColour(int fg, int bg) { theScreen.setColour(fg, bg); }
+void setUnderline(bool on) { theScreen.setUnderline(on); }
+bool underline() { return theScreen.underline(); }
 void locate(int row, int column) { theScreen.locate(row, column); }
 void locate(int row, int column, bool visible) {
   theScreen.locate(row, column);
@@ -71,6 +73,7 @@ void moveRows(int top, int bottom, int shift) { theScreen.moveRows(top, bottom, 
 void clearRows(int top, int bottom) { theScreen.clearRows(top, bottom); }
 const RowCells& rowCells(int row) { return theScreen.rowCells(row); }
 void putRow(int row, const RowCells& cells) { theScreen.putRow(row, cells); }
+void underlineRow(int row, const RowUnderline& marks) { theScreen.underlineRow(row, marks); }
 void putBackScreen(const Screen& kept) {
   for (int row = 1; row <= kScreenRows; ++row) theScreen.putRow(row, kept.rowCells(row));
 }

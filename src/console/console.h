@@ -27,6 +27,8 @@ Screen& screen();
 void setTextMode();
 void clearScreen();
 void setColour(int fg, int bg);
+void setUnderline(bool on);  // the next prints underline their cells (Screen::setUnderline)
+bool underline();
 void locate(int row, int column);
 void locate(int row, int column, bool visible);
 void setCursorVisible(bool visible);
@@ -47,6 +49,7 @@ void clearRows(int top, int bottom);  // blank in the current colours, as clearS
 // A row's cells as they stand, and put back (a row kept to be drawn again).
 const RowCells& rowCells(int row);
 void putRow(int row, const RowCells& cells);
+void underlineRow(int row, const RowUnderline& marks);  // Screen::underlineRow
 // Every row of a screen kept before a box went over it, put back once the
 // box has closed: a box blanks its area, and a screen that stays behind the
 // next box (a menu, the editor's window) must not show the hole under it.

@@ -17,7 +17,9 @@ namespace {
 // PC palette order to ECMA-48's (PC 1 is blue, ECMA-48 colour 1 is red).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-bool blank(const Cell& c) { return c.ch == 32 || c.ch == 0; }
+// A cell an erase can make: no character and no underline (terminals erase
+// in the background colour alone).
+bool blank(const Cell& c) { return (c.ch == 32 || c.ch == 0) && c.underline == 0; }
 
 // ESC [ n final, n left out when it is `omitted` (the sequence's default).
 // Control sequences are appended in place: the cursor moves on most updates
@@ -34,14 +36,15 @@ size_t digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 // The bytes of c in UTF-8.
 size_t utf8Bytes(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
-// A cell as one word less its two bytes of padding: ch, fg and bg, which
-// are compared and hashed a word at a time.
+// A cell as one word less its byte of padding: ch, fg, bg and underline,
+// which are compared and hashed a word at a time.
 uint64_t cellBits(const Cell* cell) {
-  static_assert(sizeof(Cell) == 8 && offsetof(Cell, fg) == 4 && offsetof(Cell, bg) == 5);
+  static_assert(sizeof(Cell) == 8 && offsetof(Cell, fg) == 4 && offsetof(Cell, bg) == 5 &&
+                offsetof(Cell, underline) == 6);
   static_assert(std::endian::native == std::endian::little);
   uint64_t word;
   std::memcpy(&word, cell, sizeof word);
-  return word & 0xFFFF'FFFF'FFFFull;
+  return word & 0xFF'FFFF'FFFF'FFFFull;
 }
 
 // A row's cells (kScreenColumns of them from `row`) as one number, four
@@ -156,10 +159,12 @@ std::string sgrChange(const Sgr* have, const Sgr& want) {
   };
   if (have && !(have->bold && !want.bold)) {
     if (have->reverse && !want.reverse) add(27);
+    if (have->underline && !want.underline) add(24);
     if (want.fg != have->fg) add(want.fg);
     if (want.bg != have->bg) add(want.bg);
     if (want.bold && !have->bold) add(1);
     if (want.reverse && !have->reverse) add(7);
+    if (want.underline && !have->underline) add(4);
     return params.empty() ? std::string() : "\x1b[" + params + "m";
   }
   add(0);
@@ -167,6 +172,7 @@ std::string sgrChange(const Sgr* have, const Sgr& want) {
   if (want.bg) add(want.bg);
   if (want.bold) add(1);
   if (want.reverse) add(7);
+  if (want.underline) add(4);
   return "\x1b[" + params + "m";
 }
 
@@ -174,24 +180,30 @@ std::string sgrChange(const Sgr* have, const Sgr& want) {
 // pair turned round (the highlight over the text, the text after it), as the
 // current colours in reverse video, which is one short parameter. Erasing
 // takes the plain form: terminals differ in what reverse video does to the
-// cells an erase or a scroll fills.
+// cells an erase or a scroll fills. The underline is sent only where the
+// terminal has one, and never for erasing (an erase fills in colours alone).
 void Renderer::usePen(const Cell& cell, std::string& out, bool forErasing) {
-  if (pen_.fg == cell.fg && pen_.bg == cell.bg && !(forErasing && sgr_.reverse && traits_.colours >= 8)) return;
+  const bool underline = cell.underline != 0 && traits_.underline && !forErasing;
+  if (pen_.fg == cell.fg && pen_.bg == cell.bg && pen_.underline == underline &&
+      !(forErasing && sgr_.reverse && traits_.colours >= 8))
+    return;
   const bool fromKnown = pen_.fg >= 0;
   for (const PenChange& p : penChanges_) {
     if (p.used && p.fromKnown == fromKnown && (!fromKnown || p.from == sgr_) && p.fg == cell.fg && p.bg == cell.bg &&
-        p.forErasing == forErasing) {
+        p.underline == underline && p.forErasing == forErasing) {
       out += p.bytes;
       sgr_ = p.to;
-      pen_ = {cell.fg, cell.bg};
+      pen_ = {cell.fg, cell.bg, underline};
       return;
     }
   }
   const Sgr* have = fromKnown ? &sgr_ : nullptr;
   Sgr want = sgrOf(cell.fg, cell.bg, traits_.colours);
+  want.underline = underline;
   std::string change = sgrChange(have, want);
   if (have && traits_.colours >= 8 && !forErasing && cell.fg < 8 && cell.bg < 8) {  // plain colours turn round exactly
     Sgr turned = sgrOf(cell.bg, cell.fg, traits_.colours);
+    turned.underline = underline;
     if (!turned.bold && !turned.reverse) {
       turned.reverse = true;
       const std::string viaReverse = sgrChange(have, turned);
@@ -201,11 +213,11 @@ void Renderer::usePen(const Cell& cell, std::string& out, bool forErasing) {
       }
     }
   }
-  penChanges_[nextPenChange_++ % penChanges_.size()] = {true, fromKnown, forErasing, sgr_,
-                                                        want, cell.fg,   cell.bg,    change};
+  penChanges_[nextPenChange_++ % penChanges_.size()] = {true, fromKnown, forErasing, sgr_,    want,
+                                                        cell.fg, cell.bg,  underline, change};
   out += change;
   sgr_ = want;
-  pen_ = {cell.fg, cell.bg};
+  pen_ = {cell.fg, cell.bg, underline};
 }
 
 // A cell's character as the terminal can show it: in UTF-8; else in the
@@ -273,6 +285,7 @@ void Renderer::moveTo(int row, int column, std::string& out) {
       for (int c = column_; possible && c < column; ++c) {
         const Cell& cell = terminal.cells[static_cast<size_t>(c - 1)];
         possible = terminal.known[static_cast<size_t>(c - 1)] && cell.fg == pen_.fg && cell.bg == pen_.bg &&
+                   (cell.underline != 0 && traits_.underline) == pen_.underline &&
                    (traits_.utf8 || (cell.ch >= 32 && cell.ch < 127));
         bytes += traits_.utf8 ? utf8Bytes(drawnCharacter(cell.ch)) : 1;
       }

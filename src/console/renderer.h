@@ -26,6 +26,7 @@ struct TerminalTraits {
   bool scrollMargins = true;    // DECSTBM scroll margins can be set
   bool scrollByCount = true;    // SU and SD scroll n lines in one sequence (terminfo indn, rin)
   bool lastCellSafe = true;     // writing row 25, column 80 does not scroll
+  bool underline = true;        // SGR 4 underlines (terminfo smul); otherwise underlined cells show plain
   std::string cursorInvisible = "\x1b[?25l";
   std::string cursorVisible = "\x1b[?25h";
   std::string enterLineDrawing;  // without UTF-8: switch to the line-drawing set (none: ASCII +, -, |)
@@ -33,10 +34,11 @@ struct TerminalTraits {
   std::array<char, 256> lineDrawing{};  // code page 437 code -> line-drawing character, 0 = none
 };
 
-// A terminal's graphic rendition: SGR colour parameters (0 = none), bold, reverse.
+// A terminal's graphic rendition: SGR colour parameters (0 = none), bold,
+// reverse, underline.
 struct Sgr {
   int fg = 0, bg = 0;
-  bool bold = false, reverse = false;
+  bool bold = false, reverse = false, underline = false;
   bool operator==(const Sgr&) const = default;
 };
 
@@ -65,7 +67,8 @@ class Renderer {
 
  private:
   struct Pen {
-    int fg = -1, bg = -1;  // PC colours; -1 unknown
+    int fg = -1, bg = -1;    // PC colours; -1 unknown
+    bool underline = false;  // as the terminal shows it (false where it has no underline)
   };
   // A change of colours worked out before: the same change (the readout's
   // colours and back, on every key) is not worked out again.
@@ -73,6 +76,7 @@ class Renderer {
     bool used = false, fromKnown = false, forErasing = false;
     Sgr from, to;
     int fg = 0, bg = 0;
+    bool underline = false;
     std::string bytes;
   };
   using RowFlags = std::array<bool, kScreenRows + 1>;       // by row, 1-based

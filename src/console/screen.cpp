@@ -13,6 +13,7 @@ namespace wordsets {
 void Screen::reset() {
   fg_ = 7;
   bg_ = 0;
+  underline_ = false;
   clear();
   cursorVisible_ = true;
 }
@@ -67,7 +68,7 @@ bool printableAscii(std::basic_string_view<Char> text) {
 }  // namespace
 
 static_assert(sizeof(Cell) == 8 && offsetof(Cell, fg) == 4 && offsetof(Cell, bg) == 5 &&
-              std::endian::native == std::endian::little);
+              offsetof(Cell, underline) == 6 && std::endian::native == std::endian::little);
 
 // A row's run at a time, the cursor and the colours read once a run: the
 // editor repaints its whole window after a scroll, 22 rows of 80 cells.
@@ -79,8 +80,9 @@ void Screen::printCodes(std::basic_string_view<Char> text, bool plain) {
     if (wrapPending_) lineBreak();
     const size_t run = std::min(text.size() - i, static_cast<size_t>(kScreenColumns - column_ + 1));
     Cell* cell = &cells(row_)[static_cast<size_t>(column_ - 1)];
-    // Each cell stored as one word, the colours put in once.
-    const uint64_t pen = static_cast<uint64_t>(fg_) << 32 | static_cast<uint64_t>(bg_) << 40;
+    // Each cell stored as one word, the colours and the underline put in once.
+    const uint64_t pen = static_cast<uint64_t>(fg_) << 32 | static_cast<uint64_t>(bg_) << 40 |
+                         static_cast<uint64_t>(underline_ ? 1 : 0) << 48;
     const Char* const from = text.data() + i;
     // A row written over with what it holds (the cursor's cell printed
     // again after every key) keeps its number: nothing there changed.
@@ -90,7 +92,7 @@ void Screen::printCodes(std::basic_string_view<Char> text, bool plain) {
       const uint64_t word = pen | (plain ? code : cellCharacter(code));
       uint64_t old;
       std::memcpy(&old, static_cast<const void*>(cell + k), sizeof old);
-      changed |= (old ^ word) & 0xFFFF'FFFF'FFFFull;  // not the two bytes of padding
+      changed |= (old ^ word) & 0xFF'FFFF'FFFF'FFFFull;  // not the byte of padding
       std::memcpy(static_cast<void*>(cell + k), &word, sizeof word);  // Cell is trivially copyable
     }
     if (changed != 0) touch(row_);
@@ -138,6 +140,18 @@ void Screen::putRow(int row, const RowCells& wanted) {
   if (cells(row) == wanted) return;
   cells(row) = wanted;
   touch(row);
+}
+
+void Screen::underlineRow(int row, const RowUnderline& marks) {
+  if (row < 1 || row > kScreenRows) fail(kIllegalFunctionCall);
+  RowCells& r = cells(row);
+  unsigned changed = 0;  // no early exit: the cells are set as they are compared
+  for (size_t c = 0; c < r.size(); ++c) {
+    const unsigned char want = marks[c] ? 1 : 0;
+    changed |= static_cast<unsigned>(r[c].underline ^ want);
+    r[c].underline = want;
+  }
+  if (changed != 0) touch(row);
 }
 
 void Screen::scrollTextWindow() { moveRows(1, kTextWindowBottom, 1); }

@@ -28,11 +28,15 @@ constexpr int kTextWindowBottom = 24;  // rows 1-24 scroll; row 25 never does
 // 437 glyphs (drawnCharacter): the editor reads its row back from the cells,
 // and a control code in a word file must come back as itself.
 struct Cell {
-  char32_t ch = 32;       // the character shown
-  unsigned char fg = 7;   // 0-15, PC palette
-  unsigned char bg = 0;   // 0-7, or 15 for the one bright warning
+  char32_t ch = 32;            // the character shown
+  unsigned char fg = 7;        // 0-15, PC palette
+  unsigned char bg = 0;        // 0-7, or 15 for the one bright warning
+  unsigned char underline = 0;  // 1: underlined (a word the dictionaries do not know)
   bool operator==(const Cell&) const = default;
 };
+
+// Which cells of a row are underlined, by column (index 0 is column 1).
+using RowUnderline = std::array<bool, kScreenColumns>;
 
 // A row's cells, as a program keeps a row it draws often to put it back.
 using RowCells = std::array<Cell, kScreenColumns>;
@@ -75,6 +79,10 @@ class Screen {
   // Console operations; positions are 1-based. locate raises failure 5 outside the screen.
   void clear();
   void setColour(int fg, int bg);
+  // Whether the next prints underline their cells (off after reset); like
+  // the colours, a pen the prints take, so that a cell printed again as it
+  // stands keeps its row's number.
+  void setUnderline(bool on) { underline_ = on; }
   void locate(int row, int column);
   void setCursorVisible(bool visible) { cursorVisible_ = visible; }
   void print(TextView text);
@@ -91,6 +99,9 @@ class Screen {
   void clearRows(int top, int bottom) { moveRows(top, bottom, bottom - top + 1); }
   // The row's cells become `wanted`; it keeps its number when they are the same.
   void putRow(int row, const RowCells& wanted);
+  // The row's cells underlined as `marks` says, their characters and colours
+  // kept; the row keeps its number when no cell changed.
+  void underlineRow(int row, const RowUnderline& marks);
 
   // The row a pending wrap will move to, and column 1 while it is pending.
   int cursorRow() const;
@@ -101,6 +112,7 @@ class Screen {
   bool wrapPending() const { return wrapPending_; }
   int foreground() const { return fg_; }
   int background() const { return bg_; }
+  bool underline() const { return underline_; }
 
   // The character shown in a cell; failure 5 outside the screen.
   char32_t screenChar(int row, int column) const;
@@ -133,6 +145,7 @@ class Screen {
   bool cursorVisible_ = true;
   bool wrapPending_ = false;  // a character went into column 80; the next one wraps first
   int fg_ = 7, bg_ = 0;
+  bool underline_ = false;
 };
 
 }  // namespace wordsets

@@ -258,6 +258,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& reason) {
   traits.scrollMargins = !cap("csr").empty();
   traits.scrollByCount = !cap("indn").empty() && !cap("rin").empty();
   traits.lastCellSafe = tigetflag(const_cast<char*>("xenl")) > 0;
+  traits.underline = !cap("smul").empty();
   if (!cap("civis").empty()) traits.cursorInvisible = cap("civis");
   if (!cap("cnorm").empty()) traits.cursorVisible = cap("cnorm");
   traits.enterLineDrawing = cap("smacs");

@@ -18,6 +18,7 @@
 #include "editor/movement.h"
 #include "editor/paste.h"
 #include "editor/search.h"
+#include "editor/spelling.h"
 #include "editor/status_rows.h"
 #include "editor/typing.h"
 
@@ -105,8 +106,8 @@ struct Binding {
 };
 
 // Every command key.
-const std::array<Binding, 35>& keyTable() {
-  static const std::array<Binding, 35> table = {{
+const std::array<Binding, 36>& keyTable() {
+  static const std::array<Binding, 36> table = {{
       {key::Enter, newLine},
       {key::Backspace, backspaceKey},
       {key::ctrl('D'), deleteRestOfLine},
@@ -120,6 +121,7 @@ const std::array<Binding, 35>& keyTable() {
       {key::ctrl('Z'), lowerCaseAndRight},
       {key::ctrl('U'), undoKey},
       {key::ctrl('R'), redoKey},
+      {key::ctrl('T'), nextUnknownWord},
       {key::Tab, tabRight},
       {key::PgUp, pageUp},
       {key::PgDn, pageDown},
@@ -212,7 +214,7 @@ Next dispatch(Editor& e, const std::string& key) {
 }
 
 // Repaints the cell under the cursor in its proper colours (the block's, or
-// the text's), then either wraps (the key just typed passed the margin) or
+// the text's) and its underline as it stands, then either wraps (the key just typed passed the margin) or
 // waits for the next key. Where a wrap was refused the cursor stays past the
 // margin, and no wrap is tried again until it moves or a line is freed.
 Next cellRefresh(Editor& e, const std::string& key) {
@@ -221,18 +223,21 @@ Next cellRefresh(Editor& e, const std::string& key) {
   const bool inBlock = e.block.shown && e.block.firstLine <= line && line <= e.block.lastLine &&
                        e.block.firstColumn <= e.editColumn && e.editColumn <= e.block.lastColumn;
   if (inBlock) highlightColours();
+  setUnderline(screen().cell(e.editRow, e.editColumn).underline != 0);
   print(ch);
+  setUnderline(false);
   if (inBlock) textColours();
   if (e.editColumn > e.rightMargin && !wrapRefusedHere(e) && wrapAtMargin(e, key == " ")) return Next::Column;
   locate(e.editRow, e.editColumn);
   return Next::Key;
 }
 
-// What the last key changed goes into the history; the cursor's line and
-// column in the status row; then the next key.
+// What the last key changed goes into the history; the unknown words
+// marked; the cursor's line and column in the status row; then the next key.
 std::string nextKey(Editor& e, const std::string& lastKey) {
   recordChanges(e, keyCharacter(lastKey) >= 32);
   if (!wrapRefusedHere(e)) e.wrapRefused.reset();
+  markUnknownWords(e);
   highlightColours();
   locate(1, 12, false);
   std::string readout = " ";  // one print of what printNumber would print twice

@@ -73,6 +73,7 @@ void openText(Editor& e, EditorText text) {
   e.mergeReadAs = text.mergeReadAs;
   e.textHeld = true;
   e.painted.valid = false;  // other lines: the window is painted anew
+  e.spelling.text.reset();  // another file: its languages and the set's accepted words are read again
 }
 
 void letGoOfText(Editor& e) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <string>
@@ -160,6 +161,15 @@ struct Search {
   Text lastSearch;  // the last non-empty search text, for the whole run
 };
 
+// Checking the words of the text (spelling.h): the set and its
+// dictionaries, for the whole run, and what was found for the text.
+struct SpellingRun;
+struct SpellingText;
+struct Spelling {
+  std::shared_ptr<SpellingRun> run;    // none: no word is checked (useSpellingSet gives one)
+  std::shared_ptr<SpellingText> text;  // made on the first need; openText lets it go
+};
+
 // The editor: the text it edits, the window onto it, the cursor, the margins
 // and modes, and what outlives one text (the block and copy buffer, the last
 // search, wrapJoin). Whoever runs the editor owns it and hands it to every
@@ -186,6 +196,7 @@ struct Editor {
   bool mergedThisRun = false;  // a merge ran since the editor started: a failure restarts the program
   Block block;
   Search search;
+  Spelling spelling;
   UndoHistory history;  // the text's, from openText until letGoOfText
   PaintedWindow painted;        // the window as last painted (redrawWindow, scrollWindow)
   PaintedStatus paintedStatus;  // the status and help rows as last drawn

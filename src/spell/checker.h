@@ -22,6 +22,13 @@ class Dictionaries {
   // The dictionary, opened the first time it is asked for; what became of
   // opening it (a missing or broken one is not tried again).
   const OpenedDictionary& open(const std::string& language);
+  // Whether the dictionary was opened (or tried) before.
+  bool tried(const std::string& language) const { return opened_.contains(language); }
+  // A dictionary opened elsewhere (on another thread, so that a slow load
+  // can be told about), kept as open would keep it.
+  const OpenedDictionary& keep(const std::string& language, OpenedDictionary opened) {
+    return opened_.emplace(language, std::move(opened)).first->second;
+  }
   const std::vector<std::string>& directories() const { return directories_; }
 
  private:

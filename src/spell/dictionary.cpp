@@ -1,11 +1,13 @@
 #include "spell/dictionary.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 #include <cstring>
 #include <hunspell.hxx>
 #include <utility>
@@ -39,6 +41,32 @@ bool isLanguageName(std::string_view name) {
     if (i == start) return false;
   }
   return true;
+}
+
+namespace {
+
+bool isFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::vector<std::string> installedDictionaries(const std::vector<std::string>& directories) {
+  std::set<std::string> names;
+  for (const std::string& directory : directories) {
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) continue;
+    const std::string base = directory + (directory.ends_with('/') ? "" : "/");
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string file = entry->d_name;
+      if (!file.ends_with(".aff")) continue;
+      const std::string name = file.substr(0, file.size() - 4);
+      if (isLanguageName(name) && isFile(base + file) && isFile(base + name + ".dic")) names.insert(name);
+    }
+    ::closedir(dir);
+  }
+  return {names.begin(), names.end()};
 }
 
 namespace {

@@ -24,6 +24,11 @@ std::vector<std::string> dictionaryDirectories(const char* environment);
 // such names are looked for, so that no name reaches outside the directories.
 bool isLanguageName(std::string_view name);
 
+// The dictionaries installed in the directories: each name that has both
+// its .aff and its .dic file in one of them, once, by name. A directory that
+// cannot be read has none.
+std::vector<std::string> installedDictionaries(const std::vector<std::string>& directories);
+
 // The Debian package that installs the dictionary ("hunspell-en-gb" for
 // en_GB, "hunspell-fr" for fr_FR), or "" when none is known.
 std::string dictionaryPackage(std::string_view language);

@@ -436,6 +436,12 @@ std::string PtySession::colour(int r, int c) const {
   return std::to_string(fg) + "/" + std::to_string(bg);
 }
 
+bool PtySession::underlined(int r, int c) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{r - 1, c - 1}, &cell);
+  return cell.attrs.underline != 0;
+}
+
 int PtySession::cursorRow() const {
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);

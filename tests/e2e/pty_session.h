@@ -71,6 +71,7 @@ class PtySession {
   std::string row(int r) const;  // 1-based, UTF-8, 80 cells
   std::string rows(int from, int to) const;
   std::string colour(int r, int c) const;  // "fg/bg" in PC palette numbers
+  bool underlined(int r, int c) const;
   int cursorRow() const;
   int cursorColumn() const;
   bool cursorVisible() const { return cursorVisible_; }

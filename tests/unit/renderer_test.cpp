@@ -28,8 +28,9 @@ class Emulator {
   ~Emulator() { vterm_free(vt_); }
   void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
 
-  // The first difference from the screen, or "" when the emulator shows it.
-  std::string differenceFrom(const Screen& s, bool compareColours) const {
+  // The first difference from the screen, or "" when the emulator shows it
+  // (`underlines`: the terminal has an underline, so underlined cells show one).
+  std::string differenceFrom(const Screen& s, bool compareColours, bool underlines = true) const {
     for (int r = 1; r <= kScreenRows; ++r) {
       for (int c = 1; c <= kScreenColumns; ++c) {
         VTermScreenCell cell{};
@@ -46,6 +47,8 @@ class Emulator {
         if (bg != (want.bg == 15 ? 15 : want.bg)) return where + ": background " + std::to_string(bg);
         const bool blank = glyph == U' ';
         if (!blank && fg != want.fg) return where + ": foreground " + std::to_string(fg);
+        if ((cell.attrs.underline != 0) != (want.underline != 0 && underlines))
+          return where + (cell.attrs.underline ? ": underlined" : ": not underlined");
       }
     }
     VTermPos pos;
@@ -65,7 +68,7 @@ class Emulator {
 // blank tails, rows moved up or down as a band (paging), whole clears.
 void randomEdit(Screen& s, std::mt19937& rng) {
   auto pick = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
-  switch (pick(0, 10)) {
+  switch (pick(0, 11)) {
     case 0: {  // a band of rows moves, new rows come in
       Screen before = s;
       const int top = pick(1, 10), bottom = pick(top + 2, 25), shift = pick(-(bottom - top), bottom - top);
@@ -95,6 +98,12 @@ void randomEdit(Screen& s, std::mt19937& rng) {
       s.moveRows(top, bottom, pick(-(bottom - top), bottom - top));
       break;
     }
+    case 3: {  // words of a row underlined, or no longer (the editor's unknown words)
+      RowUnderline marks{};
+      for (int at = pick(1, 70), n = pick(0, 10); n > 0 && at <= 80; --n, ++at) marks[static_cast<size_t>(at - 1)] = true;
+      s.underlineRow(pick(1, 25), marks);
+      break;
+    }
     default: {
       s.setColour(pick(0, 15), pick(0, 4) == 0 ? 15 : pick(0, 7));
       s.locate(pick(1, 25), pick(1, 80));
@@ -107,7 +116,9 @@ void randomEdit(Screen& s, std::mt19937& rng) {
                                                      : pick(33, 126)));
       }
       if (s.rawRow() == 25) text.resize(std::min<size_t>(text.size(), static_cast<size_t>(81 - s.rawColumn())));
+      s.setUnderline(pick(0, 5) == 0);
       s.print(fromCp437(text));
+      s.setUnderline(false);
     }
   }
   s.locate(pick(1, 25), pick(1, 80));
@@ -119,11 +130,16 @@ TEST(Renderer, TheEmulatorShowsTheScreenAfterEveryUpdate) {
     const char* name;
     bool backColourErase;
     bool scrollMargins;
-  } cases[] = {{"xterm", true, true}, {"no erase in colour", false, true}, {"no scroll margins", true, false}};
+    bool underline = true;
+  } cases[] = {{"xterm", true, true},
+               {"no erase in colour", false, true},
+               {"no scroll margins", true, false},
+               {"no underline", true, true, false}};
   for (const Case& c : cases) {
     TerminalTraits traits;
     traits.backColourErase = c.backColourErase;
     traits.scrollMargins = c.scrollMargins;
+    traits.underline = c.underline;
     Renderer renderer(traits);
     Emulator emulator;
     Screen screen, saved;
@@ -135,7 +151,7 @@ TEST(Renderer, TheEmulatorShowsTheScreenAfterEveryUpdate) {
       if (step % 7 == 0) saved = screen;
       if (step % 11 == 0) screen = saved;
       emulator.feed(renderer.update(screen));
-      const std::string difference = emulator.differenceFrom(screen, true);
+      const std::string difference = emulator.differenceFrom(screen, true, c.underline);
       ASSERT_EQ(difference, "") << c.name << ", step " << step;
     }
   }
@@ -184,6 +200,43 @@ TEST(Renderer, SendsOnlyWhatChanged) {
   const std::string bytes = renderer.update(paged);
   EXPECT_NE(bytes.find("\x1b[2;23r"), std::string::npos) << "the terminal scrolls the window";
   EXPECT_LT(bytes.size(), 11 * 12u + 60) << "eleven new short rows and the scrolling";
+}
+
+// An underlined word is sent as SGR 4 around it, where the terminal has an
+// underline, and costs nothing where it has none; a cell printed again as it
+// stands (the cursor's cell after every key) keeps its underline and its row
+// its number.
+TEST(Renderer, UnderlinedCellsOnlyWhereTheTerminalHasAnUnderline) {
+  Screen screen;
+  screen.locate(4, 1);
+  screen.print("the cta sat");
+  Renderer plain(TerminalTraits{});
+  TerminalTraits noUnderline;
+  noUnderline.underline = false;
+  Renderer without(noUnderline);
+  plain.update(screen);
+  without.update(screen);
+  RowUnderline marks{};
+  for (int c = 5; c <= 7; ++c) marks[static_cast<size_t>(c - 1)] = true;
+  screen.underlineRow(4, marks);
+  screen.locate(4, 12);
+  Emulator emulator;
+  const std::string bytes = plain.update(screen);
+  EXPECT_NE(bytes.find("\x1b[4mcta"), std::string::npos) << bytes;
+  Renderer fresh(TerminalTraits{});
+  emulator.feed(fresh.update(screen));
+  EXPECT_EQ(emulator.differenceFrom(screen, true), "");
+  EXPECT_EQ(without.update(screen).find('m'), std::string::npos) << "no rendition sent where nothing shows";
+
+  const uint64_t stamp = screen.rowStamp(4);
+  screen.locate(4, 6);
+  screen.setUnderline(screen.cell(4, 6).underline != 0);
+  screen.print("t");
+  screen.setUnderline(false);
+  EXPECT_EQ(screen.rowStamp(4), stamp);
+  screen.underlineRow(4, RowUnderline{});
+  EXPECT_NE(screen.rowStamp(4), stamp);
+  EXPECT_EQ(plain.update(screen).find("\x1b[4m"), std::string::npos);
 }
 
 // Rows moved as rows (Screen::moveRows, the editor's scroll) are found by
