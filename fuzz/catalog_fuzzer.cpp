@@ -67,8 +67,10 @@ Editor& fuzzEditor() {
   return e;
 }
 
-const Settings& fuzzSettings() {
-  static const Settings settings;  // the SPELL set, files guessed, new ones in UTF-8
+// The SPELL set, files guessed, new ones in UTF-8; a run's own copy, as the
+// catalog loop keeps it (what a pass learns from the user goes in).
+Settings& fuzzSettings() {
+  static Settings settings;
   return settings;
 }
 
@@ -177,6 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(entry.path());
   resetAllState(fuzzEditor());
   prepareScreen();
+  fuzzSettings() = Settings{};  // each input a run of its own
   writeFile("SPELL.idx", before);
   showMenus(scripts()[pick % scripts().size()]);
   try {
