@@ -89,19 +89,6 @@ std::optional<long long> processStartTime(long long pid) {
   return fields.size() >= 20 && parseNumber(fields[19], start) ? std::optional<long long>(start) : std::nullopt;
 }
 
-// The user's name from /etc/passwd (the program may be linked statically,
-// without the system's name services), else the number.
-std::string userName(uid_t uid) {
-  const std::string passwd = smallFile("/etc/passwd");
-  const std::string id = std::to_string(uid);
-  for (const std::string_view line : linesOf(passwd)) {
-    const size_t first = line.find(':');
-    const size_t second = line.find(':', first + 1);
-    if (second != std::string::npos && line.compare(second + 1, id.size() + 1, id + ":") == 0)
-      return std::string(line.substr(0, first));
-  }
-  return id;
-}
 
 // A host name as it goes into a claim's file name: no dots, nothing but
 // letters, digits, '-' and '_'.
@@ -304,6 +291,20 @@ bool holderEnded(const ClaimHolder& holder, const std::string& diskName) {
          (stateDir.empty() ||
           ::lstat((stateDir + "/" + claimFileName(stateKey(fullPathOf(diskName)), holder.host, holder.pid)).c_str(),
                   &st) != 0);
+}
+
+// The user's name from /etc/passwd (the program may be linked statically,
+// without the system's name services), else the number.
+std::string userName(uid_t uid) {
+  const std::string passwd = smallFile("/etc/passwd");
+  const std::string id = std::to_string(uid);
+  for (const std::string_view line : linesOf(passwd)) {
+    const size_t first = line.find(':');
+    const size_t second = line.find(':', first + 1);
+    if (second != std::string::npos && line.compare(second + 1, id.size() + 1, id + ":") == 0)
+      return std::string(line.substr(0, first));
+  }
+  return id;
 }
 
 std::string localTime(long long seconds, const char* format) {

@@ -14,6 +14,8 @@
 // way; only copies of the same user see it there.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +59,9 @@ std::vector<Companion> companionsIn(const std::string& dir, const std::string& k
 // another process now. Another host's cannot be seen from here: it counts as
 // ended only when it holds no claim on the word file (`diskName`).
 bool holderEnded(const ClaimHolder& holder, const std::string& diskName);
+
+// A user's name (from /etc/passwd), else the number.
+std::string userName(uid_t uid);
 
 // A moment (seconds since the epoch) as local time in strftime's format.
 std::string localTime(long long seconds, const char* format);

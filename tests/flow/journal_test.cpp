@@ -96,7 +96,8 @@ class JournalTest : public EditorTest {
     size_t n = 0;
     for (const auto& e : fs::directory_iterator(".")) {
       const std::string file = e.path().filename().string();
-      n += file.starts_with("." + name + ".") && !file.ends_with(".journal") && !file.ends_with(".claim");
+      n += file.starts_with("." + name + ".") && !file.ends_with(".journal") && !file.ends_with(".claim") &&
+           !file.ends_with(".about");
     }
     return n;
   }
@@ -186,21 +187,21 @@ TEST_F(JournalTest, TheTextOfASessionThatEndedIsOffered) {
     std::string script;         // from the menu
     std::string shown;          // on the screen when the keys ran out ("" for no check)
     std::string wordFile;       // W's bytes after
-    std::string kept;           // W.save's ("" for none)
+    std::string kept;           // the kept text beside W ("" for none)
     bool journalStays;
   } cases[] = {
-      {"the question", "", "{Enter}y\r", "W has unsaved text from a session that ended", "cat\r\n", "", true},
+      {"the question", "", "{Enter}y\r", "W has text kept from your session that ended", "cat\r\n", "", true},
       {"y, then saved", "", "{Enter}y\ry\r{F7}y\r", "", "Xat\r\n", "", false},
       {"y, then another key", "", "{Enter}y\ry\r{End}s{F7}y\r", "", "Xats\r\n", "", false},
-      {"N keeps it", "", "{Enter}y\rn\r", "Its text is kept in W.save;", "cat\r\n", "Xat\r\n", false},
+      {"y, NOT SAVED: it stays", "", "{Enter}y\ry\r{End}s{F7}n\r\r", "", "cat\r\n", "", true},
+      {"N keeps it beside W, and W opens", "", "{Enter}y\rn\r", "cat", "cat\r\n", "Xat\r\n", false},
       {"Esc keeps it too", "", "{Enter}y\r{Esc}\r", "", "cat\r\n", "Xat\r\n", false},
-      {"N, then W opens", "", "{Enter}y\rn\r\r", "cat", "cat\r\n", "Xat\r\n", false},
       {"W holds it already: no question", "Xat\r\n", "{Enter}y\r", "Xat", "Xat\r\n", "", false},
-      {"W changed since", "dog\r\n", "{Enter}y\r", "; the file changed since. Recover it", "dog\r\n", "", true},
+      {"W changed since", "dog\r\n", "{Enter}y\r", "The file changed since; open it instead of the file", "dog\r\n", "", true},
       {"W changed since: the save asks", "dog\r\n", "{Enter}y\ry\r{F7}y\r",
-       "W was changed by another program since you opened it.", "dog\r\n", "", false},
+       "W was changed by another program since you opened it.", "dog\r\n", "", true},
       {"W deleted since", "-", "{Enter}y\ry\r{F7}y\r", "W was deleted by another program since you opened it.",
-       "-", "", false},
+       "-", "", true},
   };
   for (const Case& c : cases) {
     for (const auto& e : fs::directory_iterator("."))
@@ -214,9 +215,52 @@ TEST_F(JournalTest, TheTextOfASessionThatEndedIsOffered) {
     pass(c.script);
     if (!c.shown.empty()) { EXPECT_NE(screenRows(1, 25).find(c.shown), std::string::npos) << c.name << "\n" << screenRows(1, 25); }
     EXPECT_EQ(fileExists("W") ? readFile("W") : "-", c.wordFile) << c.name;
-    EXPECT_EQ(fileExists("W.save") ? readFile("W.save") : "", c.kept) << c.name;
+    EXPECT_EQ(keptText("W"), c.kept) << c.name;
     EXPECT_EQ(journals().size(), c.journalStays ? 1u : 0u) << c.name;
   }
+}
+
+// Three sessions that ended, each with its own text: offered newest first,
+// each question counting them; N leaves each kept beside W (a plain file
+// with a sidecar), and y on the oldest opens it.
+TEST_F(JournalTest, SeveralEndedSessionsAreOfferedNewestFirst) {
+  fs::create_directory("aside");
+  const long long now = ::time(nullptr);
+  const struct {
+    const char* key;
+    long long since;
+  } sessions[] = {{"A", now - 300}, {"B", now - 200}, {"C", now - 100}};
+  for (const auto& session : sessions) {
+    crashAfter(std::string("{Enter}y\r") + session.key + "{Wait 2s}");
+    ASSERT_EQ(journals().size(), 1u);
+    std::istringstream in(readFile(journals()[0]));
+    std::string out;
+    for (std::string l; std::getline(in, l);) out += (l.starts_with("since ") ? "since " + std::to_string(session.since) : l) + "\n";
+    writeFile("aside/" + journals()[0], out);
+    fs::remove(journals()[0]);
+  }
+  for (const auto& e : fs::directory_iterator("aside")) fs::rename(e.path(), e.path().filename());
+  const auto when = [](long long t) { return localTime(t, "%Y-%m-%d %H:%M"); };
+  runInSteps([this] { return catalogPass(editor_, settings_, 0); },
+             {{"{Enter}y\r",
+               {{12, "W has text kept from your session that ended " + when(now - 100) + "."},
+                {13, "Open it instead of the file (1 of 3) (y/N)"}}},
+              {"n\r", {{12, "ended " + when(now - 200) + "."}, {13, "(2 of 3)"}}},
+              {"n\r", {{12, "ended " + when(now - 300) + "."}, {13, "(3 of 3)"}}},
+              {"y\r", {{2, "Aat"}}},
+              {"{F7}y\r", {}, kReturned}});
+  EXPECT_EQ(readFile("W"), "Aat\r\n");
+  EXPECT_TRUE(journals().empty());
+  std::vector<std::string> kept;
+  for (const std::string& name : keptFiles("W")) kept.push_back(readFile(name));
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"Bat\r\n", "Cat\r\n"})) << "each N kept its text beside W";
+  // Opened again: the two left, newest first, each with its time.
+  runInSteps([this] { return catalogPass(editor_, settings_, 0); },
+             {{"{Enter}y\r", {{12, "ended " + when(now - 100) + "."}, {13, "(1 of 2)"}}},
+              {"n\r", {{12, "ended " + when(now - 200) + "."}, {13, "(2 of 2)"}}},
+              {"n\r{Esc}y\r", {}, kReturned}});
+  EXPECT_EQ(keptFiles("W").size(), 2u);
 }
 
 // A journal whose session still runs is that session's, not ours to offer.
@@ -305,7 +349,7 @@ TEST_F(JournalTest, AJournalOnItsWayThatAKillLeftGoesAtTheNextStart) {
 // An add that the program's end cut short (before its save, or after its
 // word file was written but before its catalog line) is offered at the next
 // start: y puts the text in its file and the line in the catalog; N or Enter
-// keeps the text as NEW.save, says so, and a later add of NEW names that
+// keeps the text as a dated NEW.….save, says so, and a later add of NEW names that
 // kept text and its time, the default keeping it. Either way the temporary
 // files that the add's save left on its way go.
 TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
@@ -317,7 +361,7 @@ TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
     const char* answer;
     std::string catalog;                        // afterwards
     std::optional<std::string> file;            // NEW afterwards
-    std::optional<std::string> kept;            // NEW.save afterwards
+    std::optional<std::string> kept;            // NEW's kept text afterwards
     std::string said = {};                      // row 12 of the message after the answer
   } cases[] = {
       {"killed before the save, y", std::nullopt, "y\r", "W, words\r\nNEW, new words\r\n", kSaved, std::nullopt},
@@ -326,11 +370,11 @@ TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
       {"another text in its file since, y", "other\r\n", "y\r", "W, words\r\n", "other\r\n", kSaved,
        "NEW holds another text now; yours is kept in"},
       {"killed before the save, n", std::nullopt, "n\r", "W, words\r\n", std::nullopt, kSaved,
-       "The text is kept in NEW.save;"},
+       "The text is kept in NEW.20"},
       {"killed before the catalog line, Enter", kSaved, "\r", "W, words\r\n", kSaved, kSaved,
-       "The text is kept in NEW.save;"},
+       "The text is kept in NEW.20"},
       {"killed before the catalog line, Esc", kSaved, "{Esc}", "W, words\r\n", kSaved, kSaved,
-       "The text is kept in NEW.save;"},
+       "The text is kept in NEW.20"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -352,7 +396,7 @@ TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
     runInSteps([this] { return catalogPass(editor_, settings_, 0, PassKind::StartOfRun); }, steps);
     EXPECT_EQ(readFile("SPELL.idx"), c.catalog);
     EXPECT_EQ(fileExists("NEW") ? std::optional<std::string>(readFile("NEW")) : std::nullopt, c.file);
-    EXPECT_EQ(fileExists("NEW.save") ? std::optional<std::string>(readFile("NEW.save")) : std::nullopt, c.kept);
+    EXPECT_EQ(keptFiles("NEW").empty() ? std::nullopt : std::optional<std::string>(keptText("NEW")), c.kept);
     EXPECT_TRUE(journals().empty()) << "offered once";
     EXPECT_EQ(saveTemporaries("NEW"), 0u) << "what the add's save left goes with its journal";
     if (!c.kept || c.file) continue;
@@ -360,7 +404,7 @@ TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
     runInSteps([this] { return catalogPass(editor_, settings_, 0, PassKind::StartOfRun); },
                {{"{Down}{Enter}NEW\r", {{12, "A text of NEW was kept on "}, {13, "Start a new NEW beside it? (y/N)"}}},
                 {"\r", {}, kReturned}});
-    EXPECT_EQ(readFile("NEW.save"), kSaved);
+    EXPECT_EQ(keptText("NEW"), kSaved);
     EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\n");
   }
 }
@@ -379,7 +423,7 @@ TEST_F(JournalTest, AnAddsJournalLeftAfterItsLineGoesWithoutAQuestion) {
   EXPECT_TRUE(rowHas(2, "fresh")) << screenRows(1, 25);
   EXPECT_TRUE(rowHas(3, "word")) << screenRows(1, 25);
   EXPECT_TRUE(journals().empty());
-  EXPECT_FALSE(fileExists("NEW.save"));
+  EXPECT_EQ(keptFiles("NEW"), std::vector<std::string>{});
 }
 
 // A journal that is not whole, or holds what the editor could not show, is
