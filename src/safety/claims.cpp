@@ -90,14 +90,6 @@ std::optional<long long> processStartTime(long long pid) {
 }
 
 
-// A host name as it goes into a claim's file name: no dots, nothing but
-// letters, digits, '-' and '_'.
-std::string hostForName(const std::string& host) {
-  std::string out = host;
-  for (char& c : out)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
-  return out;
-}
 
 bool printable(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c > ' ' && c < 127; });
@@ -295,6 +287,15 @@ bool holderEnded(const ClaimHolder& holder, const std::string& diskName) {
 
 // The user's name from /etc/passwd (the program may be linked statically,
 // without the system's name services), else the number.
+// A host name as it goes into a claim's file name: no dots, nothing but
+// letters, digits, '-' and '_'.
+std::string hostForName(const std::string& host) {
+  std::string out = host;
+  for (char& c : out)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+  return out;
+}
+
 std::string userName(uid_t uid) {
   const std::string passwd = smallFile("/etc/passwd");
   const std::string id = std::to_string(uid);

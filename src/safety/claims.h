@@ -60,6 +60,10 @@ std::vector<Companion> companionsIn(const std::string& dir, const std::string& k
 // ended only when it holds no claim on the word file (`diskName`).
 bool holderEnded(const ClaimHolder& holder, const std::string& diskName);
 
+// A host name as it goes into a file's name: no dots, nothing but letters,
+// digits, '-' and '_'.
+std::string hostForName(const std::string& host);
+
 // A user's name (from /etc/passwd), else the number.
 std::string userName(uid_t uid);
 

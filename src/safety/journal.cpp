@@ -380,6 +380,23 @@ std::vector<JournalFile> endedJournalsOf(const std::string& diskName) {
   return ended;
 }
 
+std::vector<UnreadableJournal> unreadableJournalsOf(const std::string& diskName) {
+  std::vector<UnreadableJournal> found;
+  const ClaimHolder self = thisProcess();
+  for (const Companion& c : journalsOf(diskName)) {
+    struct stat st {};
+    if (::access(c.path.c_str(), R_OK) == 0 || errno != EACCES || ::lstat(c.path.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_uid == ::geteuid())
+      continue;
+    ClaimHolder named;
+    named.host = c.host;
+    named.pid = c.pid;
+    if (c.host == hostForName(self.host) && holderRuns(named, HolderKnown::ByNameOnly, self)) continue;
+    found.push_back({c.path, st.st_uid, static_cast<long long>(st.st_mtime)});
+  }
+  return found;
+}
+
 std::vector<std::string> journalTextsAsSaved(const std::string& diskName) {
   std::vector<std::string> texts;
   for (const Companion& c : journalsOf(diskName))

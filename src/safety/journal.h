@@ -90,6 +90,15 @@ struct JournalFile {
 // sessions have ended.
 std::vector<JournalFile> endedJournalsOf(const std::string& diskName);
 
+// A journal of W that this user may not read (a colleague's, mode 0600),
+// whose writer is not seen running here: only its owner can recover it.
+struct UnreadableJournal {
+  std::string path;
+  uid_t owner = 0;
+  long long written = 0;  // its last write
+};
+std::vector<UnreadableJournal> unreadableJournalsOf(const std::string& diskName);
+
 // Whether two texts save as the same lines (a save drops the empty ones).
 bool sameWhenSaved(const std::vector<Text>& a, const std::vector<Text>& b);
 // A journal's lines as its session's save writes them: an added file's

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 
 #include "dialogs/message_box.h"
 #include "editor/editor_state.h"
@@ -39,10 +40,15 @@ std::string smallText(const std::string& path) {
 std::optional<KeptText> readKeptFile(const std::string& path) {
   KeptText kept;
   kept.path = path;
-  if (const std::optional<KeptAbout> about = parseKeptAbout(smallText(keptSidecarPath(path)))) {
-    kept.about = *about;
-    kept.aboutKnown = true;
-  }
+  // A sidecar speaks for the text only when the text's owner wrote it.
+  struct stat text {}, side {};
+  const std::string sidecar = keptSidecarPath(path);
+  if (::stat(path.c_str(), &text) != 0) return std::nullopt;
+  if (::lstat(sidecar.c_str(), &side) == 0 && side.st_uid == text.st_uid)
+    if (const std::optional<KeptAbout> about = parseKeptAbout(smallText(sidecar))) {
+      kept.about = *about;
+      kept.aboutKnown = true;
+    }
   try {
     TextFileReader reader(path, kept.aboutKnown && kept.about.encoding.encoding == Encoding::Cp437 ? ReadAs::Cp437
                                                                                                  : ReadAs::Guess);
@@ -57,13 +63,9 @@ std::optional<KeptText> readKeptFile(const std::string& path) {
   } catch (const Failure&) {
     return std::nullopt;
   }
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  kept.owner = st.st_uid;
-  if (!kept.aboutKnown) {
-    kept.about.writer.user = userName(st.st_uid);
-    kept.about.writer.since = st.st_mtime;
-  }
+  kept.owner = text.st_uid;
+  if (!kept.aboutKnown) kept.about.writer.since = text.st_mtime;
+  kept.about.writer.user = userName(text.st_uid);
   return kept;
 }
 
@@ -80,19 +82,30 @@ std::vector<Text> linesAsSaved(const KeptText& kept) {
   return lines;
 }
 
+bool mine(const KeptText& kept) { return kept.owner == ::geteuid(); }
+
 // "your session", or another user's.
 std::string whose(const KeptText& kept) {
-  const std::string& user = kept.about.writer.user;
-  return user == thisProcess().user ? "your session" : "the session of " + user;
+  return mine(kept) ? "your session" : "the session of " + kept.about.writer.user;
+}
+
+// Said once a run: a path's note is not shown again.
+bool firstTime(const std::string& path) {
+  static std::set<std::string> said;  // what this run has told about
+  return said.insert(path).second;
 }
 
 // The question's first line: what the text is and when it was kept.
 std::string firstLine(const KeptText& kept, const std::string& shownName) {
   const std::string when = keptWhen(kept);
+  if (kept.elsewhere)
+    return lineNaming("", shownName, " has a copy of text from " + whose(kept) + " on " + kept.about.writer.host +
+                                         ", written " + when + ".");
   if (!kept.aboutKnown) return lineNaming("", shownName, " has text kept on " + when + " by " + kept.about.writer.user + ".");
   switch (kept.about.why) {
     case KeptWhy::NotReplaced:
-      return lineNaming("", shownName, " has text kept on " + when + " instead of replacing it.");
+      return lineNaming("", shownName, " has text " + (mine(kept) ? std::string("you") : kept.about.writer.user) +
+                                           " kept on " + when + " instead of replacing it.");
     case KeptWhy::BeforeSave:
       return lineNaming("", shownName, " has its text from before a save cut short on " + when + ".");
     case KeptWhy::SessionEnded: break;
@@ -117,8 +130,16 @@ std::string keptWhen(const KeptText& kept) { return localTime(kept.about.writer.
 
 std::vector<KeptText> keptTextsOf(const std::string& diskName) {
   std::vector<KeptText> found;
-  for (const JournalFile& j : endedJournalsOf(diskName))
-    found.push_back({KeptText::Kind::Journal, j.path, aboutOf(j), true, j.owner, j.lines});
+  const std::string here = hostForName(thisProcess().host);
+  for (const JournalFile& j : endedJournalsOf(diskName)) {
+    KeptText kept{KeptText::Kind::Journal, j.path, aboutOf(j), true, j.owner, hostForName(j.holder.host) != here, j.lines};
+    kept.about.writer.user = userName(j.owner);
+    if (kept.elsewhere) {  // its session's time may not be this host's: the file's last write is
+      struct stat st {};
+      if (::stat(j.path.c_str(), &st) == 0) kept.about.writer.since = st.st_mtime;
+    }
+    found.push_back(std::move(kept));
+  }
   for (const std::string& path : keptFilesOf(diskName))
     if (std::optional<KeptText> kept = readKeptFile(path)) found.push_back(std::move(*kept));
   std::stable_sort(found.begin(), found.end(), [](const KeptText& a, const KeptText& b) {
@@ -128,6 +149,9 @@ std::vector<KeptText> keptTextsOf(const std::string& diskName) {
 }
 
 void removeKeptText(const KeptText& kept) {
+  // Another host's journal: its host's copy of the program may still want
+  // it. Another user's file is never moved.
+  if (kept.elsewhere || kept.owner != ::geteuid()) return;
   if (kept.kind == KeptText::Kind::Journal) {
     removeSmallFile(kept.path, Durability::Synced);
     return;
@@ -142,6 +166,24 @@ std::optional<RecoveredText> offerKeptTexts(const std::string& diskName, const s
   std::erase_if(texts, [&justNamed](const KeptText& kept) {
     return std::find(justNamed.begin(), justNamed.end(), kept.path) != justNamed.end();
   });
+  // Only this user's texts, and those of W's owner, are offered: anyone who
+  // may write in the folder could plant a text for y and F7 to save into W.
+  struct stat word {};
+  const bool wordKnown = ::stat(diskName.c_str(), &word) == 0;
+  std::erase_if(texts, [&](const KeptText& kept) {
+    if (mine(kept) || (wordKnown && kept.owner == word.st_uid)) return false;
+    if (firstTime(kept.path))
+      showMessage({lineNaming("A text of ", shownName, " kept by " + kept.about.writer.user + " is not offered:"),
+                   "only your own and the file owner's are. It is left where it is."});
+    return true;
+  });
+  for (const UnreadableJournal& j : unreadableJournalsOf(diskName)) {
+    if (!firstTime(j.path)) continue;
+    const std::string user = userName(j.owner);
+    showMessage({lineNaming(user + "'s session that ended " + localTime(j.written, "%Y-%m-%d %H:%M") + " left unsaved text of ",
+                            shownName, ";"),
+                 "only " + user + " can open it."});
+  }
   // W holds it already, as its save writes it: nothing to give back.
   std::erase_if(texts, [&loaded](const KeptText& kept) {
     if (!sameWhenSaved(linesAsSaved(kept), loaded)) return false;
@@ -160,7 +202,7 @@ std::optional<RecoveredText> offerKeptTexts(const std::string& diskName, const s
       FileBase base = kept.about.base.value_or(FileBase{.exists = true, .size = -1});
       return RecoveredText{base, kept};
     }
-    if (kept.kind == KeptText::Kind::Journal) keepJournalAsFile(diskName, kept);
+    if (kept.kind == KeptText::Kind::Journal && !kept.elsewhere && mine(kept)) keepJournalAsFile(diskName, kept);
   }
   return std::nullopt;
 }

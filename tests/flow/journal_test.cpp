@@ -21,6 +21,7 @@
 #include "files/text_files.h"
 #include "console/console.h"
 #include "common/processes.h"
+#include "common/unprivileged.h"
 #include "flow/editor_support.h"
 
 namespace wordsets::test {
@@ -261,6 +262,76 @@ TEST_F(JournalTest, SeveralEndedSessionsAreOfferedNewestFirst) {
               {"n\r", {{12, "ended " + when(now - 200) + "."}, {13, "(2 of 2)"}}},
               {"n\r{Esc}y\r", {}, kReturned}});
   EXPECT_EQ(keptFiles("W").size(), 2u);
+}
+
+// Two users in a group folder (2775): the user nobody opens W, owned by
+// root. Root's kept text is offered naming root; a text planted by a third
+// user is never offered (said once) and left alone; root's journal that
+// nobody cannot read is mentioned once, naming root.
+TEST_F(JournalTest, OtherUsersKeptTextsAreNamedOrLeftAlone) {
+  const ReachableDir scratch;  // the fixture's directory may be out of nobody's reach
+  if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
+  fs::current_path(scratch.path());
+  constexpr gid_t kUsers = 100;
+  const struct Case {
+    const char* name;
+    uid_t owner;             // of the kept text
+    bool journal;            // a journal (0600) rather than a kept file
+    std::string shown;       // on the screen after opening W
+    std::string thenKeys;    // and then
+    std::string wordAfter;
+  } cases[] = {
+      {"W's owner's kept text", 0, false, "W has text kept from the session of root that ended",
+       "y\r{F7}y\ry\r",  // its sidecar records no base: the save asks first
+       "Xat\r\n"},
+      {"a third user's kept text", 4321, false, "A text of W kept by 4321 is not offered:", "\r{Esc}y\r", "cat\r\n"},
+      {"W's owner's journal, unreadable", 0, true, "root's session that ended", "\r{Esc}y\r", "cat\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    ::chown(".", 0, kUsers);
+    ::chmod(".", 02775);
+    writeFile("SPELL.idx", "W, words\r\n");
+    writeFile("W", "cat\r\n");
+    ::chown("W", 0, kUsers);
+    ::chmod("W", 0664);
+    ::chmod("SPELL.idx", 0664);
+    std::string planted;
+    if (c.journal) {
+      planted = companionFileName("W", hostInNames(), endedPid(), ".journal");
+      writeFile(planted, "wordsets journal\n(root's text)\n");
+    } else {
+      planted = "W.2026-12-01T1000.save";
+      writeFile(planted, "Xat\r\n");
+      KeptAbout about = keptNow(KeptWhy::SessionEnded);
+      about.writer.user = "nobody";  // what a sidecar claims does not make the text nobody's
+      writeFile("." + planted + ".about", keptAboutText(about, fs::absolute("W").string()));
+      ::chown(("." + planted + ".about").c_str(), c.owner, kUsers);
+    }
+    ::chown(planted.c_str(), c.owner, kUsers);
+    ::chmod(planted.c_str(), 0600 | (c.journal ? 0 : 0044));
+    const std::optional<std::string> report = reportAsNobody({kUsers}, [&] {
+      keys("{Enter}y\r");
+      run([this] { return catalogPass(editor_, settings_, 0); });
+      std::string out = screenRows(11, 14);
+      keys("{Enter}y\r" + c.thenKeys);
+      run([this] { return catalogPass(editor_, settings_, 0); });
+      out += "\n" + screenRows(11, 14);
+      // Opened again: nothing more is said about what was said once.
+      keys("{Enter}y\r");
+      run([this] { return catalogPass(editor_, settings_, 0); });
+      return out + "\n--\n" + screenRows(1, 14);
+    });
+    if (!report) GTEST_SKIP() << "cannot become the user nobody";
+    const std::string first = report->substr(0, report->find("\n--\n"));
+    const std::string again = report->substr(report->find("\n--\n") + 4);
+    EXPECT_NE(first.find(c.shown), std::string::npos) << first;
+    EXPECT_EQ(readFile("W"), c.wordAfter) << first;
+    EXPECT_TRUE(fileExists(planted)) << "another user's file is never moved";
+    if (c.owner != 0) { EXPECT_EQ(again.find("is not offered"), std::string::npos) << "said once\n" << again; }
+    if (c.journal) { EXPECT_EQ(again.find("only root can open it"), std::string::npos) << "said once\n" << again; }
+  }
 }
 
 // A journal whose session still runs is that session's, not ours to offer.
