@@ -69,11 +69,6 @@ std::optional<KeptText> readKeptFile(const std::string& path) {
   return kept;
 }
 
-// Whether two bases hold the same bytes (a new time alone is no change).
-bool sameText(const FileBase& a, const FileBase& b) {
-  return a.exists == b.exists && (!a.exists || (a.size == b.size && a.hash == b.hash));
-}
-
 // Its lines as a save of them writes them (an add's without trailing blanks).
 std::vector<Text> linesAsSaved(const KeptText& kept) {
   std::vector<Text> lines = kept.lines;
@@ -193,7 +188,7 @@ std::optional<RecoveredText> offerKeptTexts(const std::string& diskName, const s
   const FileBase now = currentBase(diskName);
   for (size_t k = 0; k < texts.size(); ++k) {
     const KeptText& kept = texts[k];
-    const bool changed = kept.about.base && !sameText(*kept.about.base, now);
+    const bool changed = kept.about.base && !sameFileAndBytes(now, *kept.about.base);
     const std::string count =
         texts.size() > 1 ? " (" + std::to_string(k + 1) + " of " + std::to_string(texts.size()) + ")" : "";
     const std::string line2 = (changed ? "The file changed since; open" : "Open") + std::string(" it instead of the file") + count;

@@ -127,6 +127,30 @@ TEST_F(ChangedFilesTest, NoQuestionWhenOnlyWeWroteTheFile) {
   }
 }
 
+// Another program that writes the same bytes again, or only touches the
+// file (a sync tool, `touch`), changed nothing: the save asks nothing.
+TEST_F(ChangedFilesTest, TheSameBytesWithANewTimeAreNoChange) {
+  const struct Case {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"touched", [] { fs::last_write_time("W", fs::last_write_time("W") + std::chrono::hours(1)); }},
+      {"the same bytes written in place", [] {
+         std::fstream("W", std::ios::binary | std::ios::in | std::ios::out) << "cat";
+         fs::last_write_time("W", fs::last_write_time("W") + std::chrono::seconds(5));
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+    writeFile("SPELL.idx", "W, words\r\n");
+    writeFile("W", "cat\r\ndog\r\n");
+    runInSteps([this] { return catalogPass(editor_, settings_, 0); },
+               {{"{Enter}y\rX", {}, kWaitingForKeys, c.change}, {"{F7}y\r", {}, kReturned}});
+    EXPECT_EQ(readFile("W"), "Xat\r\ndog\r\n") << c.name;
+    EXPECT_EQ(keptFiles("W"), std::vector<std::string>{}) << c.name;
+  }
+}
+
 TEST_F(ChangedFilesTest, AFileDeletedFromTheCatalogIsPutBackOnlyAfterYes) {
   for (bool yes : {true, false}) {
     for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
