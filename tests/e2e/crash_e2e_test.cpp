@@ -1,5 +1,8 @@
 // The real program killed with SIGKILL at seeded random moments of typing and
-// saving, as an out-of-memory kill or a power cut would end it. Runs take
+// saving, as an out-of-memory kill or a power cut would end it, and now and
+// then ended by SIGHUP (a terminal window closed) or SIGTERM instead, which
+// keep the text in a dated kept text of W (an add's in its journal) that
+// the next opening offers just as a journal. Runs take
 // turns: typing in the word file W whose saves go by rename, the same with a
 // second link to W (its saves go in place, behind a copy), and an add of a
 // new file NEWX from the catalog menu.
@@ -232,6 +235,8 @@ struct Outcomes {
 struct Tally {
   std::array<Outcomes, kKillPoints> at{};
   int journals = 0, recovered = 0;
+  int hangUps = 0, hangUpKept = 0, hangUpOffered = 0;  // SIGHUP or SIGTERM: texts kept, offered back and taken
+  int keptLeft = 0;  // kept texts left at the end of a run (answered n, or W held them)
   long long keysAfterJournal = 0, mostKeysAfterJournal = 0;
 };
 
@@ -250,6 +255,8 @@ class CrashRun {
     typed_.clear();
     saved_ = {""};
     addSaved_ = false;
+    const int pick = between(0, 5);
+    signal_ = pick == 0 ? SIGHUP : pick == 1 ? SIGTERM : SIGKILL;
     if (n % 3 == 2) {
       addAndKill();
       checkAdd();
@@ -260,6 +267,8 @@ class CrashRun {
       typeAndKill();
       checkW();
     }
+    for (const auto& e : fs::directory_iterator(dir_))
+      tally_.keptLeft += e.path().filename().string().ends_with(".save");
     fs::remove_all(dir_);
   }
 
@@ -299,8 +308,9 @@ class CrashRun {
 
   void kill(PtySession& session) {
     killed_ = session.pid();
-    ::kill(killed_, SIGKILL);
+    ::kill(killed_, signal_);
     session.waitExit();
+    if (signal_ != SIGKILL) ++tally_.hangUps;
   }
 
   std::string seen() const {
@@ -404,6 +414,20 @@ class CrashRun {
       if (name.starts_with(".W.") && name.ends_with(".journal")) journals.push_back(dir_ + "/" + name);
     ASSERT_LE(journals.size(), 1u) << why;
     std::optional<std::vector<std::string>> aside;  // every line, as the journal holds it
+    if (signal_ != SIGKILL) {
+      // A hang-up keeps the text in a kept file, whose journal goes with it.
+      why += signal_ == SIGHUP ? "; ended by SIGHUP" : "; ended by SIGTERM";
+      const std::vector<std::string> kept = keptFiles(dir_, "W");
+      ASSERT_LE(kept.size(), 1u) << why;
+      ASSERT_TRUE(journals.empty()) << "a journal beside the kept text\n" << why;
+      if (!kept.empty()) {
+        aside = allLines(readAll(kept[0]), "\r\n");
+        why += "; the kept text \"" + shown(readAll(kept[0])) + "\"";
+        ++tally_.hangUpKept;
+        countJournal(kFirstLines, withoutBlankLines(*aside), why);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
     if (!journals.empty()) {
       aside = journalText(journals[0]);
       ASSERT_TRUE(aside) << "a journal that is not whole: " << readAll(journals[0]) << "\n" << why;
@@ -490,11 +514,17 @@ class CrashRun {
     expectShown(session, expected, why);
     settled = readAll(dir_ + "/W");
     if (recovered) {
-      // The journal stays until its text is saved: F7 writes it into W.
-      ASSERT_EQ(listed(filesOf(dir_, killed_)), " .W" + markPart(killed_) + "journal") << "the journal taken\n" << why;
+      // The kept text stays until its text is saved: F7 writes it into W.
+      if (signal_ == SIGKILL) {
+        ASSERT_EQ(listed(filesOf(dir_, killed_)), " .W" + markPart(killed_) + "journal") << "the journal taken\n" << why;
+      } else {
+        ASSERT_EQ(keptFiles(dir_, "W").size(), 1u) << "the kept text taken\n" << why;
+        ++tally_.hangUpOffered;
+      }
       session.keys("{F7}y{Enter}");
       ASSERT_NE(session.rows(1, 25).find("Choose file to EDIT OR ADD"), std::string::npos) << session.rows(1, 25) << why;
       ASSERT_EQ(withoutEmptyLines(allLines(readAll(dir_ + "/W"), "\r\n")), withoutEmptyLines(expected)) << why;
+      EXPECT_EQ(keptFiles(dir_, "W").size(), static_cast<size_t>(kept)) << "a saved text stays kept\n" << why;
     }
     expectNothingLeft(why);
     ::kill(session.pid(), SIGKILL);
@@ -655,6 +685,7 @@ class CrashRun {
   Tally& tally_;
   std::string dir_;                  // the set's directory, made anew for each run
   pid_t killed_ = -1;                // the process killed
+  int signal_ = SIGKILL;             // how it was ended
   bool adding_ = false;              // the run adds NEWX (else it types in W)
   bool inPlace_ = false;             // W has a second link: saves write it in place
   bool killedInSave_ = false;        // the kill came just after a save was sent
@@ -675,6 +706,9 @@ void printTally(const Tally& tally) {
     temporariesGone += o.temporariesGone;
     kept += o.keptAsSave;
   }
+  std::cout << "crash test: " << tally.hangUps << " of them SIGHUP or SIGTERM: texts kept " << tally.hangUpKept
+            << ", offered back and saved " << tally.hangUpOffered << "; kept texts left after the runs "
+            << tally.keptLeft << " (adds answered n, Enter or Esc; texts of interrupted saves)\n";
   std::cout << "crash test: " << kills << " kills; W/NEWX as before " << before << ", as saved " << saved
             << "; journals " << tally.journals << ", W's offered and recovered " << tally.recovered
             << "; keys typed after the last journal point: at most " << tally.mostKeysAfterJournal << ", "
