@@ -18,6 +18,7 @@
 #include "files/text_files.h"
 #include "safety/claims.h"
 #include "safety/journal.h"
+#include "safety/kept_texts.h"
 #include "safety/leftovers.h"
 #include "safety/save_file.h"
 #include "safety/write_trail.h"
@@ -65,22 +66,23 @@ void putLineInCatalog(Settings& settings, const std::string& name, const std::st
 // program deleted it) is saved again only when the user says so, and its
 // line goes back after it; `description` is the line's as it was read, or
 // nothing when the file was opened without one.
-void saveEditedFile(Editor& editor, Settings& settings, FileBase& base,
-                    const std::optional<std::string>& description) {
+SaveEnd saveEditedFile(Editor& editor, Settings& settings, FileBase& base,
+                       const std::optional<std::string>& description) {
   const FailureStep step(loc::kEditSave);
   const std::string& name = editor.fileName;
   const bool lineGone = description && !catalogHasEntry(settings, name);
   if (lineGone) {
     if (askYesNo({lineNaming("", name, " was deleted from the catalog since you opened it."),
                   "Save it and put its line back in the catalog"}) != YesNo::Yes) {
-      keepTextAside(editor);
-      return;
+      keepTextAside(editor, base);
+      return SaveEnd::Kept;
     }
     // Its file went with the line: saved again without a second question.
     if (!currentBase(editor.fileDiskName).exists) base = FileBase{};
   }
-  if (saveWordFile(editor, SaveForm::KeepBlanks, base) == SaveEnd::Written && lineGone)
-    putLineInCatalog(settings, name, *description, {});
+  const SaveEnd end = saveWordFile(editor, SaveForm::KeepBlanks, base);
+  if (end == SaveEnd::Written && lineGone) putLineInCatalog(settings, name, *description, {});
+  return end;
 }
 
 // The description of the entry `name` as this pass read the catalog.
@@ -131,28 +133,44 @@ std::optional<FileBase> acceptNewName(const Catalog& catalog, const std::string&
       return std::nullopt;
     return asked;
   }
-  if (const std::string kept = disk + ".save"; ::lstat(kept.c_str(), &existing) == 0) {
+  // The newest is named; opening the new file later offers every one of them.
+  if (const std::vector<KeptText> kept = keptTextsOf(disk); !kept.empty()) {
     clearScreen();
-    if (!confirm(lineNaming("A text of ", name, " was kept on " + writtenOn(kept) + " in " + name + ".save."),
+    if (!confirm(lineNaming("A text of ", name, " was kept on " + keptWhen(kept.front()) + "."),
                  "Start a new " + name + " beside it?"))
       return std::nullopt;
   }
   return FileBase{};
 }
 
-// A text recovered from the journal of a session that ended, edited in
-// place of W's (`opened`: what W holds) and saved against the base that
-// session knew, so that a change made since is asked about.
+// A kept text opened in place of W's, saved
+// against the base it records, so that a change made since is asked about.
+// The kept text goes once its text is written into W, or when the user,
+// leaving it with Esc, says to let it go; NOT SAVED keeps it.
 void editRecovered(Editor& editor, Settings& settings, const Catalog& catalog, const std::string& name,
-                   RecoveredText recovered, const std::vector<Text>& opened = {}) {
+                   const RecoveredText& recovered) {
   FileBase base = recovered.base;
   const std::string disk = catalog.diskName(name);
-  openText(editor, {name, recovered.encoding, recovered.lines, settings.readAs, disk});
-  const UnsavedText held(editor);
-  const Journal journal(editor, disk, base, std::nullopt, textHash(opened), &recovered);
-  editAndSave(editor, " to Disk", [&editor, &settings, &base, description = descriptionOf(catalog, name)] {
-    saveEditedFile(editor, settings, base, description);
-  });
+  const KeptText& kept = recovered.kept;
+  openText(editor, {name, kept.about.encoding, kept.lines, settings.readAs, disk});
+  SaveEnd saved = SaveEnd::Kept;
+  {
+    const UnsavedText held(editor);
+    // The kept text holds what was opened: only a change is journalled.
+    const Journal journal(editor, disk, base, std::nullopt, textHash(kept.lines));
+    const EditEnd end =
+        editAndSave(editor, " to Disk", [&editor, &settings, &base, &saved, description = descriptionOf(catalog, name)] {
+          saved = saveEditedFile(editor, settings, base, description);
+        });
+    if (end == EditEnd::Saved && saved == SaveEnd::Written) {
+      removeKeptText(kept);
+      return;
+    }
+    if (end != EditEnd::Abandoned) return;
+  }
+  if (confirm(lineNaming("The text kept on " + keptWhen(kept) + " stays kept for ", name, "."),
+              "Throw it away instead"))
+    removeKeptText(kept);
 }
 
 }  // namespace
@@ -167,22 +185,28 @@ void editFlow(Editor& editor, Settings& settings, const Catalog& catalog, const 
   // Held from before loading until the flow ends, whichever way it ends.
   const std::optional<Claim> claim = claimWordFile(disk, name);
   if (!claim) return;
+  // What settling an interrupted save keeps is named as it is kept.
+  const std::vector<std::string> keptBefore = keptFilesOf(disk);
   if (!offerInterruptedSave(disk, name)) return;
+  std::vector<std::string> justKept = keptFilesOf(disk);
+  std::erase_if(justKept, [&keptBefore](const std::string& path) {
+    return std::find(keptBefore.begin(), keptBefore.end(), path) != keptBefore.end();
+  });
   LoadedFile file;
   try {
     file = loadWordFile(disk, settings.readAs, settings.plainEncoding);
   } catch (const Failure& failure) {
     // A file gone from the disk may still have text to recover.
     if (failure.code == kFileNotFound) {
-      if (std::optional<RecoveredText> recovered = offerJournals(disk, name, {}))
-        return editRecovered(editor, settings, catalog, name, std::move(*recovered));
+      if (std::optional<RecoveredText> recovered = offerKeptTexts(disk, name, {}, justKept))
+        return editRecovered(editor, settings, catalog, name, *recovered);
     }
     message("ERROR READING FILE " + name, plainText(failure));
     return;
   }
-  // Unsaved text of a session that ended comes before what W holds.
-  if (std::optional<RecoveredText> recovered = offerJournals(disk, name, file.lines))
-    return editRecovered(editor, settings, catalog, name, std::move(*recovered), file.lines);
+  // Kept texts of W come before what W holds.
+  if (std::optional<RecoveredText> recovered = offerKeptTexts(disk, name, file.lines, justKept))
+    return editRecovered(editor, settings, catalog, name, *recovered);
   if (file.stray.line > 0) {
     if (!askAboutStrayBytes(file.stray)) return;  // a mixed file the user would not read as Latin-1: untouched
     try {
@@ -369,7 +393,12 @@ void dropAddLeftovers(const AddCutShort& add) {
 // Keeps the add's text as NAME.save, its journal gone; where, as the user
 // knows the name.
 std::string keepAddedText(const AddCutShort& add, const std::string& name) {
-  const std::string kept = keepLines(add.diskName, add.encoding, add.lines);
+  KeptAbout about = keptNow(KeptWhy::SessionEnded, add.base);
+  about.writer.since = add.since;
+  about.encoding = add.encoding;
+  about.newFile = true;
+  about.description = add.description;
+  const std::string kept = keepLines(add.diskName, add.lines, about);
   dropAddLeftovers(add);
   return kept.starts_with(add.diskName) ? name + kept.substr(add.diskName.size()) : kept;
 }

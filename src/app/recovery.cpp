@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "safety/journal.h"
 #include "safety/save_file.h"
 #include "console/console.h"
 #include "console/keys.h"
@@ -27,7 +28,7 @@ LoopEnd restartAfterMerge(const Editor& editor, const Failure& failure) {
   Message message{errorReference(failure)};
   if (editor.text.count() > 0) {
     std::string error;
-    const std::string kept = keepEditorText(editor, error);
+    const std::string kept = keepEditorText(editor, aboutFromJournal(editor, KeptWhy::SessionEnded), error);
     message.line2 = kept.empty() ? "Text NOT kept: " + error : "Text kept in " + kept;
     if (!kept.empty()) forgetJournalOfKeptText(editor);
   }

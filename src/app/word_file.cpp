@@ -135,8 +135,8 @@ void tellReadAs(Settings& settings, const std::string& name) {
                "as Latin-1, and --read-as cp437 says it is code page 437."});
 }
 
-void keepTextAside(const Editor& editor) {
-  const std::string kept = keepEditorText(editor);
+void keepTextAside(const Editor& editor, const FileBase& base) {
+  const std::string kept = keepEditorText(editor, keptNow(KeptWhy::NotReplaced, base));
   // The kept file's name as the user knows W's, with the suffix it took
   // (or its path in the state directory).
   const std::string& name = editor.fileName;
@@ -185,7 +185,7 @@ SaveEnd saveWordFile(Editor& editor, SaveForm form, FileBase& base) {
     // The file the add flow was told it would replace is gone: nothing is at risk.
     const bool asked = form != SaveForm::TrimBlanks || now.exists;
     if (asked && askYesNo(changeQuestion(name, form, base, now)) != YesNo::Yes) {
-      keepTextAside(editor);
+      keepTextAside(editor, base);
       return SaveEnd::Kept;
     }
     base = now;  // y: what stands there now, and only that, is replaced
@@ -197,19 +197,19 @@ namespace {
 // Only a typed n lets the text go at the save question: Enter, Esc or a slip
 // of the finger takes the user back into the editor where they left it, with
 // nothing lost. A failed save starts the editor afresh, as its recovery does.
-bool editUntilSavedOrLeft(Editor& editor, const std::string& saveLine2, const std::function<void()>& save) {
+EditEnd editUntilSavedOrLeft(Editor& editor, const std::string& saveLine2, const std::function<void()>& save) {
   EditorStart start = EditorStart::Fresh;
   for (;;) {
     const EditorRun run = runEditor(editor, start);
     if (run.end == EditorEnd::FailedAfterMerge) throw RestartAfterMerge{run.failure};
-    if (run.end == EditorEnd::Abandoned) return false;
+    if (run.end == EditorEnd::Abandoned) return EditEnd::Abandoned;
     start = EditorStart::Fresh;
     const Screen window = screen();  // the editor's, behind the question and the message after it
     const TypedAnswer answer = askYesNoTyped({"Save Edited File", saveLine2});
     putBackScreen(window);
     if (answer == TypedAnswer::No) {
       showMessage({"NOT SAVED"});
-      return false;
+      return EditEnd::NotSaved;
     }
     if (answer != TypedAnswer::Yes) {
       start = EditorStart::Resumed;
@@ -219,7 +219,7 @@ bool editUntilSavedOrLeft(Editor& editor, const std::string& saveLine2, const st
     runIdleWorkNow();  // the text goes to its journal first: a save cut short leaves it there
     try {
       save();
-      return true;
+      return EditEnd::Saved;
     } catch (const Failure& failure) {
       if (run.merged) throw RestartAfterMerge{failure};  // the catalog loop starts afresh, the text kept
       showMessage({errorReference(failure), plainText(failure)});
@@ -242,7 +242,7 @@ UnsavedText::~UnsavedText() {
 
 // The text is the user's until it is on disk or let go: a hang-up in any of
 // the questions and messages after the editor keeps it.
-bool editAndSave(Editor& editor, const std::string& saveLine2, const std::function<void()>& save) {
+EditEnd editAndSave(Editor& editor, const std::string& saveLine2, const std::function<void()>& save) {
   const UnsavedText held(editor);
   return editUntilSavedOrLeft(editor, saveLine2, save);
 }

@@ -73,7 +73,7 @@ bool askAboutLosses(const LoadReport& report);
 // Writes the editor's non-empty lines to its word file (atomic), but
 // never over a file that is no longer what `base` says: then it asks whether
 // to replace what another program left there (or put the file back where it
-// was deleted), and N keeps the text in a new <name>.save instead, saying so.
+// was deleted), and N keeps the text in a new kept text instead, saying so.
 // A file that appeared under a new name is asked about the same way. After
 // each of our writes `base` is what we wrote. The add flow's form first
 // removes trailing blanks from each line, and its questions speak of a name
@@ -82,10 +82,11 @@ enum class SaveForm { KeepBlanks, TrimBlanks };
 enum class SaveEnd { Written, Kept };  // in the file, or kept in a .save file beside it
 SaveEnd saveWordFile(Editor& editor, SaveForm form, FileBase& base);
 
-// Keeps the editor's text in a new <name>.save beside its word file and
-// says where, with W left as another program left it; a text that cannot be
-// kept fails.
-void keepTextAside(const Editor& editor);
+// Keeps the editor's text as a kept text of its word file (a dated
+// <name>.….save beside it, saved against `base` when it is opened again)
+// and says where, with W left as another program left it; a text that
+// cannot be kept fails.
+void keepTextAside(const Editor& editor, const FileBase& base);
 
 // A flow's hold on the editor's text (from openText) while it is the user's
 // and not on disk: a hang-up keeps it. When the hold ends with a return, the
@@ -114,8 +115,8 @@ class UnsavedText {
 // the editor's run the failure goes on to the catalog loop, which keeps the
 // text and starts afresh.
 // `saveLine2` is the save question's second line; `save` writes the files.
-// Returns true when the text was saved; after a merge, throws
-// RestartAfterMerge.
-bool editAndSave(Editor& editor, const std::string& saveLine2, const std::function<void()>& save);
+// Returns how it ended; after a merge, throws RestartAfterMerge.
+enum class EditEnd { Saved, NotSaved, Abandoned };  // saved; n at the save question; Esc's abandon
+EditEnd editAndSave(Editor& editor, const std::string& saveLine2, const std::function<void()>& save);
 
 }  // namespace wordsets

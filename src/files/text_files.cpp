@@ -613,7 +613,7 @@ bool commitOutput(OutputFile& f, FileBase* base) {
       if (::fsync(f.fd) != 0) failErrno(errno);
     }
     // Looked at as late as can be: the copy or the rename comes next.
-    if (base && currentBase(f.name) != *base) {
+    if (base && !sameFileAndBytes(currentBase(f.name), *base)) {
       dropOutput(f);
       return false;
     }
@@ -904,6 +904,12 @@ bool TextFileWriter::commit(FileBase& base) {
   if (!file_) fail(kBadFileMode);
   const std::unique_ptr<OutputFile> f = std::move(file_);
   return commitOutput(*f, &base);
+}
+
+bool sameFileAndBytes(const FileBase& now, const FileBase& base) {
+  FileBase timeless = now;
+  timeless.modifiedNs = base.modifiedNs;
+  return timeless == base;
 }
 
 FileBase currentBase(const std::string& name) {

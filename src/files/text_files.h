@@ -75,6 +75,10 @@ struct FileBase {
 // base that does not exist; other failures to look fail as the system does.
 FileBase currentBase(const std::string& name);
 
+// Whether a file is still the one `base` says with the same bytes: a new
+// modification time alone (touch, a sync tool) is no change.
+bool sameFileAndBytes(const FileBase& now, const FileBase& base);
+
 // How a file without a byte-order mark is read (--read-as). Guess: valid
 // UTF-8 as UTF-8, anything else as code page 437, a mixed file too but with
 // its stray byte told (the caller asks). Cp437: byte for byte as code page

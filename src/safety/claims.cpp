@@ -89,28 +89,7 @@ std::optional<long long> processStartTime(long long pid) {
   return fields.size() >= 20 && parseNumber(fields[19], start) ? std::optional<long long>(start) : std::nullopt;
 }
 
-// The user's name from /etc/passwd (the program may be linked statically,
-// without the system's name services), else the number.
-std::string userName(uid_t uid) {
-  const std::string passwd = smallFile("/etc/passwd");
-  const std::string id = std::to_string(uid);
-  for (const std::string_view line : linesOf(passwd)) {
-    const size_t first = line.find(':');
-    const size_t second = line.find(':', first + 1);
-    if (second != std::string::npos && line.compare(second + 1, id.size() + 1, id + ":") == 0)
-      return std::string(line.substr(0, first));
-  }
-  return id;
-}
 
-// A host name as it goes into a claim's file name: no dots, nothing but
-// letters, digits, '-' and '_'.
-std::string hostForName(const std::string& host) {
-  std::string out = host;
-  for (char& c : out)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
-  return out;
-}
 
 bool printable(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c > ' ' && c < 127; });
@@ -316,6 +295,29 @@ bool holderEnded(const ClaimHolder& holder, const std::string& diskName) {
   const std::string stateDir = stateDirectory();
   return !claimListed(".", diskName, holder) &&
          (stateDir.empty() || !claimListed(stateDir, stateKey(fullPathOf(diskName)), holder));
+}
+
+// The user's name from /etc/passwd (the program may be linked statically,
+// without the system's name services), else the number.
+// A host name as it goes into a claim's file name: no dots, nothing but
+// letters, digits, '-' and '_'.
+std::string hostForName(const std::string& host) {
+  std::string out = host;
+  for (char& c : out)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+  return out;
+}
+
+std::string userName(uid_t uid) {
+  const std::string passwd = smallFile("/etc/passwd");
+  const std::string id = std::to_string(uid);
+  for (const std::string_view line : linesOf(passwd)) {
+    const size_t first = line.find(':');
+    const size_t second = line.find(':', first + 1);
+    if (second != std::string::npos && line.compare(second + 1, id.size() + 1, id + ":") == 0)
+      return std::string(line.substr(0, first));
+  }
+  return id;
 }
 
 std::string localTime(long long seconds, const char* format) {

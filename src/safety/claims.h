@@ -14,6 +14,8 @@
 // way; only copies of the same user see it there.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +62,13 @@ bool holderEnded(const ClaimHolder& holder, const std::string& diskName);
 
 // Whether the holder is of this host (host names compared as claims' names hold them).
 bool ofThisHost(const ClaimHolder& holder);
+
+// A host name as it goes into a file's name: no dots, nothing but letters,
+// digits, '-' and '_'.
+std::string hostForName(const std::string& host);
+
+// A user's name (from /etc/passwd), else the number.
+std::string userName(uid_t uid);
 
 // A moment (seconds since the epoch) as local time in strftime's format.
 std::string localTime(long long seconds, const char* format);

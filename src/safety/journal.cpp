@@ -52,74 +52,10 @@ void appendLine(std::string& body, TextView line) {
   body += '\n';
 }
 
-// A text as one line of the journal's header.
-std::string oneLine(std::string text) {
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  return text;
-}
-
-// Whether two texts save as the same lines (a save drops the empty ones).
-bool sameWhenSaved(const std::vector<Text>& a, const std::vector<Text>& b) {
-  auto i = a.begin(), j = b.begin();
-  for (;; ++i, ++j) {
-    while (i != a.end() && i->empty()) ++i;
-    while (j != b.end() && j->empty()) ++j;
-    if (i == a.end() || j == b.end()) return i == a.end() && j == b.end();
-    if (*i != *j) return false;
-  }
-}
-
-std::string baseText(const FileBase& b) {
-  return std::to_string(b.exists) + " " + std::to_string(b.device) + " " + std::to_string(b.inode) + " " +
-         std::to_string(b.size) + " " + std::to_string(b.modifiedNs) + " " + std::to_string(b.hash);
-}
-
-bool parseBase(const std::string& text, FileBase& b) {
-  std::istringstream in(text);
-  int exists = 0;
-  unsigned long long device = 0, inode = 0, hash = 0;
-  if (!(in >> exists >> device >> inode >> b.size >> b.modifiedNs >> hash)) return false;
-  b.exists = exists != 0;
-  b.device = static_cast<dev_t>(device);
-  b.inode = static_cast<ino_t>(inode);
-  b.hash = hash;
-  return true;
-}
-
 // The encoding's word in a journal; the first word of a journal's line is
 // one of these (journals before Latin-1 and Windows-1252 wrote the first two).
 constexpr std::pair<Encoding, std::string_view> kEncodingWords[] = {
     {Encoding::Utf8, "utf8"}, {Encoding::Cp437, "cp437"}, {Encoding::Latin1, "latin1"}, {Encoding::Cp1252, "cp1252"}};
-
-std::string encodingText(FileEncoding e) {
-  std::string_view word = "utf8";
-  for (const auto& [encoding, name] : kEncodingWords)
-    if (encoding == e.encoding) word = name;
-  return std::string(word) + (e.byteOrderMark ? " bom" : "") + (e.plainAscii ? " ascii" : "");
-}
-
-FileEncoding parseEncoding(const std::string& text) {
-  FileEncoding e;
-  const std::string_view first = std::string_view(text).substr(0, text.find(' '));
-  for (const auto& [encoding, name] : kEncodingWords)
-    if (first == name) e.encoding = encoding;
-  e.byteOrderMark = text.find(" bom") != std::string::npos;
-  e.plainAscii = text.find(" ascii") != std::string::npos;
-  return e;
-}
-
-// A journal as read back.
-struct JournalFile {
-  std::string path;
-  ClaimHolder holder;  // holder.since: when it was written
-  std::string fullPath;  // W's
-  bool newFile = false;
-  std::string description;  // a new file's catalog line's
-  uid_t owner = 0;
-  FileEncoding encoding;
-  FileBase base;
-  std::vector<Text> lines;
-};
 
 // Who wrote a journal, from its header (the lines a claim has, and more);
 // nothing when the header is not whole.
@@ -212,18 +148,6 @@ std::vector<Companion> journalsOf(const std::string& diskName) {
   return found;
 }
 
-// The journals of W that sessions which have ended left, oldest first.
-std::vector<JournalFile> endedJournals(const std::string& diskName) {
-  std::vector<JournalFile> ended;
-  for (const Companion& c : journalsOf(diskName)) {
-    std::optional<JournalFile> j = readJournal(c.path);
-    if (j && j->holder.pid == c.pid && holderEnded(j->holder, diskName)) ended.push_back(std::move(*j));
-  }
-  std::sort(ended.begin(), ended.end(),
-            [](const JournalFile& a, const JournalFile& b) { return a.holder.since < b.holder.since; });
-  return ended;
-}
-
 // Every journal file in a directory (hidden, ending in .journal), and into
 // `temporaries` every journal on its way.
 std::vector<std::string> journalsIn(const std::string& dir, std::vector<std::string>& temporaries) {
@@ -283,8 +207,72 @@ void removeEndedJournalTemporary(const std::string& path, const ClaimHolder& sel
   if (ended) ::unlink(path.c_str());
 }
 
-// A journal's lines as its session's save writes them: an added file's
-// without trailing blanks.
+// A journal this host may remove: its own. Another host's may be of a copy
+// that still runs there (its claim taken over after a question, or not yet
+// seen through a share's cache): it is kept or offered as a copy and left
+// for that host to remove.
+std::string removablePath(const JournalFile& j) { return ofThisHost(j.holder) ? j.path : std::string(); }
+
+// Keeps a journal's text as a kept text of W and removes the journal (this
+// host's); the kept path.
+std::string keepJournal(const std::string& diskName, const JournalFile& j) {
+  const std::string kept = keepLines(diskName, j.lines, aboutOf(j));
+  if (ofThisHost(j.holder)) ::unlink(j.path.c_str());
+  return kept;
+}
+
+}  // namespace
+
+// A text as one line of the journal's header.
+std::string oneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+std::string baseText(const FileBase& b) {
+  return std::to_string(b.exists) + " " + std::to_string(b.device) + " " + std::to_string(b.inode) + " " +
+         std::to_string(b.size) + " " + std::to_string(b.modifiedNs) + " " + std::to_string(b.hash);
+}
+
+bool parseBase(const std::string& text, FileBase& b) {
+  std::istringstream in(text);
+  int exists = 0;
+  unsigned long long device = 0, inode = 0, hash = 0;
+  if (!(in >> exists >> device >> inode >> b.size >> b.modifiedNs >> hash)) return false;
+  b.exists = exists != 0;
+  b.device = static_cast<dev_t>(device);
+  b.inode = static_cast<ino_t>(inode);
+  b.hash = hash;
+  return true;
+}
+
+std::string encodingText(FileEncoding e) {
+  std::string_view word = "utf8";
+  for (const auto& [encoding, name] : kEncodingWords)
+    if (encoding == e.encoding) word = name;
+  return std::string(word) + (e.byteOrderMark ? " bom" : "") + (e.plainAscii ? " ascii" : "");
+}
+
+FileEncoding parseEncoding(const std::string& text) {
+  FileEncoding e;
+  const std::string_view first = std::string_view(text).substr(0, text.find(' '));
+  for (const auto& [encoding, name] : kEncodingWords)
+    if (first == name) e.encoding = encoding;
+  e.byteOrderMark = text.find(" bom") != std::string::npos;
+  e.plainAscii = text.find(" ascii") != std::string::npos;
+  return e;
+}
+
+bool sameWhenSaved(const std::vector<Text>& a, const std::vector<Text>& b) {
+  auto i = a.begin(), j = b.begin();
+  for (;; ++i, ++j) {
+    while (i != a.end() && i->empty()) ++i;
+    while (j != b.end() && j->empty()) ++j;
+    if (i == a.end() || j == b.end()) return i == a.end() && j == b.end();
+    if (*i != *j) return false;
+  }
+}
+
 std::vector<Text> savedLines(const JournalFile& j) {
   if (!j.newFile) return j.lines;
   std::vector<Text> lines = j.lines;
@@ -292,21 +280,28 @@ std::vector<Text> savedLines(const JournalFile& j) {
   return lines;
 }
 
-// A journal this host may remove: its own. Another host's may be of a copy
-// that still runs there (its claim taken over after a question, or not yet
-// seen through a share's cache): it is offered as a copy and left for that
-// host to remove.
-std::string removablePath(const JournalFile& j) { return ofThisHost(j.holder) ? j.path : std::string(); }
-
-// Keeps a journal's text as a .save of W and removes the journal (this
-// host's); the kept path.
-std::string keepJournal(const std::string& diskName, const JournalFile& j) {
-  const std::string kept = keepLines(diskName, j.encoding, j.lines);
-  if (ofThisHost(j.holder)) ::unlink(j.path.c_str());
-  return kept;
+KeptAbout aboutOf(const JournalFile& j) {
+  KeptAbout about;
+  about.writer = j.holder;
+  about.why = KeptWhy::SessionEnded;
+  about.base = j.base;
+  about.encoding = j.encoding;
+  about.newFile = j.newFile;
+  about.description = j.description;
+  return about;
 }
 
-}  // namespace
+KeptAbout aboutFromJournal(const Editor& editor, KeptWhy why) {
+  KeptAbout about = keptNow(why);
+  about.encoding = editor.fileEncoding;
+  if (editor.journalLeft.empty()) return about;
+  if (const std::optional<JournalFile> j = readJournal(editor.journalLeft)) {
+    about.base = j->base;
+    about.newFile = j->newFile;
+    about.description = j->description;
+  }
+  return about;
+}
 
 std::uint64_t textHash(const std::vector<Text>& lines) {
   std::uint64_t hash = kFnvStart;
@@ -315,7 +310,7 @@ std::uint64_t textHash(const std::vector<Text>& lines) {
 }
 
 Journal::Journal(Editor& editor, std::string diskName, const FileBase& base, std::optional<std::string> added,
-                 std::uint64_t openedHash, const RecoveredText* recovered)
+                 std::uint64_t openedHash)
     : editor_(editor),
       diskName_(std::move(diskName)),
       base_(base),
@@ -326,13 +321,6 @@ Journal::Journal(Editor& editor, std::string diskName, const FileBase& base, std
       asideHash_(openedHash_),
       unwinding_(std::uncaught_exceptions()) {
   setIdleWork([this] { putAside(); }, std::chrono::milliseconds(kJournalDelayMs));
-  if (recovered) {
-    // The recovered text differs from W: it is ours to put aside before the
-    // journal it came from may go.
-    asideHash_ = 0;
-    putAside();
-    if (!path_.empty() && path_ != recovered->journalPath) ::unlink(recovered->journalPath.c_str());
-  }
 }
 
 Journal::~Journal() {
@@ -399,31 +387,30 @@ void Journal::remove() {
   path_.clear();
 }
 
-std::optional<RecoveredText> offerJournals(const std::string& diskName, const std::string& shownName,
-                                           const std::vector<Text>& loaded) {
-  for (const JournalFile& j : endedJournals(diskName)) {
-    // W holds it as its session's save writes it (an added file's without
-    // trailing blanks: an add killed after its catalog line): nothing to recover.
-    if (sameWhenSaved(savedLines(j), loaded)) {
-      if (ofThisHost(j.holder)) ::unlink(j.path.c_str());
-      continue;
-    }
-    const bool changed = currentBase(diskName) != j.base;
-    const std::string line2 =
-        localTime(j.holder.since, "%Y-%m-%d %H:%M") + (changed ? "; the file changed since. Recover it" : ". Recover it");
-    if (askYesNo({lineNaming("", shownName, " has unsaved text from a session that ended"), line2}) == YesNo::Yes)
-      return RecoveredText{j.lines, j.encoding, j.base, removablePath(j)};
-    try {
-      const std::string kept = keepJournal(diskName, j);
-      if (kept.find('/') != std::string::npos)  // the state directory's: its end tells it
-        showMessage({lineNaming("Its text is kept (", shownName, " opens as it is on disk) in"), pathLine(kept)});
-      else
-        showMessage({lineNaming("Its text is kept in ", kept, ";"), lineNaming("", shownName, " opens as it is on disk.")});
-    } catch (const Failure& failure) {
-      showMessage({"Its text could not be kept: " + plainText(failure), "and stays to be offered again next time."});
-    }
+std::vector<JournalFile> endedJournalsOf(const std::string& diskName) {
+  std::vector<JournalFile> ended;
+  for (const Companion& c : journalsOf(diskName)) {
+    std::optional<JournalFile> j = readJournal(c.path);
+    if (j && j->holder.pid == c.pid && holderEnded(j->holder, diskName)) ended.push_back(std::move(*j));
   }
-  return std::nullopt;
+  return ended;
+}
+
+std::vector<UnreadableJournal> unreadableJournalsOf(const std::string& diskName) {
+  std::vector<UnreadableJournal> found;
+  const ClaimHolder self = thisProcess();
+  for (const Companion& c : journalsOf(diskName)) {
+    struct stat st {};
+    if (::access(c.path.c_str(), R_OK) == 0 || errno != EACCES || ::lstat(c.path.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_uid == ::geteuid())
+      continue;
+    ClaimHolder named;
+    named.host = c.host;
+    named.pid = c.pid;
+    if (c.host == hostForName(self.host) && holderRuns(named, HolderKnown::ByNameOnly, self)) continue;
+    found.push_back({c.path, st.st_uid, static_cast<long long>(st.st_mtime)});
+  }
+  return found;
 }
 
 std::vector<std::string> journalTextsAsSaved(const std::string& diskName) {

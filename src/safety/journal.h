@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "safety/claims.h"
+#include "safety/save_file.h"
 #include "editor/editor_state.h"
 #include "files/text_files.h"
 #include "text/text.h"
@@ -27,14 +28,6 @@ namespace wordsets {
 
 // How long a change may wait before it is put aside.
 constexpr int kJournalDelayMs = 2000;
-
-// A text taken over from the journal of a session that ended.
-struct RecoveredText {
-  std::vector<Text> lines;
-  FileEncoding encoding;
-  FileBase base;            // W as that session knew it: the save is checked against it
-  std::string journalPath;  // its journal, which ours replaces once written ("": another host's, which stays)
-};
 
 // The journal of the text the editor holds (openText) from now until the
 // object ends. The key wait puts the text aside (setIdleWork) within
@@ -49,11 +42,10 @@ class Journal {
   // `diskName`: W's name on disk; `base`: W as the text was made from it,
   // followed as saves move it on; `added`: the add flow's text, whose file
   // was never written, with the description its catalog line gets (nothing
-  // for a file opened); `openedHash`: the textHash of what W holds. A
-  // recovered text is written at once, and only then is the journal it came
-  // from removed.
+  // for a file opened); `openedHash`: the textHash of what W holds (of a
+  // kept text opened in its place: that text, which its own file keeps).
   Journal(Editor& editor, std::string diskName, const FileBase& base, std::optional<std::string> added,
-          std::uint64_t openedHash, const RecoveredText* recovered = nullptr);
+          std::uint64_t openedHash);
   ~Journal();
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
@@ -81,16 +73,52 @@ class Journal {
 // compared where it stands, without being turned into a file's bytes.
 std::uint64_t textHash(const std::vector<Text>& lines);
 
-// On opening W (its lines as loaded in `loaded`): the journals of sessions
-// that ended with text not saved. A journal whose text W holds already (as
-// its session's save writes it: an added file's lines without trailing
-// blanks) goes without a word. Each other, oldest first, is asked about: "W has unsaved
-// text from a session that ended DATE TIME." (and whether W changed since) /
-// "Recover it". y: its text is returned to be edited in place of W's. N (or
-// Esc): the text is kept in a new W.save (or the kept copy that holds it
-// already), which is said, and its journal goes.
-std::optional<RecoveredText> offerJournals(const std::string& diskName, const std::string& shownName,
-                                           const std::vector<Text>& loaded);
+// A journal as read back.
+struct JournalFile {
+  std::string path;
+  ClaimHolder holder;       // holder.since: when it was written
+  std::string fullPath;     // W's
+  bool newFile = false;
+  std::string description;  // a new file's catalog line's
+  uid_t owner = 0;
+  FileEncoding encoding;
+  FileBase base;
+  std::vector<Text> lines;
+};
+
+// The whole journals of W (beside it and in the state directory) whose
+// sessions have ended.
+std::vector<JournalFile> endedJournalsOf(const std::string& diskName);
+
+// A journal of W that this user may not read (a colleague's, mode 0600),
+// whose writer is not seen running here: only its owner can recover it.
+struct UnreadableJournal {
+  std::string path;
+  uid_t owner = 0;
+  long long written = 0;  // its last write
+};
+std::vector<UnreadableJournal> unreadableJournalsOf(const std::string& diskName);
+
+// Whether two texts save as the same lines (a save drops the empty ones).
+bool sameWhenSaved(const std::vector<Text>& a, const std::vector<Text>& b);
+// A journal's lines as its session's save writes them: an added file's
+// without trailing blanks.
+std::vector<Text> savedLines(const JournalFile& j);
+
+// What a kept text's sidecar says of a journal's text.
+KeptAbout aboutOf(const JournalFile& j);
+// What the journal an unwind left (the editor's journalLeft) says of the
+// editor's text: its base, and an add's description; this process keeping
+// it now, for `why`.
+KeptAbout aboutFromJournal(const Editor& editor, KeptWhy why);
+
+// The journal's header's forms of a base, an encoding and a one-line text,
+// which a kept text's sidecar shares.
+std::string baseText(const FileBase& b);
+bool parseBase(const std::string& text, FileBase& b);
+std::string encodingText(FileEncoding e);
+FileEncoding parseEncoding(const std::string& text);
+std::string oneLine(std::string text);
 
 // The text of each journal of W (any session's) as its save writes it.
 std::vector<std::string> journalTextsAsSaved(const std::string& diskName);
@@ -110,7 +138,7 @@ struct AddCutShort {
 // At start-up, with the names the catalog lists (on disk): journals of ended
 // sessions for names not listed. Those of this user's adds cut short are
 // returned to be offered (offerAddsCutShort, flows.h); the others (a file
-// whose line was deleted, another user's) are kept as NAME.save, said once
+// whose line was deleted, another user's) are kept as dated NAME.….save, said once
 // in one message. A journal's temporary file (`.<W>.<host>.<pid>.journal.new`)
 // that a kill between its write and its rename left goes once its writer has
 // ended, whatever file it was of.

@@ -37,14 +37,15 @@ bool heldElsewhere(const std::string& diskName, const std::function<bool(const s
   return std::any_of(journals.begin(), journals.end(), holds);
 }
 
-// Keeps a leftover's bytes as a new kept file of the word file: W.save, else
+// Keeps a leftover's bytes as a new kept text of the word file (`why`: W's
+// old text, or the text a save was writing) beside it, else
 // (a directory we may not write) in the state directory, named by W's full
 // path; then removes the leftover. Where it is kept, W's part as the user
 // knows its name; the leftover's own path when nothing could be made.
 std::string keepLeftover(const Leftover& leftover, const std::string& bytes, const std::string& diskName,
-                         const std::string& shownName) {
+                         const std::string& shownName, KeptWhy why) {
   try {
-    const std::string kept = keepBytes(diskName, bytes);
+    const std::string kept = keepBytes(diskName, bytes, keptNow(why));
     ::unlink(leftover.path.c_str());
     return kept.starts_with(diskName) ? shownName + kept.substr(diskName.size()) : kept;
   } catch (const Failure&) {
@@ -55,7 +56,7 @@ std::string keepLeftover(const Leftover& leftover, const std::string& bytes, con
 void tellCopyKept(const Leftover& copy, const std::string& oldText, const std::string& diskName,
                   const std::string& shownName) {
   showMessage({lineNaming("The copy made before the save of ", shownName, " is kept in"),
-               pathLine(keepLeftover(copy, oldText, diskName, shownName))});
+               pathLine(keepLeftover(copy, oldText, diskName, shownName, KeptWhy::BeforeSave))});
 }
 
 // Puts a copy back; the catalog's under its lock, and only while the
@@ -139,7 +140,7 @@ void settleTemporary(const Leftover& temp, const std::string& diskName, const st
     ::unlink(temp.path.c_str());
     return;
   }
-  const std::string kept = keepLeftover(temp, *bytes, diskName, shownName);
+  const std::string kept = keepLeftover(temp, *bytes, diskName, shownName, KeptWhy::SessionEnded);
   if (whole) {
     showMessage({lineNaming("The text of an interrupted save of ", shownName, " is kept in"), pathLine(kept)});
     return;

@@ -1,5 +1,8 @@
 // The real program killed with SIGKILL at seeded random moments of typing and
-// saving, as an out-of-memory kill or a power cut would end it. Runs take
+// saving, as an out-of-memory kill or a power cut would end it, and now and
+// then ended by SIGHUP (a terminal window closed) or SIGTERM instead, which
+// keep the text in a dated kept text of W (an add's in its journal) that
+// the next opening offers just as a journal. Runs take
 // turns: typing in the word file W whose saves go by rename, the same with a
 // second link to W (its saves go in place, behind a copy), and an add of a
 // new file NEWX from the catalog menu.
@@ -18,7 +21,8 @@
 // line once), NEWX is absent or holds what the save wrote; the next start
 // offers the add when its journal was left and the catalog does not list
 // NEWX, y adds the journal's text and its line, n (or Enter, Esc) keeps the
-// text as NEWX.save; with no journal nothing is offered and no text was saved.
+// text as a dated NEWX.….save; with no journal nothing is offered and no text
+// was saved.
 //
 // WORDSETS_CRASH_KILLS sets how many kills (a few by default; `make torture`
 // runs a thousand) and WORDSETS_CRASH_SEED the seed (a fixed one by default,
@@ -222,15 +226,17 @@ struct Outcomes {
   int putBack = 0;     // copies made before a write in place, put back without a word
   int copiesGone = 0;  // copies that had nothing to give (W held a whole text), removed without a word
   int temporariesGone = 0;  // temporary files of saves (W's, NEWX's, the catalog's) removed without a word
-  int keptAsSave = 0;       // a save's text kept as W.save
+  int keptAsSave = 0;       // a save's text kept as a dated W.….save
   int offered = 0;          // adds offered at the next start
   int addedByY = 0;
-  int keptByN = 0;          // n, Enter or Esc: kept as NEWX.save
+  int keptByN = 0;          // n, Enter or Esc: kept as a dated NEWX.….save
 };
 
 struct Tally {
   std::array<Outcomes, kKillPoints> at{};
   int journals = 0, recovered = 0;
+  int hangUps = 0, hangUpKept = 0, hangUpOffered = 0;  // SIGHUP or SIGTERM: texts kept, offered back and taken
+  int keptLeft = 0;  // kept texts left at the end of a run (answered n, or W held them)
   long long keysAfterJournal = 0, mostKeysAfterJournal = 0;
 };
 
@@ -249,6 +255,8 @@ class CrashRun {
     typed_.clear();
     saved_ = {""};
     addSaved_ = false;
+    const int pick = between(0, 5);
+    signal_ = pick == 0 ? SIGHUP : pick == 1 ? SIGTERM : SIGKILL;
     if (n % 3 == 2) {
       addAndKill();
       checkAdd();
@@ -259,6 +267,8 @@ class CrashRun {
       typeAndKill();
       checkW();
     }
+    for (const auto& e : fs::directory_iterator(dir_))
+      tally_.keptLeft += e.path().filename().string().ends_with(".save");
     fs::remove_all(dir_);
   }
 
@@ -298,8 +308,9 @@ class CrashRun {
 
   void kill(PtySession& session) {
     killed_ = session.pid();
-    ::kill(killed_, SIGKILL);
+    ::kill(killed_, signal_);
     session.waitExit();
+    if (signal_ != SIGKILL) ++tally_.hangUps;
   }
 
   std::string seen() const {
@@ -403,6 +414,20 @@ class CrashRun {
       if (name.starts_with(".W.") && name.ends_with(".journal")) journals.push_back(dir_ + "/" + name);
     ASSERT_LE(journals.size(), 1u) << why;
     std::optional<std::vector<std::string>> aside;  // every line, as the journal holds it
+    if (signal_ != SIGKILL) {
+      // A hang-up keeps the text in a kept file, whose journal goes with it.
+      why += signal_ == SIGHUP ? "; ended by SIGHUP" : "; ended by SIGTERM";
+      const std::vector<std::string> kept = keptFiles(dir_, "W");
+      ASSERT_LE(kept.size(), 1u) << why;
+      ASSERT_TRUE(journals.empty()) << "a journal beside the kept text\n" << why;
+      if (!kept.empty()) {
+        aside = allLines(readAll(kept[0]), "\r\n");
+        why += "; the kept text \"" + shown(readAll(kept[0])) + "\"";
+        ++tally_.hangUpKept;
+        countJournal(kFirstLines, withoutBlankLines(*aside), why);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
     if (!journals.empty()) {
       aside = journalText(journals[0]);
       ASSERT_TRUE(aside) << "a journal that is not whole: " << readAll(journals[0]) << "\n" << why;
@@ -411,11 +436,11 @@ class CrashRun {
       if (::testing::Test::HasFatalFailure()) return;
     }
     int kept = 0;
-    reopen(aside, kept, why);
+    std::string word;
+    reopen(aside, kept, word, why);
     if (::testing::Test::HasFatalFailure()) return;
     out.keptAsSave += kept;
     out.temporariesGone += temporariesOf(left, {"W"}) - temporariesOf(filesOf(dir_, killed_), {"W"}) - kept;
-    const std::string word = readAll(dir_ + "/W");
     const std::optional<size_t> save = savedState(word);
     ASSERT_TRUE(save) << "W is no whole text: " << shown(word) << "\n" << why;
     if (putBack) { ASSERT_EQ(shown(word), shown(*putBack)) << "W as before the save cut short\n" << why; }
@@ -445,8 +470,10 @@ class CrashRun {
   // and y shows it in the editor; nothing of the killed process is left.
   // Here lines of blanks count: an Enter typed last before F7 leaves one in
   // the text (the rest of the row it split), which the save writes too.
-  // `kept`: how many texts were kept as W.save.
-  void reopen(const std::optional<std::vector<std::string>>& aside, int& kept, const std::string& why) {
+  // `kept`: how many texts were kept as a dated W.….save.
+  // `settled`: W as the opening settled it, before a recovered text is saved.
+  void reopen(const std::optional<std::vector<std::string>>& aside, int& kept, std::string& settled,
+              const std::string& why) {
     PtySession session(dir_, {});
     session.keys("{Enter}y{Enter}");
     bool recovered = false;
@@ -459,15 +486,15 @@ class CrashRun {
       if (box.find("The text of an interrupted save of W") != std::string::npos) {
         // The save's temporary file, whose text neither W nor a journal held.
         const bool incomplete = box.find("(incomplete)") != std::string::npos;
-        const std::string text = readAll(dir_ + "/W.save");
+        const std::string text = keptText(dir_, "W");
         const bool fits = incomplete ? startOfASave(text) : savedState(text).value_or(0) > 0;
-        EXPECT_TRUE(fits) << "W.save holds no text that a save was writing" << (incomplete ? " (incomplete)" : "")
+        EXPECT_TRUE(fits) << "the kept text holds no text that a save was writing" << (incomplete ? " (incomplete)" : "")
                           << ": " << shown(text) << "\n" << why;
         ++kept;
         session.keys("{Enter}");
         continue;
       }
-      if (box.find("W has unsaved text from a session that ended") != std::string::npos) {
+      if (box.find("W has text kept from your session that ended") != std::string::npos) {
         const std::vector<std::string> onDisk = withoutEmptyLines(allLines(readAll(dir_ + "/W"), "\r\n"));
         ASSERT_TRUE(aside && withoutEmptyLines(*aside) != onDisk) << "offered a text that no journal held apart from W\n"
                                                << session.rows(1, 25) << why;
@@ -485,6 +512,20 @@ class CrashRun {
       ++tally_.recovered;
     }
     expectShown(session, expected, why);
+    settled = readAll(dir_ + "/W");
+    if (recovered) {
+      // The kept text stays until its text is saved: F7 writes it into W.
+      if (signal_ == SIGKILL) {
+        ASSERT_EQ(listed(filesOf(dir_, killed_)), " .W" + markPart(killed_) + "journal") << "the journal taken\n" << why;
+      } else {
+        ASSERT_EQ(keptFiles(dir_, "W").size(), 1u) << "the kept text taken\n" << why;
+        ++tally_.hangUpOffered;
+      }
+      session.keys("{F7}y{Enter}");
+      ASSERT_NE(session.rows(1, 25).find("Choose file to EDIT OR ADD"), std::string::npos) << session.rows(1, 25) << why;
+      ASSERT_EQ(withoutEmptyLines(allLines(readAll(dir_ + "/W"), "\r\n")), withoutEmptyLines(expected)) << why;
+      EXPECT_EQ(keptFiles(dir_, "W").size(), static_cast<size_t>(kept)) << "a saved text stays kept\n" << why;
+    }
     expectNothingLeft(why);
     ::kill(session.pid(), SIGKILL);
     session.waitExit();
@@ -595,7 +636,7 @@ class CrashRun {
         session.keys("y{Enter}");
         ASSERT_EQ(shown(readAll(dir_ + "/SPELL.idx")), shown(kCatalog + line)) << "y adds NEWX's line once\n" << why;
         ASSERT_EQ(shown(readAll(path)), shown(addSaveBytes(*aside))) << "NEWX after y\n" << why;
-        EXPECT_FALSE(fs::exists(path + ".save")) << why;
+        EXPECT_EQ(keptFiles(dir_, kNewName), std::vector<std::string>{}) << why;
         listedNow = true;
         ++out.addedByY;
       } else {
@@ -609,10 +650,10 @@ class CrashRun {
           session.waitQuiet();
         }
         SCOPED_TRACE("answered " + keys);
-        EXPECT_NE(session.row(12).find("The text is kept in NEWX.save;"), std::string::npos)
+        EXPECT_NE(session.row(12).find("The text is kept in NEWX.20"), std::string::npos)
             << session.rows(1, 25) << why;
         EXPECT_NE(session.row(13).find("NEWX is not in the catalog."), std::string::npos) << session.rows(1, 25);
-        ASSERT_EQ(shown(readAll(path + ".save")), shown(addKeptBytes(*aside))) << "NEWX.save after n\n" << why;
+        ASSERT_EQ(shown(keptText(dir_, kNewName)), shown(addKeptBytes(*aside))) << "NEWX's kept text after n\n" << why;
         ASSERT_EQ(readAll(dir_ + "/SPELL.idx"), kCatalog) << why;
         ASSERT_EQ(fs::exists(path), written) << why;
         ASSERT_EQ(shown(readAll(path)), shown(atKill)) << "NEWX as the kill left it\n" << why;
@@ -644,6 +685,7 @@ class CrashRun {
   Tally& tally_;
   std::string dir_;                  // the set's directory, made anew for each run
   pid_t killed_ = -1;                // the process killed
+  int signal_ = SIGKILL;             // how it was ended
   bool adding_ = false;              // the run adds NEWX (else it types in W)
   bool inPlace_ = false;             // W has a second link: saves write it in place
   bool killedInSave_ = false;        // the kill came just after a save was sent
@@ -664,15 +706,18 @@ void printTally(const Tally& tally) {
     temporariesGone += o.temporariesGone;
     kept += o.keptAsSave;
   }
+  std::cout << "crash test: " << tally.hangUps << " of them SIGHUP or SIGTERM: texts kept " << tally.hangUpKept
+            << ", offered back and saved " << tally.hangUpOffered << "; kept texts left after the runs "
+            << tally.keptLeft << " (adds answered n, Enter or Esc; texts of interrupted saves)\n";
   std::cout << "crash test: " << kills << " kills; W/NEWX as before " << before << ", as saved " << saved
             << "; journals " << tally.journals << ", W's offered and recovered " << tally.recovered
             << "; keys typed after the last journal point: at most " << tally.mostKeysAfterJournal << ", "
             << (tally.journals ? tally.keysAfterJournal / tally.journals : 0)
             << " on average; copies put back silently " << putBack << ", removed " << copiesGone
-            << "; temporary files removed " << temporariesGone << ", kept as W.save " << kept << "\n";
+            << "; temporary files removed " << temporariesGone << ", kept beside W " << kept << "\n";
   std::cout << "crash test: per kill point: W after reopening (NEWX after the kill) as before or as saved; copies "
-               "put back or removed and save's temporary files removed, all without a word; texts kept as W.save; "
-               "adds offered, added by y, kept as NEWX.save by n, Enter or Esc\n";
+               "put back or removed and save's temporary files removed, all without a word; texts kept beside W; "
+               "adds offered, added by y, kept beside NEWX by n, Enter or Esc\n";
   std::printf("crash test: %-31s %5s %6s %5s %8s %6s %6s %5s %7s %5s %5s\n", "kill point", "kills", "before", "saved",
               "put back", "copies", "temps", ".save", "offered", "y", "N");
   for (int k = 0; k < kKillPoints; ++k) {

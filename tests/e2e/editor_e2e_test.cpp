@@ -100,7 +100,7 @@ TEST(SignalsE2e, HangUpWhileEditingKeepsTheText) {
   s.keys("{Enter}y{Enter}NEW");
   kill(s.pid(), SIGHUP);
   EXPECT_EQ(s.waitExit(), 128 + SIGHUP);
-  const std::string kept = readAll(demo.path() + "/LEVEL1.save");
+  const std::string kept = keptText(demo.path(), "LEVEL1");
   EXPECT_EQ(kept.substr(0, 10), "NEW\r\ndog\r\n") << "the typed row is in it";
   EXPECT_EQ(readAll(demo.path() + "/LEVEL1").substr(0, 10), "cat\r\ndog\r\n") << "the word file untouched";
 }
@@ -112,7 +112,7 @@ TEST(SignalsE2e, HangUpAtTheSaveQuestionKeepsTheText) {
   ASSERT_NE(s.row(13).find("to Disk (y/N)"), std::string::npos) << s.rows(11, 14);
   kill(s.pid(), SIGHUP);
   EXPECT_EQ(s.waitExit(), 128 + SIGHUP);
-  EXPECT_EQ(readAll(demo.path() + "/LEVEL1.save").substr(0, 10), "NEW\r\ndog\r\n");
+  EXPECT_EQ(keptText(demo.path(), "LEVEL1").substr(0, 10), "NEW\r\ndog\r\n");
   EXPECT_EQ(readAll(demo.path() + "/LEVEL1").substr(0, 10), "cat\r\ndog\r\n") << "the word file untouched";
 }
 

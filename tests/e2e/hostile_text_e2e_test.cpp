@@ -100,9 +100,9 @@ TEST(HostileTextE2e, TheNoteAfterTheTerminalIsGivenBackShowsNamesAsGlyphs) {
     const size_t mark = s.bytesWritten();
     kill(s.pid(), SIGHUP);
     EXPECT_EQ(s.waitExit(), 128 + SIGHUP) << c.name;
-    EXPECT_EQ(readAll(demo.path() + "/" + c.diskName + ".save"), "NEW\r\n") << c.name;
+    EXPECT_EQ(keptText(demo.path(), c.diskName), "NEW\r\n") << c.name;
     const std::string after = s.outputSince(mark);
-    EXPECT_NE(after.find("the text is kept in W?6n.save"), std::string::npos) << c.name << ": " << after;
+    EXPECT_NE(after.find("the text is kept in W?6n.20"), std::string::npos) << c.name << ": " << after;
     EXPECT_EQ(strayControls(after, true), std::vector<std::string>{}) << c.name;
   }
 }

@@ -11,7 +11,7 @@ namespace wordsets::e2e {
 namespace {
 
 // Both edit LEVEL1 and both save: the second is asked, and N (Enter) keeps
-// its text in LEVEL1.save while the first one's words stay in LEVEL1.
+// its text in a dated LEVEL1.….save while the first one's words stay in LEVEL1.
 TEST(ManyHandsE2e, TheSecondSaveOfOneFileIsAsked) {
   DemoCopy demo;
   const std::string path = demo.path() + "/LEVEL1";
@@ -32,11 +32,11 @@ TEST(ManyHandsE2e, TheSecondSaveOfOneFileIsAsked) {
       << second.rows(11, 14);
   EXPECT_NE(second.row(13).find("Replace it with your text (y/N)"), std::string::npos) << second.rows(11, 14);
   second.keys("{Enter}");
-  EXPECT_NE(second.row(12).find("Your text is kept in LEVEL1.save;"), std::string::npos) << second.rows(11, 14);
+  EXPECT_NE(second.row(12).find("Your text is kept in LEVEL1.20"), std::string::npos) << second.rows(11, 14);
   EXPECT_NE(second.row(13).find("LEVEL1 is as the other program left it."), std::string::npos);
   second.keys("{Enter}");
   EXPECT_EQ(readAll(path), "ZZt" + before.substr(3)) << "the first one's words stay";
-  EXPECT_EQ(readAll(path + ".save"), "QQt" + before.substr(3));
+  EXPECT_EQ(keptText(demo.path(), "LEVEL1"), "QQt" + before.substr(3));
 
   first.keys("{Esc}");
   second.keys("{Esc}");

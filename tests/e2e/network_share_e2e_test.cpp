@@ -68,7 +68,7 @@ TEST(NetworkShareE2e, AnotherHostsClaimIsNamedAndAGoneHostIsTakenOverLeavingItsJ
   b.keys("y\r");
   EXPECT_EQ(namesEndingIn(demo.path(), ".claim"), std::vector<std::string>{".LEVEL1.beta.1.claim"})
       << "y takes alpha's claim over";
-  EXPECT_NE(b.row(12).find("LEVEL1 has unsaved text from a session that ended"), std::string::npos)
+  EXPECT_NE(b.row(12).find("LEVEL1 has a copy of your text from alpha, written "), std::string::npos)
       << b.rows(11, 14);
   b.keys("y\r");
   ASSERT_NE(b.row(1).find("<LEVEL1>"), std::string::npos) << b.rows(1, 25);

@@ -1,5 +1,7 @@
 #include "e2e/pty_session.h"
 
+#include <algorithm>
+
 #include <grp.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -532,6 +534,22 @@ std::string readAll(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::vector<std::string> keptFiles(const std::string& dir, const std::string& name) {
+  std::vector<std::string> found;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string file = e.path().filename().string();
+    if (file.starts_with(name + ".20") && file.ends_with(".save")) found.push_back(e.path().string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::string keptText(const std::string& dir, const std::string& name) {
+  const std::vector<std::string> kept = keptFiles(dir, name);
+  if (kept.size() > 1) return "(" + std::to_string(kept.size()) + " kept texts)";
+  return kept.empty() ? "" : readAll(kept[0]);
 }
 
 DemoCopy::DemoCopy(const std::string& parent) {

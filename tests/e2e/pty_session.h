@@ -123,6 +123,12 @@ class PtySession {
 // A file's bytes ("" when it cannot be read).
 std::string readAll(const std::string& path);
 
+// The dated kept texts of the word file `name` in `dir` (NAME.<date>.save),
+// their paths in name order.
+std::vector<std::string> keptFiles(const std::string& dir, const std::string& name);
+// The only one's bytes: "" when there is none, "(N kept texts)" for more.
+std::string keptText(const std::string& dir, const std::string& name);
+
 // A copy of the demo sets in a fresh directory under `parent` (empty: the
 // temporary directory), removed at the end.
 class DemoCopy {

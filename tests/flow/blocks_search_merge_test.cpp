@@ -272,19 +272,19 @@ TEST_F(MergeTest, ALaterFailureRestartsButKeepsTheText) {
   keys(script);
   EXPECT_EQ(run([this] { return catalogLoop(editor_, settings_); }), kWaitingForKeys);
   EXPECT_TRUE(rowHas(12, "Error Detected Ref: 9: 501"));
-  EXPECT_TRUE(rowHas(13, "Text kept in W.save"));
-  EXPECT_EQ(readFile("W.save"), "Xat\r\ndog\r\n");
+  EXPECT_TRUE(rowHas(13, "Text kept in W.20"));
+  ASSERT_EQ(keptFiles("W").size(), 1u);
+  const std::string kept = keptFiles("W")[0];
+  EXPECT_EQ(readFile(kept), "Xat\r\ndog\r\n");
   struct stat st {};
-  ASSERT_EQ(stat("W.save", &st), 0);
+  ASSERT_EQ(stat(kept.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  keys(script + "\r");
+  // Opened again, the kept text is offered; taken and failed again, the
+  // program starts afresh, and the kept text is named, not made again.
+  keys("{Enter}y\ry\r{F5}NOPE\r\r{Fail 9}\r");
   EXPECT_EQ(run([this] { return catalogLoop(editor_, settings_); }), kRestarted) << "the program starts afresh";
-  EXPECT_FALSE(fileExists("W.1.save")) << "a kept copy with the same text is named, not made again";
-  writeFile("W.save", "other\r\n");
-  keys(script + "\r");
-  EXPECT_EQ(run([this] { return catalogLoop(editor_, settings_); }), kRestarted);
-  EXPECT_EQ(readFile("W.save"), "other\r\n") << "an existing save file is never replaced";
-  EXPECT_EQ(readFile("W.1.save"), "Xat\r\ndog\r\n");
+  EXPECT_EQ(keptFiles("W"), std::vector<std::string>{kept});
+  EXPECT_EQ(readFile(kept), "Xat\r\ndog\r\n");
   EXPECT_EQ(readFile("W"), "cat\r\ndog\r\n");
 }
 

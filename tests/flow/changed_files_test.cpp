@@ -1,7 +1,7 @@
 // Many hands: a save never replaces a word file that another program changed,
 // deleted or swapped for another file since it was read, nor a file that
 // appeared under a name chosen for a new one, without asking; the answer N
-// (or Enter) keeps the text in a new .save file and leaves the other
+// (or Enter) keeps the text in a new dated .save file and leaves the other
 // program's file as it is.
 #include <sys/stat.h>
 
@@ -40,7 +40,7 @@ class ChangedFilesTest : public EditorTest {
     if (yes) {
       steps.push_back({"y\r", {}, kReturned});
     } else {
-      steps.push_back({"\r", {{12, "Your text is kept in " + kept + ";"}, {13, "W is as the other program left it."}}});
+      steps.push_back({"\r", {{12, "Your text is kept in " + kept + ".20"}, {13, "W is as the other program left it."}}});
       steps.push_back({"\r", {}, kReturned});
     }
     runInSteps([this] { return catalogPass(editor_, settings_, 0); }, steps);
@@ -92,17 +92,11 @@ TEST_F(ChangedFilesTest, AFileChangedSinceItWasOpenedIsAskedAbout) {
       for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
       writeFile("SPELL.idx", "W, words\r\n");
       writeFile("W", "cat\r\ndog\r\n");
-      if (!yes) writeFile("W.save", "older\r\n");  // never overwritten: the text takes the next free name
-      expectQuestion("{Enter}y\rX", c.change, c.line1, c.line2, yes, "W.1.save");
+      expectQuestion("{Enter}y\rX", c.change, c.line1, c.line2, yes, "W");
       SCOPED_TRACE(where);
       const std::string read = fs::exists(c.written) ? readFile(c.written) : "";
       EXPECT_EQ(read, yes ? "Xat\r\ndog\r\n" : c.theirs);
-      if (!yes) {
-        EXPECT_EQ(readFile("W.save"), "older\r\n");
-        EXPECT_EQ(readFile("W.1.save"), "Xat\r\ndog\r\n");
-      } else {
-        EXPECT_FALSE(fileExists("W.save"));
-      }
+      EXPECT_EQ(keptText("W"), yes ? "" : "Xat\r\ndog\r\n");
       EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\n");
     }
   }
@@ -129,7 +123,31 @@ TEST_F(ChangedFilesTest, NoQuestionWhenOnlyWeWroteTheFile) {
                    {"\rY{F7}y\r", {}, kReturned},  // saved again without a question
                });
     EXPECT_EQ(readFile("W"), "Yat\r\n") << c.name;
-    EXPECT_FALSE(fileExists("W.save")) << c.name;
+    EXPECT_EQ(keptFiles("W"), std::vector<std::string>{}) << c.name;
+  }
+}
+
+// Another program that writes the same bytes again, or only touches the
+// file (a sync tool, `touch`), changed nothing: the save asks nothing.
+TEST_F(ChangedFilesTest, TheSameBytesWithANewTimeAreNoChange) {
+  const struct Case {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"touched", [] { fs::last_write_time("W", fs::last_write_time("W") + std::chrono::hours(1)); }},
+      {"the same bytes written in place", [] {
+         std::fstream("W", std::ios::binary | std::ios::in | std::ios::out) << "cat";
+         fs::last_write_time("W", fs::last_write_time("W") + std::chrono::seconds(5));
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+    writeFile("SPELL.idx", "W, words\r\n");
+    writeFile("W", "cat\r\ndog\r\n");
+    runInSteps([this] { return catalogPass(editor_, settings_, 0); },
+               {{"{Enter}y\rX", {}, kWaitingForKeys, c.change}, {"{F7}y\r", {}, kReturned}});
+    EXPECT_EQ(readFile("W"), "Xat\r\ndog\r\n") << c.name;
+    EXPECT_EQ(keptFiles("W"), std::vector<std::string>{}) << c.name;
   }
 }
 
@@ -146,11 +164,11 @@ TEST_F(ChangedFilesTest, AFileDeletedFromTheCatalogIsPutBackOnlyAfterYes) {
           fs::remove("W");
         },
         "W was deleted from the catalog since you opened it.", "Save it and put its line back in the catalog", yes,
-        "W.save");
+        "W");
     SCOPED_TRACE(yes ? "y" : "N");
     EXPECT_EQ(readFile("SPELL.idx"), yes ? "A, a\r\nW, words\r\n" : "A, a\r\n");
     EXPECT_EQ(fileExists("W") ? readFile("W") : "", yes ? "Xat\r\n" : "");
-    EXPECT_EQ(fileExists("W.save") ? readFile("W.save") : "", yes ? "" : "Xat\r\n");
+    EXPECT_EQ(keptText("W"), yes ? "" : "Xat\r\n");
   }
 }
 
@@ -203,13 +221,13 @@ TEST_F(ChangedFilesTest, ANewFileNeverReplacesOneThatAppeared) {
         } else if (yes) {
           steps.push_back({"y\r", {}, kReturned});
         } else {
-          steps.push_back({"\r", {{12, "Your text is kept in NEW.save;"}, {13, "NEW is as the other program left it."}}});
+          steps.push_back({"\r", {{12, "Your text is kept in NEW.20"}, {13, "NEW is as the other program left it."}}});
           steps.push_back({"\r", {}, kReturned});
         }
       }
       runInSteps([this] { return catalogPass(editor_, settings_, 0); }, steps);
       EXPECT_EQ(readFile("NEW"), yes ? "words\r\n" : c.theirs);
-      EXPECT_EQ(fileExists("NEW.save") ? readFile("NEW.save") : "", yes ? "" : "words\r\n");
+      EXPECT_EQ(keptText("NEW"), yes ? "" : "words\r\n");
       const bool catalogued = c.catalog.find("NEW") != std::string::npos;
       EXPECT_EQ(readFile("SPELL.idx"), yes && !catalogued ? c.catalog + "NEW, d\r\n" : c.catalog)
           << "one line for the name, never two";
@@ -228,10 +246,10 @@ TEST_F(ChangedFilesTest, TheLongestNameTypedFitsTheQuestionWhole) {
                  {"{Enter}" + name + "\rd\ry\rwords", {}, kWaitingForKeys, [&] { put(name, "theirs\r\n"); }},
                  {"{F7}y\r", {{12, "A file named " + name + " appeared since you chose the name."}}},
                  {"\r",
-                  {{12, "Your text is kept in " + name + ".save;"}, {13, name + " is as the other program left it."}}},
+                  {{12, "Your text is kept in " + name + ".20"}, {12, ".save;"}, {13, name + " is as the other program left it."}}},
                  {"\r", {}, kReturned},
              });
-  EXPECT_EQ(readFile(name + ".save"), "words\r\n");
+  EXPECT_EQ(keptText(name), "words\r\n");
 }
 
 }  // namespace

@@ -467,7 +467,7 @@ TEST_F(ClaimsTest, TheClaimGoesOnEveryWayOut) {
   injectFileFault(FileStep::Sync, 1, EIO);
   keys("{Enter}y\rX{F5}NOPE\r\r{F7}y\r\r");
   EXPECT_EQ(run([this] { return catalogLoop(editor_, settings_); }), kRestarted);
-  EXPECT_EQ(readFile("W.save"), "Xat\r\n");
+  EXPECT_EQ(keptText("W"), "Xat\r\n");
   EXPECT_TRUE(claims().empty()) << "after a failure";
 }
 

@@ -154,12 +154,13 @@ TEST_F(FaultsTest, AFailedSaveAfterAMergeRestartsWithTheTextKept) {
   runInSteps([this] { return catalogLoop(editor_, settings_); },
              {
                  {"{Enter}y\rX{F5}NOPE\r\r{F7}y\r",
-                  {{12, "Error Detected Ref: 57: 403"}, {13, "Text kept in W.save"}}},
+                  {{12, "Error Detected Ref: 57: 403"}, {13, "Text kept in W.20"}}},
                  {"\r", {}, kRestarted},
              });
   EXPECT_EQ(readFile("W"), "cat\r\n");
-  EXPECT_EQ(readFile("W.save"), "Xat\r\n");
-  EXPECT_EQ(files(), (std::vector<std::string>{"SPELL.idx", "W", "W.save"}));
+  EXPECT_EQ(keptText("W"), "Xat\r\n");
+  ASSERT_EQ(keptFiles("W").size(), 1u);
+  EXPECT_EQ(files(), (std::vector<std::string>{"." + keptFiles("W")[0] + ".about", "SPELL.idx", "W", keptFiles("W")[0]}));
 }
 
 TEST_F(FaultsTest, KeepingTheTextCanFailToo) {

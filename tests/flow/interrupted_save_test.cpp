@@ -188,7 +188,7 @@ class InterruptedSaveTest : public FlowTest {
                         {13, w + " may be incomplete. Put back the copy made before it (y/N)"}}});
       next = answer;
       if (!kept.empty()) {
-        steps.push_back({next, {{12, "The copy made before the save of " + w + " is kept in"}, {13, kept + "."}}});
+        steps.push_back({next, {{12, "The copy made before the save of " + w + " is kept in"}, {13, kept + ".20"}}});
         next = "\r";
       }
     }
@@ -294,7 +294,7 @@ TEST_F(InterruptedSaveTest, ASaveInPlaceKilledAtEachStepIsSettledByTheNextOpenin
 
         // The next opening: the question (or none), then W as it settled.
         const bool yes = variant == "y\r";
-        const std::string kept = asked && !yes ? w + ".save" : "";
+        const std::string kept = asked && !yes ? w : "";
         const std::string expected = !changed ? (c.opened == Holds::Old ? c.older : c.newer)
                                    : asked && yes ? c.older
                                                   : kOther;
@@ -306,11 +306,13 @@ TEST_F(InterruptedSaveTest, ASaveInPlaceKilledAtEachStepIsSettledByTheNextOpenin
         EXPECT_EQ(inodeOf("LINK"), inode) << "its hard link kept";
         std::set<std::string> remain{w, "LINK"};
         if (target.catalog) remain.insert(w + ".lock");  // the catalog's lock file stays
-        if (!kept.empty()) remain.insert(kept);
-        EXPECT_EQ(names(), remain);
         if (!kept.empty()) {
-          EXPECT_EQ(said(readFile(kept)), said(c.older)) << "the old text kept";
+          ASSERT_EQ(keptFiles(w).size(), 1u);
+          remain.insert(keptFiles(w)[0]);
+          remain.insert("." + keptFiles(w)[0] + ".about");
+          EXPECT_EQ(said(keptText(w)), said(c.older)) << "the old text kept";
         }
+        EXPECT_EQ(names(), remain);
       }
     }
   }

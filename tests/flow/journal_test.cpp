@@ -21,6 +21,7 @@
 #include "files/text_files.h"
 #include "console/console.h"
 #include "common/processes.h"
+#include "common/unprivileged.h"
 #include "flow/editor_support.h"
 
 namespace wordsets::test {
@@ -96,7 +97,8 @@ class JournalTest : public EditorTest {
     size_t n = 0;
     for (const auto& e : fs::directory_iterator(".")) {
       const std::string file = e.path().filename().string();
-      n += file.starts_with("." + name + ".") && !file.ends_with(".journal") && !file.ends_with(".claim");
+      n += file.starts_with("." + name + ".") && !file.ends_with(".journal") && !file.ends_with(".claim") &&
+           !file.ends_with(".about");
     }
     return n;
   }
@@ -186,21 +188,21 @@ TEST_F(JournalTest, TheTextOfASessionThatEndedIsOffered) {
     std::string script;         // from the menu
     std::string shown;          // on the screen when the keys ran out ("" for no check)
     std::string wordFile;       // W's bytes after
-    std::string kept;           // W.save's ("" for none)
+    std::string kept;           // the kept text beside W ("" for none)
     bool journalStays;
   } cases[] = {
-      {"the question", "", "{Enter}y\r", "W has unsaved text from a session that ended", "cat\r\n", "", true},
+      {"the question", "", "{Enter}y\r", "W has text kept from your session that ended", "cat\r\n", "", true},
       {"y, then saved", "", "{Enter}y\ry\r{F7}y\r", "", "Xat\r\n", "", false},
       {"y, then another key", "", "{Enter}y\ry\r{End}s{F7}y\r", "", "Xats\r\n", "", false},
-      {"N keeps it", "", "{Enter}y\rn\r", "Its text is kept in W.save;", "cat\r\n", "Xat\r\n", false},
+      {"y, NOT SAVED: it stays", "", "{Enter}y\ry\r{End}s{F7}n\r\r", "", "cat\r\n", "", true},
+      {"N keeps it beside W, and W opens", "", "{Enter}y\rn\r", "cat", "cat\r\n", "Xat\r\n", false},
       {"Esc keeps it too", "", "{Enter}y\r{Esc}\r", "", "cat\r\n", "Xat\r\n", false},
-      {"N, then W opens", "", "{Enter}y\rn\r\r", "cat", "cat\r\n", "Xat\r\n", false},
       {"W holds it already: no question", "Xat\r\n", "{Enter}y\r", "Xat", "Xat\r\n", "", false},
-      {"W changed since", "dog\r\n", "{Enter}y\r", "; the file changed since. Recover it", "dog\r\n", "", true},
+      {"W changed since", "dog\r\n", "{Enter}y\r", "The file changed since; open it instead of the file", "dog\r\n", "", true},
       {"W changed since: the save asks", "dog\r\n", "{Enter}y\ry\r{F7}y\r",
-       "W was changed by another program since you opened it.", "dog\r\n", "", false},
+       "W was changed by another program since you opened it.", "dog\r\n", "", true},
       {"W deleted since", "-", "{Enter}y\ry\r{F7}y\r", "W was deleted by another program since you opened it.",
-       "-", "", false},
+       "-", "", true},
   };
   for (const Case& c : cases) {
     for (const auto& e : fs::directory_iterator("."))
@@ -214,7 +216,7 @@ TEST_F(JournalTest, TheTextOfASessionThatEndedIsOffered) {
     pass(c.script);
     if (!c.shown.empty()) { EXPECT_NE(screenRows(1, 25).find(c.shown), std::string::npos) << c.name << "\n" << screenRows(1, 25); }
     EXPECT_EQ(fileExists("W") ? readFile("W") : "-", c.wordFile) << c.name;
-    EXPECT_EQ(fileExists("W.save") ? readFile("W.save") : "", c.kept) << c.name;
+    EXPECT_EQ(keptText("W"), c.kept) << c.name;
     EXPECT_EQ(journals().size(), c.journalStays ? 1u : 0u) << c.name;
   }
 }
@@ -238,8 +240,121 @@ TEST_F(JournalTest, TheTextIsRecoveredInItsOwnEncoding) {
       writeFile("W", c.bytes);
       crashAfter("{Enter}y\rX{Wait 2s}");
       pass("{Enter}y\r" + answer);
-      EXPECT_EQ(readFile(answer == "n\r" ? "W.save" : "W"), c.saved) << answer;
+      EXPECT_EQ(answer == "n\r" ? keptText("W") : readFile("W"), c.saved) << answer;
     }
+  }
+}
+
+// Three sessions that ended, each with its own text: offered newest first,
+// each question counting them; N leaves each kept beside W (a plain file
+// with a sidecar), and y on the oldest opens it.
+TEST_F(JournalTest, SeveralEndedSessionsAreOfferedNewestFirst) {
+  fs::create_directory("aside");
+  const long long now = ::time(nullptr);
+  const struct {
+    const char* key;
+    long long since;
+  } sessions[] = {{"A", now - 300}, {"B", now - 200}, {"C", now - 100}};
+  for (const auto& session : sessions) {
+    crashAfter(std::string("{Enter}y\r") + session.key + "{Wait 2s}");
+    ASSERT_EQ(journals().size(), 1u);
+    std::istringstream in(readFile(journals()[0]));
+    std::string out;
+    for (std::string l; std::getline(in, l);) out += (l.starts_with("since ") ? "since " + std::to_string(session.since) : l) + "\n";
+    writeFile("aside/" + journals()[0], out);
+    fs::remove(journals()[0]);
+  }
+  for (const auto& e : fs::directory_iterator("aside")) fs::rename(e.path(), e.path().filename());
+  const auto when = [](long long t) { return localTime(t, "%Y-%m-%d %H:%M"); };
+  runInSteps([this] { return catalogPass(editor_, settings_, 0); },
+             {{"{Enter}y\r",
+               {{12, "W has text kept from your session that ended " + when(now - 100) + "."},
+                {13, "Open it instead of the file (1 of 3) (y/N)"}}},
+              {"n\r", {{12, "ended " + when(now - 200) + "."}, {13, "(2 of 3)"}}},
+              {"n\r", {{12, "ended " + when(now - 300) + "."}, {13, "(3 of 3)"}}},
+              {"y\r", {{2, "Aat"}}},
+              {"{F7}y\r", {}, kReturned}});
+  EXPECT_EQ(readFile("W"), "Aat\r\n");
+  EXPECT_TRUE(journals().empty());
+  std::vector<std::string> kept;
+  for (const std::string& name : keptFiles("W")) kept.push_back(readFile(name));
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"Bat\r\n", "Cat\r\n"})) << "each N kept its text beside W";
+  // Opened again: the two left, newest first, each with its time.
+  runInSteps([this] { return catalogPass(editor_, settings_, 0); },
+             {{"{Enter}y\r", {{12, "ended " + when(now - 100) + "."}, {13, "(1 of 2)"}}},
+              {"n\r", {{12, "ended " + when(now - 200) + "."}, {13, "(2 of 2)"}}},
+              {"n\r{Esc}y\r", {}, kReturned}});
+  EXPECT_EQ(keptFiles("W").size(), 2u);
+}
+
+// Two users in a group folder (2775): the user nobody opens W, owned by
+// root. Root's kept text is offered naming root; a text planted by a third
+// user is never offered (said once) and left alone; root's journal that
+// nobody cannot read is mentioned once, naming root.
+TEST_F(JournalTest, OtherUsersKeptTextsAreNamedOrLeftAlone) {
+  const ReachableDir scratch;  // the fixture's directory may be out of nobody's reach
+  if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
+  fs::current_path(scratch.path());
+  constexpr gid_t kUsers = 100;
+  const struct Case {
+    const char* name;
+    uid_t owner;             // of the kept text
+    bool journal;            // a journal (0600) rather than a kept file
+    std::string shown;       // on the screen after opening W
+    std::string thenKeys;    // and then
+    std::string wordAfter;
+  } cases[] = {
+      {"W's owner's kept text", 0, false, "W has text kept from the session of root that ended",
+       "y\r{F7}y\ry\r",  // its sidecar records no base: the save asks first
+       "Xat\r\n"},
+      {"a third user's kept text", 4321, false, "A text of W kept by 4321 is not offered:", "\r{Esc}y\r", "cat\r\n"},
+      {"W's owner's journal, unreadable", 0, true, "root's session that ended", "\r{Esc}y\r", "cat\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    ::chown(".", 0, kUsers);
+    ::chmod(".", 02775);
+    writeFile("SPELL.idx", "W, words\r\n");
+    writeFile("W", "cat\r\n");
+    ::chown("W", 0, kUsers);
+    ::chmod("W", 0664);
+    ::chmod("SPELL.idx", 0664);
+    std::string planted;
+    if (c.journal) {
+      planted = companionFileName("W", hostInNames(), endedPid(), ".journal");
+      writeFile(planted, "wordsets journal\n(root's text)\n");
+    } else {
+      planted = "W.2026-12-01T1000.save";
+      writeFile(planted, "Xat\r\n");
+      KeptAbout about = keptNow(KeptWhy::SessionEnded);
+      about.writer.user = "nobody";  // what a sidecar claims does not make the text nobody's
+      writeFile("." + planted + ".about", keptAboutText(about, fs::absolute("W").string()));
+      ::chown(("." + planted + ".about").c_str(), c.owner, kUsers);
+    }
+    ::chown(planted.c_str(), c.owner, kUsers);
+    ::chmod(planted.c_str(), 0600 | (c.journal ? 0 : 0044));
+    const std::optional<std::string> report = reportAsNobody({kUsers}, [&] {
+      keys("{Enter}y\r");
+      run([this] { return catalogPass(editor_, settings_, 0); });
+      std::string out = screenRows(11, 14);
+      keys("{Enter}y\r" + c.thenKeys);
+      run([this] { return catalogPass(editor_, settings_, 0); });
+      out += "\n" + screenRows(11, 14);
+      // Opened again: nothing more is said about what was said once.
+      keys("{Enter}y\r");
+      run([this] { return catalogPass(editor_, settings_, 0); });
+      return out + "\n--\n" + screenRows(1, 14);
+    });
+    if (!report) GTEST_SKIP() << "cannot become the user nobody";
+    const std::string first = report->substr(0, report->find("\n--\n"));
+    const std::string again = report->substr(report->find("\n--\n") + 4);
+    EXPECT_NE(first.find(c.shown), std::string::npos) << first;
+    EXPECT_EQ(readFile("W"), c.wordAfter) << first;
+    EXPECT_TRUE(fileExists(planted)) << "another user's file is never moved";
+    if (c.owner != 0) { EXPECT_EQ(again.find("is not offered"), std::string::npos) << "said once\n" << again; }
+    if (c.journal) { EXPECT_EQ(again.find("only root can open it"), std::string::npos) << "said once\n" << again; }
   }
 }
 
@@ -329,7 +444,7 @@ TEST_F(JournalTest, AJournalOnItsWayThatAKillLeftGoesAtTheNextStart) {
 // An add that the program's end cut short (before its save, or after its
 // word file was written but before its catalog line) is offered at the next
 // start: y puts the text in its file and the line in the catalog; N or Enter
-// keeps the text as NEW.save, says so, and a later add of NEW names that
+// keeps the text as a dated NEW.….save, says so, and a later add of NEW names that
 // kept text and its time, the default keeping it. Either way the temporary
 // files that the add's save left on its way go.
 TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
@@ -341,7 +456,7 @@ TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
     const char* answer;
     std::string catalog;                        // afterwards
     std::optional<std::string> file;            // NEW afterwards
-    std::optional<std::string> kept;            // NEW.save afterwards
+    std::optional<std::string> kept;            // NEW's kept text afterwards
     std::string said = {};                      // row 12 of the message after the answer
   } cases[] = {
       {"killed before the save, y", std::nullopt, "y\r", "W, words\r\nNEW, new words\r\n", kSaved, std::nullopt},
@@ -350,11 +465,11 @@ TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
       {"another text in its file since, y", "other\r\n", "y\r", "W, words\r\n", "other\r\n", kSaved,
        "NEW holds another text now; yours is kept in"},
       {"killed before the save, n", std::nullopt, "n\r", "W, words\r\n", std::nullopt, kSaved,
-       "The text is kept in NEW.save;"},
+       "The text is kept in NEW.20"},
       {"killed before the catalog line, Enter", kSaved, "\r", "W, words\r\n", kSaved, kSaved,
-       "The text is kept in NEW.save;"},
+       "The text is kept in NEW.20"},
       {"killed before the catalog line, Esc", kSaved, "{Esc}", "W, words\r\n", kSaved, kSaved,
-       "The text is kept in NEW.save;"},
+       "The text is kept in NEW.20"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -376,7 +491,7 @@ TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
     runInSteps([this] { return catalogPass(editor_, settings_, 0, PassKind::StartOfRun); }, steps);
     EXPECT_EQ(readFile("SPELL.idx"), c.catalog);
     EXPECT_EQ(fileExists("NEW") ? std::optional<std::string>(readFile("NEW")) : std::nullopt, c.file);
-    EXPECT_EQ(fileExists("NEW.save") ? std::optional<std::string>(readFile("NEW.save")) : std::nullopt, c.kept);
+    EXPECT_EQ(keptFiles("NEW").empty() ? std::nullopt : std::optional<std::string>(keptText("NEW")), c.kept);
     EXPECT_TRUE(journals().empty()) << "offered once";
     EXPECT_EQ(saveTemporaries("NEW"), 0u) << "what the add's save left goes with its journal";
     if (!c.kept || c.file) continue;
@@ -384,7 +499,7 @@ TEST_F(JournalTest, AnAddCutShortIsOfferedBackAtTheNextStart) {
     runInSteps([this] { return catalogPass(editor_, settings_, 0, PassKind::StartOfRun); },
                {{"{Down}{Enter}NEW\r", {{12, "A text of NEW was kept on "}, {13, "Start a new NEW beside it? (y/N)"}}},
                 {"\r", {}, kReturned}});
-    EXPECT_EQ(readFile("NEW.save"), kSaved);
+    EXPECT_EQ(keptText("NEW"), kSaved);
     EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\n");
   }
 }
@@ -403,7 +518,7 @@ TEST_F(JournalTest, AnAddsJournalLeftAfterItsLineGoesWithoutAQuestion) {
   EXPECT_TRUE(rowHas(2, "fresh")) << screenRows(1, 25);
   EXPECT_TRUE(rowHas(3, "word")) << screenRows(1, 25);
   EXPECT_TRUE(journals().empty());
-  EXPECT_FALSE(fileExists("NEW.save"));
+  EXPECT_EQ(keptFiles("NEW"), std::vector<std::string>{});
 }
 
 // A journal that is not whole, or holds what the editor could not show, is

@@ -121,7 +121,7 @@ TEST_F(LeftoversTest, OpeningAWordFileOffersWhatAGoneWriterLeft) {
     Untouched,  // not this opening's to touch
     Removed,    // goes without a word: its text is safe elsewhere, or it holds none
     PutBack,    // a write cut short: the copy goes back without a question
-    Kept,       // kept as W.save, saying so in `said`
+    Kept,       // kept as a dated W.….save, saying so in `said`
   };
   const std::string copy = copyFileBytes("old\r\n", "new\r\n");
   struct Case {
@@ -130,7 +130,7 @@ TEST_F(LeftoversTest, OpeningAWordFileOffersWhatAGoneWriterLeft) {
     std::string bytes;                  // the leftover's
     Outcome outcome;
     std::string said = {};              // Kept: row 12 of the message
-    std::string said2 = "W.save.";      // and row 13
+    std::string said2 = "W.20";         // and row 13
     std::string w = "mixed\r\n";       // W before it is opened
   } cases[] = {
       {"a copy beside the file, its writer gone", [] { return copyBeside("W", deadMark()); }, copy, Asked},
@@ -176,7 +176,7 @@ TEST_F(LeftoversTest, OpeningAWordFileOffersWhatAGoneWriterLeft) {
       {"a copy, W cut short in its write", [] { return copyBeside("W", deadMark()); }, copy, PutBack, {}, {},
        "nld\r\n"},
       {"a copy, W gone", [] { return copyBeside("W", deadMark()); }, copy, Kept,
-       "The copy made before the save of W is kept in", "W.save.", ""},
+       "The copy made before the save of W is kept in", "W.20", ""},
       // A copy that cannot prove itself whole is never put back, nor lost.
       {"an earlier version's copy (the old text alone)", [] { return copyBeside("W", deadMark()); }, "old\r\n", Kept,
        "The copy made before the save of W is kept in"},
@@ -191,12 +191,12 @@ TEST_F(LeftoversTest, OpeningAWordFileOffersWhatAGoneWriterLeft) {
        "new\r\n", Kept, "The text of an interrupted save of W is kept in"},
       {"a temporary file cut short, its text nowhere else",
        [] { return temporary("W", deadMark(), "new words\r\n"); }, "new w", Kept,
-       "The text of an interrupted save of W (incomplete)", "is kept in W.save."},
+       "The text of an interrupted save of W (incomplete)", "is kept in W.20"},
       {"a temporary file cut short, W holding its text",
        [] { return temporary("W", deadMark(), "mixed\r\n"); }, "mix", Removed},
       {"a temporary file made but not yet written", [] { return temporary("W", deadMark()); }, "", Removed},
       {"an earlier version's temporary file, its text nowhere else", [] { return temporary("W", deadMark()); },
-       "new\r\n", Kept, "The text of an interrupted save of W (may be incomplete)", "is kept in W.save."},
+       "new\r\n", Kept, "The text of an interrupted save of W (may be incomplete)", "is kept in W.20"},
       {"a temporary file of a live writer", [] { return temporary("W", liveMark(), "new\r\n"); }, "new\r\n",
        Untouched},
   };
@@ -223,7 +223,7 @@ TEST_F(LeftoversTest, OpeningAWordFileOffersWhatAGoneWriterLeft) {
       std::vector<Step> steps;
       if (c.outcome == Asked) {
         steps.push_back({"y\r", {{12, question("W")}, {13, questionLine2("W")}}});
-        if (!yes) steps.push_back({answer, {{12, "The copy made before the save of W is kept in"}, {13, "W.save."}}});
+        if (!yes) steps.push_back({answer, {{12, "The copy made before the save of W is kept in"}, {13, "W.20"}}});
       } else if (c.outcome == Kept) {
         steps.push_back({"y\r", {{12, c.said}, {13, c.said2}}});
       }
@@ -245,7 +245,7 @@ TEST_F(LeftoversTest, OpeningAWordFileOffersWhatAGoneWriterLeft) {
       EXPECT_EQ(exists(leftover), c.outcome == Untouched);
       const bool copyKind = c.bytes.starts_with("wordsets copy");
       const std::string keptText = copyKind ? "old\r\n" : c.bytes;
-      EXPECT_EQ(fileExists("W.save") ? readFile("W.save") : "", keptCopy || c.outcome == Kept ? keptText : "");
+      EXPECT_EQ(this->keptText("W"), keptCopy || c.outcome == Kept ? keptText : "");
       if (c.outcome == Untouched) {
         EXPECT_EQ(readFile(leftover), c.bytes);
       }
@@ -274,7 +274,7 @@ TEST_F(LeftoversTest, EachCopyIsAskedAboutNewestFirstWithLongNamesCut) {
               {"\r", {{1, std::string(20, 'N') + ">"}}, kWaitingForKeys},
               {"{Esc}y\r", {}, kReturned}});
   EXPECT_EQ(readFile(name), "newer\r\n") << "y put the newer back";
-  EXPECT_EQ(readFile(name + ".save"), "older\r\n") << "N kept the older";
+  EXPECT_EQ(keptText(name), "older\r\n") << "N kept the older";
 }
 
 // A copy that cannot be put back stays, and the file is not opened.
@@ -288,7 +288,7 @@ TEST_F(LeftoversTest, ACopyThatCannotBePutBackStaysAndTheFileIsNotOpened) {
               {"y\r", {{12, "The copy could not be put back in W:"}, {13, "No space left on device"}}},
               {"\r", {}, kReturned}});
   EXPECT_EQ(readCopy(copy).oldText, "old\r\n");
-  EXPECT_FALSE(fileExists("W.save"));
+  EXPECT_EQ(keptFiles("W"), std::vector<std::string>{});
 }
 
 // The catalog's leftovers are settled before a pass reads it, without a

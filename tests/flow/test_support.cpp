@@ -149,6 +149,18 @@ std::string FlowTest::readFile(const std::string& name) const {
 
 bool FlowTest::fileExists(const std::string& name) const { return std::filesystem::exists(name); }
 
+std::vector<std::string> FlowTest::keptFiles(const std::string& name) const {
+  std::vector<std::string> names;
+  for (const std::string& path : keptFilesIn(".", name)) names.push_back(path.substr(2));
+  return names;
+}
+
+std::string FlowTest::keptText(const std::string& name) const {
+  const std::vector<std::string> kept = keptFiles(name);
+  if (kept.size() > 1) return "(" + std::to_string(kept.size()) + " kept texts)";
+  return kept.empty() ? "" : readFile(kept[0]);
+}
+
 int outcomeOf(const PassEnd& pass) { return pass.exitStatus.value_or(kReturned); }
 
 int outcomeOf(const LoopEnd& end) { return end.kind == LoopEnd::Restart ? kRestarted : end.status; }

@@ -90,6 +90,11 @@ class FlowTest : public ::testing::Test {
   void writeFile(const std::string& name, const std::string& bytes);
   std::string readFile(const std::string& name) const;
   bool fileExists(const std::string& name) const;
+  // The kept texts of the word file `name` beside it (dated NAME.….save, and
+  // an earlier version's NAME.save), in name order.
+  std::vector<std::string> keptFiles(const std::string& name) const;
+  // The only one's bytes: "" when there is none, "(N kept texts)" for more.
+  std::string keptText(const std::string& name) const;
 
   void keys(const std::string& script) { backend_.setKeys(script); }
 
