@@ -182,11 +182,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzSettings() = Settings{};  // each input a run of its own
   writeFile("SPELL.idx", before);
   showMenus(scripts()[pick % scripts().size()]);
+  // A catalog of this size always reads, unless it is UTF-16 or UTF-32,
+  // which is refused: any other failure escapes as a crash.
+  writeFile("SPELL.idx", before);
   try {
     check(readCatalog(fuzzSettings()).catalog.count() <= kMaxCatalogEntries);
-  } catch (const Failure&) {
+  } catch (const Failure& failure) {
+    check(failure.reason.find("UTF-16") != std::string::npos || failure.reason.find("UTF-32") != std::string::npos);
+    return 0;
   }
-  // A catalog of this size always reads: a failure here escapes as a crash.
   writeFile("SPELL.idx", before);
   checkAdd(before);
   writeFile("SPELL.idx", before);

@@ -1149,4 +1149,18 @@ void removeSmallFile(const std::string& path, Durability durability) {
   if (durability == Durability::Synced) syncDirectory(directoryOf(path));
 }
 
+std::string readSmallFile(const std::string& path, size_t limit, struct stat* status) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= limit) {
+    text.resize(static_cast<size_t>(st.st_size));
+    if (::read(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) text.clear();
+  }
+  if (status) *status = st;
+  ::close(fd);
+  return text;
+}
+
 }  // namespace wordsets

@@ -31,6 +31,7 @@
 // another program (or another copy of this one) put there meanwhile.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -312,6 +313,10 @@ enum class Durability { Synced, Unsynced };
 bool replaceSmallFile(const std::string& path, std::string_view bytes, mode_t mode, Durability durability);
 // Removes such a file (synced: its directory after it).
 void removeSmallFile(const std::string& path, Durability durability);
+// Such a file's bytes, read whole without following a symbolic link or
+// waiting on a FIFO; "" when it is missing, not a plain file, larger than
+// `limit` or not read whole. `status`: the file's, when it was opened.
+std::string readSmallFile(const std::string& path, size_t limit, struct stat* status = nullptr);
 
 // Failure injection for tests: the nth time (1-based) the step of a write
 // (or a deletion) runs from now on, it fails with the errno value. One fault

@@ -98,17 +98,7 @@ std::optional<JournalFile> parseJournal(const std::string& text) {
 
 // A journal file's bytes (none for anything but a regular file of at most
 // kLargestJournal), and its status.
-std::string journalBytes(const std::string& path, struct stat& st) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string text;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= kLargestJournal) {
-    text.resize(static_cast<size_t>(st.st_size));
-    if (::read(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) text.clear();
-  }
-  ::close(fd);
-  return text;
-}
+std::string journalBytes(const std::string& path, struct stat& st) { return readSmallFile(path, kLargestJournal, &st); }
 
 std::optional<JournalFile> readJournal(const std::string& path) {
   struct stat st {};

@@ -21,19 +21,8 @@ namespace {
 
 constexpr size_t kLargestSidecar = 64 * 1024;
 
-// A small file's text; "" when it is missing, not a plain file or too large.
-std::string smallText(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string text;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= kLargestSidecar) {
-    text.resize(static_cast<size_t>(st.st_size));
-    if (::read(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) text.clear();
-  }
-  ::close(fd);
-  return text;
-}
+// A sidecar's text; "" when it is missing, not a plain file or too large.
+std::string smallText(const std::string& path) { return readSmallFile(path, kLargestSidecar); }
 
 // A kept file as the editor would hold it; nothing for one it cannot hold
 // whole (it stays where it is, for another editor).
