@@ -299,7 +299,10 @@ void deleteEntry(Settings& settings, const Catalog& catalog, int k) {
   const CatalogEntry& entry = catalog.entry(k);
   const std::string& name = entry.name;
   const Screen menu = screen();  // the delete menu, behind the question and the message after it
-  const bool yes = confirm("Delete " + settings.catalogMode + " File named", name);
+  // A file another copy has open is asked about too: its save would put
+  // the file back without its catalog line.
+  const bool yes = confirm("Delete " + settings.catalogMode + " File named", name) &&
+                   (!isSetFileName(name) || deleteAnyway(entry.disk, name));
   putBackScreen(menu);
   if (!yes) {
     message("File NOT deleted");

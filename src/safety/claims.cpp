@@ -179,23 +179,51 @@ bool claimStands(const FoundClaim& claim, const ClaimHolder& self, long long now
 void takeOver(const FoundClaim& stale) { ::unlink(stale.path.c_str()); }
 
 
-// Cuts the longer of two names, a character at a time, until both fit `room`.
-void fitNames(std::string& a, std::string& b, size_t room) {
-  size_t la = textLength(a), lb = textLength(b);
-  while (la + lb > room) (la >= lb ? la : lb)--;
-  a = cutText(a, la);
-  b = cutText(b, lb);
+// A name cut to `length` characters in its middle, so that both its ends
+// stay in sight (a host's name tells most by its start and its domain).
+std::string cutInTheMiddle(const std::string& text, size_t length) {
+  const size_t whole = textLength(text);
+  if (whole <= length) return text;
+  if (length < 3) return cutText(text, length);
+  const size_t head = (length - 2) / 2, tail = length - 2 - head;
+  const std::string start = cutText(text, head);
+  const std::string upToTail = cutText(text, whole - tail);
+  return start + ".." + text.substr(upToTail.size());
 }
 
-// Asks about a claim of a live process; true for y.
-bool editAnyway(const FoundClaim& claim, const std::string& shownName, const ClaimHolder& self) {
+// Cuts the longer of two names, a character at a time, until both fit
+// `room`: the file's name at its end, who holds it (USER@HOST) in its middle.
+void fitNames(std::string& name, std::string& who, size_t room) {
+  size_t ln = textLength(name), lw = textLength(who);
+  while (ln + lw > room) (ln >= lw ? ln : lw)--;
+  name = cutText(name, ln);
+  who = cutInTheMiddle(who, lw);
+}
+
+// Asks about a claim of a live process; true for y. `action`: what y does
+// ("Edit it anyway", "Delete it anyway").
+bool askAboutClaim(const FoundClaim& claim, const std::string& shownName, const ClaimHolder& self,
+                   const std::string& action) {
   const ClaimHolder& h = claim.holder;
   std::string who = h.user + (hostForName(h.host) == hostForName(self.host) ? "" : "@" + h.host);
   std::string name = shownName;
   const std::string middle = " is being edited by ";
-  const std::string tail = " (process " + std::to_string(h.pid) + ") since " + localTime(h.since, "%H:%M") + ".";
+  const std::string tail =
+      " (process " + std::to_string(h.pid) + ") since " + claimTime(h.since, std::time(nullptr)) + ".";
   fitNames(name, who, kBoxLineMax - middle.size() - tail.size());
-  return askYesNo({name + middle + who + tail, "Edit it anyway"}) == YesNo::Yes;
+  return askYesNo({name + middle + who + tail, action}) == YesNo::Yes;
+}
+
+// The claims of W in both places, apart from `own`, the oldest first.
+std::vector<FoundClaim> claimsOf(const std::string& diskName, const std::string& own, const ClaimHolder& self) {
+  std::vector<FoundClaim> found = claimsIn(".", diskName, own, self);
+  if (const std::string stateDir = stateDirectory(); !stateDir.empty()) {
+    std::vector<FoundClaim> more = claimsIn(stateDir, stateKey(fullPathOf(diskName)), own, self);
+    found.insert(found.end(), more.begin(), more.end());
+  }
+  std::sort(found.begin(), found.end(),
+            [](const FoundClaim& a, const FoundClaim& b) { return a.holder.since < b.holder.since; });
+  return found;
 }
 
 // Makes the claim file so that it appears only whole: its text goes into a
@@ -391,6 +419,26 @@ Claim::~Claim() {
 
 // Our claim is made before the others are looked at: two copies opening the
 // file at the same moment then each see the other's.
+std::string claimTime(long long since, long long now) {
+  const std::string day = localTime(since, "%Y-%m-%d");
+  if (day == localTime(now, "%Y-%m-%d")) return localTime(since, "%H:%M");
+  if (day.substr(0, 4) == localTime(now, "%Y")) return localTime(since, "%b %d %H:%M");
+  return localTime(since, "%Y-%m-%d");
+}
+
+bool deleteAnyway(const std::string& diskName, const std::string& shownName) {
+  const ClaimHolder self = thisProcess();
+  const long long now = std::time(nullptr);
+  for (const FoundClaim& other : claimsOf(diskName, {}, self)) {
+    if (!claimStands(other, self, now)) {
+      takeOver(other);
+      continue;
+    }
+    return askAboutClaim(other, shownName, self, "Delete it anyway");
+  }
+  return true;
+}
+
 std::optional<Claim> claimWordFile(const std::string& diskName, const std::string& shownName) {
   const ClaimHolder self = thisProcess();
   const std::string fullPath = fullPathOf(diskName);
@@ -403,16 +451,7 @@ std::optional<Claim> claimWordFile(const std::string& diskName, const std::strin
     if (stateDir.empty() || !makeStateDirectory(stateDir) || !makeClaim(own, text)) own.clear();
   }
   Claim claim(own);
-  const auto others = [&] {
-    std::vector<FoundClaim> found = claimsIn(".", diskName, own, self);
-    if (!stateDir.empty()) {
-      std::vector<FoundClaim> more = claimsIn(stateDir, key, own, self);
-      found.insert(found.end(), more.begin(), more.end());
-    }
-    std::sort(found.begin(), found.end(),
-              [](const FoundClaim& a, const FoundClaim& b) { return a.holder.since < b.holder.since; });
-    return found;
-  };
+  const auto others = [&] { return claimsOf(diskName, own, self); };
   std::optional<FoundClaim> live;
   const long long now = std::time(nullptr);
   for (const FoundClaim& other : others()) {
@@ -421,7 +460,7 @@ std::optional<Claim> claimWordFile(const std::string& diskName, const std::strin
     else if (!live)
       live = other;
   }
-  if (live && !editAnyway(*live, shownName, self)) return std::nullopt;
+  if (live && !askAboutClaim(*live, shownName, self, "Edit it anyway")) return std::nullopt;
   // A claim of another host was asked about: it may be a machine that went
   // down with the file open, which no one here can tell. After y it is ours:
   // the claims are listed afresh (the question may have stood for long) and

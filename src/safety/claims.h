@@ -73,6 +73,11 @@ std::string userName(uid_t uid);
 // A moment (seconds since the epoch) as local time in strftime's format.
 std::string localTime(long long seconds, const char* format);
 
+// When a claim was made, as its questions name it: the time on the day it
+// is `now`, the day and time in the same year ("Dec 13 10:59"), else the
+// date alone (the question keeps its room for the names).
+std::string claimTime(long long since, long long now);
+
 // This process as a claim names it (since: now).
 ClaimHolder thisProcess();
 
@@ -111,7 +116,7 @@ class Claim {
 
 // Claims the word file (`diskName`: its name on disk in the current
 // directory) for this process. When another live process claims it too,
-// asks "W is being edited by USER (process PID) since HH:MM." / "Edit it
+// asks "W is being edited by USER (process PID) since TIME." (claimTime) / "Edit it
 // anyway" (W: `shownName`); nullopt when the answer was not y; after y
 // the claims of other hosts, listed afresh, are taken over (a machine that
 // went down cannot be told from here). Claims of
@@ -122,5 +127,11 @@ class Claim {
 // host or is ours, or when the file is older than a minute (on any host);
 // otherwise it is asked about, naming the file's owner and time.
 std::optional<Claim> claimWordFile(const std::string& diskName, const std::string& shownName);
+
+// Before W's file is deleted: a live copy's claim on it is asked about
+// first, as opening it asks ("W is being edited by USER (process PID) since
+// Dec 13 10:59." / "Delete it anyway"); true when no live copy claims it or
+// the answer was y. Claims of processes that are gone go without a word.
+bool deleteAnyway(const std::string& diskName, const std::string& shownName);
 
 }  // namespace wordsets

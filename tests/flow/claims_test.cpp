@@ -35,7 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr long long kSince = 1765600000;  // when the other claims were made
-const std::string kSinceShown = localTime(kSince, "%H:%M");  // as a question names it
+// As a question names it: a year ago, so with its date.
+const std::string kSinceShown = localTime(kSince, "%Y-%m-%d");
 
 
 // The test's parent as the holder of a claim.
@@ -86,7 +87,7 @@ TEST_F(ClaimsTest, AnotherClaimAsksOnlyWhileItsProcessLives) {
   // When the claims below that cannot be read were made: now, which leaves
   // the table a minute before they count as old.
   const long long young = std::time(nullptr);
-  const std::string youngShown = localTime(young, "%H:%M");
+  const std::string youngShown = claimTime(young, ::time(nullptr));
   struct Case {
     const char* name;
     std::function<std::string()> make;  // leaves the other claim; returns its file name ("" for none)
@@ -331,15 +332,48 @@ TEST_F(ClaimsTest, LongNamesAreCutToFitTheQuestion) {
   h.user = std::string(20, 'u');
   h.host = "far";
   h.pid = 12345;
+  h.since = ::time(nullptr);  // today: the time alone
   writeFile(name, "cat\r\n");
   writeFile(claimFileName(name, h.host, h.pid), claimText(h, fullPathOf(name)));
   keys("y\r");
   run([this, &name] { editFlow(editor_, settings_, catalogNow(), name); });
-  const std::string tail = " (process " + std::to_string(h.pid) + ") since " + kSinceShown + ".";
-  // 30 and 24 characters ("uuu...@far") share the 25 left: the longer gives way first.
-  const std::string line = std::string(12, 'N') + " is being edited by " + std::string(13, 'u') + tail;
+  const std::string tail = " (process " + std::to_string(h.pid) + ") since " + localTime(h.since, "%H:%M") + ".";
+  // 30 and 24 characters ("uuu...@far") share the 25 left: the longer gives
+  // way first, the file's name at its end, USER@HOST in its middle.
+  const std::string line = std::string(12, 'N') + " is being edited by " + "uuuuu..uu@far" + tail;
   ASSERT_EQ(line.size(), kBoxLineMax);
   EXPECT_TRUE(rowHas(12, line));
+}
+
+// A claim's time: today's alone, this year's with its day, an older one's
+// date alone.
+TEST(ClaimTime, TheDateShowsWhenNotToday) {
+  const long long now = ::time(nullptr);
+  EXPECT_EQ(claimTime(now, now), localTime(now, "%H:%M"));
+  EXPECT_EQ(claimTime(now - 400L * 86400, now), localTime(now - 400L * 86400, "%Y-%m-%d"));
+  const long long earlier = now - 2 * 86400;
+  if (localTime(earlier, "%Y") == localTime(now, "%Y"))
+    EXPECT_EQ(claimTime(earlier, now), localTime(earlier, "%b %d %H:%M"));
+}
+
+// Deleting a file another live copy has open asks first, naming who; N
+// leaves the catalog line and the file, y deletes both.
+TEST_F(ClaimsTest, DeletingAFileAnotherCopyEditsAsksFirst) {
+  for (const char* answer : {"n\r", "y\r"}) {
+    writeFile("SPELL.idx", "W, words\r\n");
+    writeFile("W", "cat\r\n");
+    writeClaim(parentHolder());
+    keys("{Down}{Down}{Enter}{Enter}y\r");
+    run([this] { return catalogPass(editor_, settings_, 0); });
+    EXPECT_TRUE(rowHas(12, "W is being edited by ann (process " + std::to_string(::getppid()) + ") since " +
+                               kSinceShown + "."));
+    EXPECT_TRUE(rowHas(13, "Delete it anyway"));
+    keys(std::string("{Down}{Down}{Enter}{Enter}y\r") + answer);
+    run([this] { return catalogPass(editor_, settings_, 0); });
+    const bool deleted = answer[0] == 'y';
+    EXPECT_EQ(fs::exists("W"), !deleted) << answer;
+    EXPECT_EQ(readFile("SPELL.idx"), deleted ? "" : "W, words\r\n") << answer;
+  }
 }
 
 TEST_F(ClaimsTest, OurClaimSaysWhoHoldsTheFileAndOthersMayReadIt) {
