@@ -499,8 +499,10 @@ std::string copyOf(const std::string& file, const WriteTrail& trail, std::string
   struct stat st {};
   const std::string old = readWhole(file, &st);
   const std::string bytes = copyFileBytes(old, newText);
-  for (const std::string& place : copyPlacesOf(file, trail.copyPlaces))
+  for (const std::string& place : copyPlacesOf(file, trail.copyPlaces)) {
+    if (trail.preparePlace && !trail.preparePlace(place)) continue;
     if (std::string copy = copyAt(place, trail.mark, bytes, st.st_mode & 0666); !copy.empty()) return copy;
+  }
   return {};
 }
 

@@ -203,6 +203,10 @@ class TextFileReader {
 struct WriteTrail {
   std::string mark;                     // the writer (host, pid, start time); "" names no one
   std::vector<std::string> copyPlaces;  // where else a copy may go, in turn
+  // Makes a place's directory when a copy is first to go there (a
+  // directory made only for copies is made only when one needs it); false
+  // when it cannot be used. None: every place is used as it stands.
+  std::function<bool(const std::string& place)> preparePlace = nullptr;
 };
 
 // The length and hash (FNV-1a of every byte) of a text a write was to install.

@@ -28,9 +28,13 @@ bool makeStateDirectory(const std::string& dir) {
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string privateTempDirectory(bool make) {
+std::string privateTempPath() {
   const char* tmp = std::getenv("TMPDIR");
-  const std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/wordsets-" + std::to_string(::geteuid());
+  return std::string(tmp && *tmp ? tmp : "/tmp") + "/wordsets-" + std::to_string(::geteuid());
+}
+
+std::string privateTempDirectory(bool make) {
+  const std::string dir = privateTempPath();
   if (make && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return "";
   struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)

@@ -20,6 +20,8 @@ bool makeStateDirectory(const std::string& dir);
 // Looking in it instead of /tmp itself spares listing a directory that may
 // hold thousands of names at every opening.
 std::string privateTempDirectory(bool make);
+// Its path, whether or not it is there (nor whose it is).
+std::string privateTempPath();
 
 // A file's full path: its directory's real path and its name.
 std::string fullPathOf(const std::string& name);

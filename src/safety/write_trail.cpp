@@ -38,15 +38,25 @@ std::vector<std::string> copyPlaces(const std::string& diskName, CopyPlacesFor u
   if (!state.empty() && (::access(directoryPart(file).c_str(), W_OK) != 0 ? makeStateDirectory(state)
                                                                           : ::access(state.c_str(), W_OK) == 0))
     places.push_back(state + "/" + key);
-  const std::string tmp = privateTempDirectory(use == CopyPlacesFor::Writing);
+  // For a write, the private directory is named but made only when a copy
+  // goes there (WriteTrail::preparePlace): most saves need no copy at all.
+  const std::string tmp = use == CopyPlacesFor::Writing ? privateTempPath() : privateTempDirectory(false);
   if (!tmp.empty()) places.push_back(tmp + "/" + key);
   return places;
+}
+
+// A copy is about to go to `place`: the private temporary directory is made
+// then (and used only while it is this user's alone); other places stand.
+bool preparePlace(const std::string& place) {
+  const std::string tmp = privateTempPath();
+  if (!place.starts_with(tmp + "/")) return true;
+  return !privateTempDirectory(true).empty();
 }
 
 }  // namespace
 
 WriteTrail writeTrail(const std::string& diskName) {
-  return {processMark(thisProcess()), copyPlaces(diskName, CopyPlacesFor::Writing)};
+  return {processMark(thisProcess()), copyPlaces(diskName, CopyPlacesFor::Writing), preparePlace};
 }
 
 std::vector<Leftover> leftoversOf(const std::string& diskName, LeftoversOf whose) {

@@ -407,5 +407,16 @@ TEST_F(LeftoversTest, ACopyNoOtherPlaceTakesGoesToTheUsersOwnTemporaryDirectory)
   EXPECT_EQ(next, "cat\r\n") << "the next run put the copy back";
 }
 
+// A save by rename, or in place behind a copy beside the file, needs no
+// other place: the user's own temporary directory is not made for it.
+TEST_F(LeftoversTest, ASaveThatNeedsNoCopyElsewhereMakesNoTemporaryDirectory) {
+  fs::create_directory("tmp");
+  ::setenv("TMPDIR", (fs::current_path() / "tmp").c_str(), 1);
+  writeFile("W", "cat\r\n");
+  runInSteps([this] { editFlow(editor_, settings_, catalogNow(), "W"); }, {{"y\rX{F7}y\r", {}, kReturned}});
+  EXPECT_EQ(readFile("W"), "Xat\r\n");
+  EXPECT_TRUE(fs::is_empty("tmp")) << "wordsets-" << ::geteuid() << " made for nothing";
+}
+
 }  // namespace
 }  // namespace wordsets::test
