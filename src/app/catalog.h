@@ -132,7 +132,7 @@ bool isSetFileName(const std::string& name);
 struct Addition {
   enum Kind { Added, AlreadyListed, Full } kind;
   int entries = 0;           // Full: the entries the catalog holds
-  std::string locksRefused;  // why the change found no lock; "" when it had one
+  std::string locksRefused{};  // why the change found no lock; "" when it had one
 };
 Addition addCatalogLine(const Settings& settings, const std::string& name, const std::string& description);
 
@@ -143,7 +143,7 @@ Addition addCatalogLine(const Settings& settings, const std::string& name, const
 struct Removal {
   bool found = false;
   std::string otherName;
-  std::string locksRefused;  // why the change found no lock; "" when it had one
+  std::string locksRefused{};  // why the change found no lock; "" when it had one
 };
 Removal removeCatalogLine(const Settings& settings, const std::string& line, int nth);
 

@@ -215,7 +215,7 @@ struct EditorText {
   FileEncoding encoding;    // how the file is written back; what typing may put in it
   std::vector<Text> lines;  // at most kMaxLines, each one the window shows as it stands (lineFit)
   ReadAs mergeReadAs = ReadAs::Guess;  // how F5 reads a file without a byte-order mark (--read-as)
-  std::string diskName;     // the file's name on disk, where it is not fileName's UTF-8 bytes
+  std::string diskName{};   // the file's name on disk, where it is not fileName's UTF-8 bytes
 };
 
 // The app's one way in: the text becomes lines 1..n. From here until

@@ -352,8 +352,9 @@ TEST(ClaimTime, TheDateShowsWhenNotToday) {
   EXPECT_EQ(claimTime(now, now), localTime(now, "%H:%M"));
   EXPECT_EQ(claimTime(now - 400L * 86400, now), localTime(now - 400L * 86400, "%Y-%m-%d"));
   const long long earlier = now - 2 * 86400;
-  if (localTime(earlier, "%Y") == localTime(now, "%Y"))
+  if (localTime(earlier, "%Y") == localTime(now, "%Y")) {
     EXPECT_EQ(claimTime(earlier, now), localTime(earlier, "%b %d %H:%M"));
+  }
 }
 
 // Deleting a file another live copy has open asks first, naming who; N
