@@ -228,6 +228,8 @@ KeyDecoder::KeyDecoder(std::vector<Sequence> sequences, const std::string& chars
                    [](const Sequence& a, const Sequence& b) { return a.bytes.size() > b.bytes.size(); });
   for (const Sequence& s : sequences_) heads_.push_back(head(s.bytes));
   if (charset == "UTF-8") return;
+  eightBit_ = Charset::named(charset);
+  if (eightBit_) return;
   iconv_t converter = iconv_open("UTF-32LE", charset.c_str());
   if (converter != reinterpret_cast<iconv_t>(-1))
     converter_ = std::shared_ptr<void>(converter, [](void* c) { iconv_close(static_cast<iconv_t>(c)); });
@@ -275,6 +277,7 @@ KeyDecoder::Result KeyDecoder::decode(std::string_view bytes, bool final) const 
   if (first == 0x7f || first == 0x08) return {Result::Key, key::Backspace, 1};
   if (first == 0) return {Result::Nothing, {}, 1};  // NUL would read as the start of an extended key
   if (first < 0x80) return {Result::Key, std::string(1, static_cast<char>(first)), 1};
+  if (eightBit_) return decodeEightBit(bytes);
   return converter_ ? decodeConverted(bytes, final) : decodeUtf8(bytes, final);
 }
 
@@ -312,6 +315,13 @@ KeyDecoder::Result KeyDecoder::decodeUtf8(std::string_view bytes, bool final) co
   // A byte that starts no character is refused alone: what follows it is read on its own.
   if (length == 1 || utf8SequenceLength(bytes, 0) != length) return {Result::Refused, {}, 1};
   return typedCharacter(singleCharacter(bytes.substr(0, length)), length);
+}
+
+// A byte a character, by the set's table; a byte the set leaves out is refused.
+KeyDecoder::Result KeyDecoder::decodeEightBit(std::string_view bytes) const {
+  const char32_t c = eightBit_->character(static_cast<unsigned char>(bytes[0]));
+  if (c == 0) return {Result::Refused, {}, 1};
+  return typedCharacter(c, 1);
 }
 
 // Through the C library's converter, one character at a time.
@@ -362,6 +372,13 @@ KeyDecoder::PasteRest KeyDecoder::skipPasteRest(std::string_view bytes) const {
 std::string KeyDecoder::pasteText(std::string_view bytes) const {
   std::string text;
   text.reserve(bytes.size());
+  if (eightBit_) {
+    for (char b : bytes) {
+      const char32_t c = eightBit_->character(static_cast<unsigned char>(b));
+      appendUtf8(text, c != 0 || b == 0 ? c : kReplacementCharacter);
+    }
+    return text;
+  }
   if (!converter_) {
     for (size_t i = 0; i < bytes.size();) {
       const size_t length = utf8SequenceLength(bytes, i);

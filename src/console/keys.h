@@ -2,6 +2,8 @@
 // an extended key two characters, NUL and the PC scan-code character.
 #pragma once
 
+#include "text/charsets.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -112,8 +114,10 @@ class KeyDecoder {
     std::string bytes;
     std::string keyText;
   };
-  // `charset`: see typedCharset. One the C library cannot convert from is
-  // taken as UTF-8. `paste`: the terminal's markers, once bracketed paste is
+  // `charset`: see typedCharset. An 8-bit set of text/charsets.h is read by
+  // its table (the program is static: the C library's converters are
+  // modules it may not find); another one through the C library, and one it
+  // cannot convert from is taken as UTF-8. `paste`: the terminal's markers, once bracketed paste is
   // on; `maxPasteBytes`: the cap (smaller in tests).
   KeyDecoder(std::vector<Sequence> sequences, const std::string& charset, PasteMarkers paste = {},
              size_t maxPasteBytes = kMaxPasteBytes);
@@ -150,10 +154,12 @@ class KeyDecoder {
   std::string pasteText(std::string_view bytes) const;
   Result decodeUtf8(std::string_view bytes, bool final) const;
   Result decodeConverted(std::string_view bytes, bool final) const;
+  Result decodeEightBit(std::string_view bytes) const;
 
   std::vector<Sequence> sequences_;
   std::vector<uint64_t> heads_;  // by sequence: its first eight bytes as one word (KeyDecoder::decode)
   std::shared_ptr<void> converter_;  // the C library's converter from the typed set; null for UTF-8
+  const Charset* eightBit_ = nullptr;  // the typed set's table, when it is an 8-bit set
   PasteMarkers paste_;               // empty: no bracketed paste
   size_t maxPasteBytes_;
 };

@@ -76,6 +76,8 @@ TEST(Keys, DecoderCases) {
       {{"\x1c" "ABCDEFG", key::F(2)}, {"\x1d" "ABCDEFGHI", key::F(3)}, {"\x1e" "A", key::F(4)}, {"\x1e" "AB", key::F(5)}},
       "UTF-8");
   const KeyDecoder latin1({}, "ISO-8859-1");
+  const KeyDecoder koi8r({}, "KOI8-R");
+  const KeyDecoder cp1252({}, "CP1252");
   const KeyDecoder eucJp({}, "EUC-JP");
   const KeyDecoder unknownSet({}, "NO-SUCH-SET");
   using R = KeyDecoder::Result;
@@ -121,6 +123,9 @@ TEST(Keys, DecoderCases) {
       {"a Latin-1 locale: a byte is its character", latin1, "\xe9", false, R::Key, "\xc3\xa9", 1},
       {"a Latin-1 locale: UTF-8 is two characters", latin1, "\xc3\xa9", false, R::Key, "\xc3\x83", 1},
       {"a Latin-1 C1 control is no key", latin1, "\x85", false, R::Nothing, "", 1},
+      {"KOI8-R by its table: shcha", koi8r, "\xdd", false, R::Key, "\xd1\x89", 1},
+      {"CP1252: the euro sign", cp1252, "\x80", false, R::Key, "\xe2\x82\xac", 1},
+      {"CP1252: a byte it leaves out is refused", cp1252, "\x81", false, R::Refused, "", 1},
       {"EUC-JP: two bytes, one character", eucJp, "\xa4\xa2", false, R::Key, "\xe3\x81\x82", 2},
       {"EUC-JP cut short waits", eucJp, "\xa4", false, R::Partial, "", 0},
       {"EUC-JP cut short, final: refused", eucJp, "\xa4", true, R::Refused, "", 1},
