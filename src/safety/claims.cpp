@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -471,6 +472,71 @@ std::optional<Claim> claimWordFile(const std::string& diskName, const std::strin
     for (const FoundClaim& other : others())
       if (hostForName(other.holder.host) != hostForName(self.host)) takeOver(other);
   return claim;
+}
+
+namespace {
+
+// The claims (and claims on their way) in `dir` of this host, with the key
+// each names, found by their names: `.<key>.<host>.<pid>.claim[.new]`.
+struct KeyedClaim {
+  Companion companion;
+  std::string key;
+  bool temporary = false;
+};
+std::vector<KeyedClaim> thisHostsClaimsIn(const std::string& dir, const std::string& host) {
+  std::vector<KeyedClaim> found;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return found;
+  const std::string middle = "." + host + ".";
+  while (const struct dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    const bool temporary = name.ends_with(kClaimTemporarySuffix);
+    if (!name.starts_with('.') || !(temporary || name.ends_with(kClaimSuffix))) continue;
+    name.remove_suffix(temporary ? kClaimTemporarySuffix.size() : kClaimSuffix.size());
+    const size_t dot = name.rfind('.');
+    long long pid = 0;
+    if (dot == std::string_view::npos || !parseNumber(std::string(name.substr(dot + 1)), pid) || !isPid(pid)) continue;
+    const std::string_view front = name.substr(0, dot + 1);
+    if (!front.ends_with(middle) || front.size() <= middle.size() + 1) continue;
+    found.push_back({{dir + "/" + e->d_name, host, pid}, std::string(front.substr(1, front.size() - middle.size() - 1)), temporary});
+  }
+  ::closedir(d);
+  return found;
+}
+
+}  // namespace
+
+void removeEndedClaimsOfUnlisted(const std::vector<std::string>& listedDiskNames) {
+  const ClaimHolder self = thisProcess();
+  const std::string host = hostForName(self.host);
+  const long long now = std::time(nullptr);
+  const auto sweep = [&](const std::string& dir, const std::function<bool(const std::string&)>& listed) {
+    for (const KeyedClaim& c : thisHostsClaimsIn(dir, host)) {
+      if (listed(c.key)) continue;
+      const std::optional<FoundClaim> claim = readClaim(c.companion.path, host, c.companion.pid);
+      if (!claim) continue;
+      const bool ended = c.temporary ? !holderRuns(claim->holder, claim->whole ? HolderKnown::Whole : HolderKnown::ByNameOnly, self)
+                                     : !claimStands(*claim, self, now);
+      if (ended && c.companion.pid != self.pid) ::unlink(c.companion.path.c_str());
+    }
+  };
+  sweep(".", [&](const std::string& key) {
+    return std::find(listedDiskNames.begin(), listedDiskNames.end(), key) != listedDiskNames.end();
+  });
+  // In the state directory a claim's key is its word file's full path: only
+  // those of this set's directory are judged (a long path's key, cut and
+  // hashed, cannot be told; it stays).
+  const std::string stateDir = stateDirectory();
+  if (stateDir.empty()) return;
+  const std::string ofThisSet = stateKey(fullPathOf("x"));
+  const std::string start = ofThisSet.substr(0, ofThisSet.size() - 1);
+  sweep(stateDir, [&](const std::string& key) {
+    if (!key.starts_with(start) || key.find('~') != std::string::npos) return true;
+    const std::string name = key.substr(start.size());
+    if (name.find("%2F") != std::string::npos) return true;  // a file in a folder below
+    return std::any_of(listedDiskNames.begin(), listedDiskNames.end(),
+                       [&](const std::string& listed) { return stateKey(fullPathOf(listed)) == key; });
+  });
 }
 
 }  // namespace wordsets

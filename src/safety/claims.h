@@ -134,4 +134,11 @@ std::optional<Claim> claimWordFile(const std::string& diskName, const std::strin
 // the answer was y. Claims of processes that are gone go without a word.
 bool deleteAnyway(const std::string& diskName, const std::string& shownName);
 
+// At the start of a run, with the names the catalog lists (on disk): the
+// claims of this host's copies that have ended, on files the catalog no
+// longer lists, go (no opening of those files would take them over). Those
+// on listed files wait for their file's opening, and another host's cannot
+// be judged from here.
+void removeEndedClaimsOfUnlisted(const std::vector<std::string>& listedDiskNames);
+
 }  // namespace wordsets

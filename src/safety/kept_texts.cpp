@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <set>
 
 #include "dialogs/message_box.h"
 #include "editor/editor_state.h"
@@ -71,12 +70,6 @@ bool mine(const KeptText& kept) { return kept.owner == ::geteuid(); }
 // "your session", or another user's.
 std::string whose(const KeptText& kept) {
   return mine(kept) ? "your session" : "the session of " + kept.about.writer.user;
-}
-
-// Said once a run: a path's note is not shown again.
-bool firstTime(const std::string& path) {
-  static std::set<std::string> said;  // what this run has told about
-  return said.insert(path).second;
 }
 
 // The question's first line: what the text is and when it was kept.
@@ -145,7 +138,8 @@ void removeKeptText(const KeptText& kept) {
 }
 
 std::optional<RecoveredText> offerKeptTexts(const std::string& diskName, const std::string& shownName,
-                                            const std::vector<Text>& loaded, const std::vector<std::string>& justNamed) {
+                                            const std::vector<Text>& loaded, SaidOnce& said,
+                                            const std::vector<std::string>& justNamed) {
   std::vector<KeptText> texts = keptTextsOf(diskName);
   std::erase_if(texts, [&justNamed](const KeptText& kept) {
     return std::find(justNamed.begin(), justNamed.end(), kept.path) != justNamed.end();
@@ -156,13 +150,13 @@ std::optional<RecoveredText> offerKeptTexts(const std::string& diskName, const s
   const bool wordKnown = ::stat(diskName.c_str(), &word) == 0;
   std::erase_if(texts, [&](const KeptText& kept) {
     if (mine(kept) || (wordKnown && kept.owner == word.st_uid)) return false;
-    if (firstTime(kept.path))
+    if (said.first(kept.path))
       showMessage({lineNaming("A text of ", shownName, " kept by " + kept.about.writer.user + " is not offered:"),
                    "only your own and the file owner's are. It is left where it is."});
     return true;
   });
   for (const UnreadableJournal& j : unreadableJournalsOf(diskName)) {
-    if (!firstTime(j.path)) continue;
+    if (!said.first(j.path)) continue;
     const std::string user = userName(j.owner);
     showMessage({lineNaming(user + "'s session that ended " + localTime(j.written, "%Y-%m-%d %H:%M") + " left unsaved text of ",
                             shownName, ";"),

@@ -62,7 +62,8 @@ std::optional<KeptAbout> parseKeptAbout(const std::string& text);
 
 // The kept texts of the file `base` in the directory `dir` (its name, or
 // its state key in the state directory): dated ones, and the W.save,
-// W.1.save ... W.999.save that earlier versions made. Their paths.
+// W.1.save ... W.999.save that earlier versions made. Their paths. A
+// sidecar of this user's left without its kept text goes on the way.
 std::vector<std::string> keptFilesIn(const std::string& dir, const std::string& base);
 // The same in both places (beside W and in the state directory).
 std::vector<std::string> keptFilesOf(const std::string& diskName);
