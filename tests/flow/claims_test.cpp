@@ -420,6 +420,42 @@ TEST_F(ClaimsTest, DeletingAFileAnotherCopyEditsAsksFirst) {
   }
 }
 
+// Two users in a group folder (2775): root's copy has W open, and the user
+// nobody, deleting it, is asked first, the claim naming root's process.
+TEST_F(ClaimsTest, AnotherUsersOpenFileIsAskedAboutBeforeItIsDeleted) {
+  const ReachableDir scratch;  // the fixture's directory may be out of nobody's reach
+  if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
+  fs::current_path(scratch.path());
+  constexpr gid_t kUsers = 100;
+  ::chown(".", 0, kUsers);
+  ::chmod(".", 02775);
+  writeFile("SPELL.idx", "W, words\r\n");
+  writeFile("W", "cat\r\n");
+  for (const char* f : {"SPELL.idx", "W"}) {
+    ::chown(f, 0, kUsers);
+    ::chmod(f, 0664);
+  }
+  ClaimHolder root = thisProcess();  // this test, whose child becomes nobody
+  root.user = "root";
+  root.since = kSince;
+  writeFile(nameOf(root), claimText(root, fullPathOf("W")));
+  const std::optional<std::string> seen = reportAsNobody({kUsers}, [this] {
+    keys("{Down}{Down}{Enter}{Enter}y\r");
+    run([this] { return catalogPass(editor_, settings_, 0); });
+    const std::string question = screenRows(12, 13);
+    keys("{Down}{Down}{Enter}{Enter}y\r\r");  // Enter: no
+    run([this] { return catalogPass(editor_, settings_, 0); });
+    return question;
+  });
+  if (!seen) GTEST_SKIP() << "cannot become the user nobody";
+  EXPECT_NE(seen->find("W is being edited by root (process " + std::to_string(::getpid()) + ")"), std::string::npos)
+      << *seen;
+  EXPECT_NE(seen->find("Delete it anyway"), std::string::npos) << *seen;
+  EXPECT_EQ(readFile("W"), "cat\r\n");
+  EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\n");
+  EXPECT_TRUE(fs::exists(nameOf(root))) << "another user's live claim stays";
+}
+
 TEST_F(ClaimsTest, OurClaimSaysWhoHoldsTheFileAndOthersMayReadIt) {
   ::umask(077);
   writeFile("W", "cat\r\n");
