@@ -426,15 +426,7 @@ TEST_F(ClaimsTest, AnotherUsersOpenFileIsAskedAboutBeforeItIsDeleted) {
   const ReachableDir scratch;  // the fixture's directory may be out of nobody's reach
   if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
   fs::current_path(scratch.path());
-  constexpr gid_t kUsers = 100;
-  ::chown(".", 0, kUsers);
-  ::chmod(".", 02775);
-  writeFile("SPELL.idx", "W, words\r\n");
-  writeFile("W", "cat\r\n");
-  for (const char* f : {"SPELL.idx", "W"}) {
-    ::chown(f, 0, kUsers);
-    ::chmod(f, 0664);
-  }
+  makeGroupFolder();
   ClaimHolder root = thisProcess();  // this test, whose child becomes nobody
   root.user = "root";
   root.since = kSince;

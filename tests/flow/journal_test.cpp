@@ -296,7 +296,6 @@ TEST_F(JournalTest, OtherUsersKeptTextsAreNamedOrLeftAlone) {
   const ReachableDir scratch;  // the fixture's directory may be out of nobody's reach
   if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
   fs::current_path(scratch.path());
-  constexpr gid_t kUsers = 100;
   const struct Case {
     const char* name;
     uid_t owner;             // of the kept text
@@ -313,14 +312,7 @@ TEST_F(JournalTest, OtherUsersKeptTextsAreNamedOrLeftAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
-    ::chown(".", 0, kUsers);
-    ::chmod(".", 02775);
-    writeFile("SPELL.idx", "W, words\r\n");
-    writeFile("W", "cat\r\n");
-    ::chown("W", 0, kUsers);
-    ::chmod("W", 0664);
-    ::chmod("SPELL.idx", 0664);
+    makeGroupFolder();
     std::string planted;
     if (c.journal) {
       planted = companionFileName("W", hostInNames(), endedPid(), ".journal");

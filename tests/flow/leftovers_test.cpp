@@ -335,7 +335,6 @@ TEST_F(LeftoversTest, AnotherUsersLeftoversAreNamedOnceAndNeverMoved) {
   const ReachableDir scratch;  // the fixture's directory may be out of nobody's reach
   if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
   fs::current_path(scratch.path());
-  constexpr gid_t kUsers = 100;
   const std::string copy = copyFileBytes("old\r\n", "new\r\n");
   const struct Case {
     const char* name;
@@ -354,18 +353,10 @@ TEST_F(LeftoversTest, AnotherUsersLeftoversAreNamedOnceAndNeverMoved) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    makeGroupFolder();
     fs::create_directories("state");
     ::chown("state", kNobody, kNogroup);
     ::setenv("XDG_STATE_HOME", (scratch.path() + "/state").c_str(), 1);
-    ::chown(".", 0, kUsers);
-    ::chmod(".", 02775);
-    writeFile("SPELL.idx", "W, words\r\n");
-    writeFile("W", "cat\r\n");
-    for (const char* f : {"SPELL.idx", "W"}) {
-      ::chown(f, 0, kUsers);
-      ::chmod(f, 0664);
-    }
     leave(c.leftover, c.bytes);
     ::chown(c.leftover.c_str(), 0, kUsers);
     ::chmod(c.leftover.c_str(), c.mode);
