@@ -174,7 +174,8 @@ std::optional<RecoveredText> offerKeptTexts(const std::string& diskName, const s
     removeKeptText(kept);
     return true;
   });
-  const FileBase now = currentBase(diskName);
+  if (texts.empty()) return std::nullopt;
+  const FileBase now = currentBase(diskName);  // reads and hashes W: only when a text is to be offered
   for (size_t k = 0; k < texts.size(); ++k) {
     const KeptText& kept = texts[k];
     const bool changed = kept.about.base && !sameFileAndBytes(now, *kept.about.base);
