@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "safety/state_directory.h"
+#include "safety/unparsable_files.h"
 #include "console/console.h"
 #include "dialogs/message_box.h"
 #include "files/text_files.h"
@@ -108,27 +109,29 @@ struct FoundClaim {
   long long modified = 0;  // the file's modification time, in seconds since the epoch
 };
 
+// A claim whose text does not parse is remembered as it stands
+// (unparsable_files.h) and judged by its name and file without reading it again.
 std::optional<FoundClaim> readClaim(const std::string& path, const std::string& nameHost, long long namePid) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);  // a FIFO must not block
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
-    if (fd >= 0) ::close(fd);
-    return std::nullopt;  // gone meanwhile
-  }
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;  // gone meanwhile
   FoundClaim found{.path = path,
                    .holder = {userName(st.st_uid), nameHost, namePid, {}, 0, st.st_mtime},
                    .whole = false,
                    .modified = st.st_mtime};
+  if (!S_ISREG(st.st_mode) || knownUnparsable(path, st)) return found;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);  // a FIFO must not block
   if (fd < 0) return found;
   std::string text(4096, '\0');
-  const ssize_t n = S_ISREG(st.st_mode) ? ::read(fd, text.data(), text.size()) : -1;
+  const ssize_t n = ::read(fd, text.data(), text.size());
   ::close(fd);
-  if (n <= 0) return found;
+  if (n < 0) return found;
   text.resize(static_cast<size_t>(n));
   if (const std::optional<ClaimHolder> holder = parseClaim(text);
       holder && hostForName(holder->host) == nameHost && holder->pid == namePid) {
     found.holder = *holder;
     found.whole = true;
+  } else if (n == st.st_size) {
+    rememberUnparsable(path, st);
   }
   return found;
 }
@@ -159,6 +162,7 @@ std::vector<FoundClaim> claimsIn(const std::string& dir, const std::string& key,
     if (c.path == own) continue;
     if (std::optional<FoundClaim> found = readClaim(c.path, c.host, c.pid)) claims.push_back(*found);
   }
+  saveUnparsableMemory();
   return claims;
 }
 

@@ -19,6 +19,7 @@
 #include "safety/claims.h"
 #include "safety/save_file.h"
 #include "safety/state_directory.h"
+#include "safety/unparsable_files.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
 #include "text/cp437.h"
@@ -100,13 +101,19 @@ std::optional<JournalFile> parseJournal(const std::string& text) {
 // kLargestJournal), and its status.
 std::string journalBytes(const std::string& path, struct stat& st) { return readSmallFile(path, kLargestJournal, &st); }
 
+// A journal as read back; nothing for one that does not parse, which is
+// remembered as it stands (unparsable_files.h) and not read again so.
 std::optional<JournalFile> readJournal(const std::string& path) {
   struct stat st {};
-  std::optional<JournalFile> j = parseJournal(journalBytes(path, st));
-  if (j) {
-    j->path = path;
-    j->owner = st.st_uid;
+  if (::lstat(path.c_str(), &st) != 0 || knownUnparsable(path, st)) return std::nullopt;
+  const std::string bytes = journalBytes(path, st);
+  std::optional<JournalFile> j = parseJournal(bytes);
+  if (!j) {
+    if (bytes.size() == static_cast<size_t>(st.st_size)) rememberUnparsable(path, st);
+    return j;
   }
+  j->path = path;
+  j->owner = st.st_uid;
   return j;
 }
 
@@ -290,6 +297,7 @@ KeptAbout aboutFromJournal(const Editor& editor, KeptWhy why) {
     about.newFile = j->newFile;
     about.description = j->description;
   }
+  saveUnparsableMemory();
   return about;
 }
 
@@ -383,6 +391,7 @@ std::vector<JournalFile> endedJournalsOf(const std::string& diskName) {
     std::optional<JournalFile> j = readJournal(c.path);
     if (j && j->holder.pid == c.pid && holderEnded(j->holder, diskName)) ended.push_back(std::move(*j));
   }
+  saveUnparsableMemory();
   return ended;
 }
 
@@ -408,6 +417,7 @@ std::vector<std::string> journalTextsAsSaved(const std::string& diskName) {
   for (const Companion& c : journalsOf(diskName))
     if (const std::optional<JournalFile> j = readJournal(c.path))
       if (std::optional<std::string> bytes = fileBytes(savedLines(*j), j->encoding, EmptyLines::Dropped)) texts.push_back(std::move(*bytes));
+  saveUnparsableMemory();
   return texts;
 }
 
@@ -447,6 +457,7 @@ std::vector<AddCutShort> keepUnlistedJournals(const std::vector<std::string>& li
       }
     }
   }
+  saveUnparsableMemory();
   std::sort(adds.begin(), adds.end(), [](const AddCutShort& a, const AddCutShort& b) { return a.since < b.since; });
   if (kept.empty()) return adds;
   std::string names = kept.front();

@@ -12,6 +12,7 @@
 #include "editor/line_buffer.h"
 #include "safety/claims.h"
 #include "safety/journal.h"
+#include "safety/unparsable_files.h"
 #include "text/failure.h"
 #include "text/numbers.h"
 
@@ -21,8 +22,15 @@ namespace {
 
 constexpr size_t kLargestSidecar = 64 * 1024;
 
-// A sidecar's text; "" when it is missing, not a plain file or too large.
-std::string smallText(const std::string& path) { return readSmallFile(path, kLargestSidecar); }
+// What a sidecar (its lstat `st`) says; nothing for one that does not parse,
+// which is remembered as it stands (unparsable_files.h) and not read again so.
+std::optional<KeptAbout> readSidecar(const std::string& path, struct stat& st) {
+  if (knownUnparsable(path, st)) return std::nullopt;
+  const std::string text = readSmallFile(path, kLargestSidecar, &st);
+  std::optional<KeptAbout> about = parseKeptAbout(text);
+  if (!about && text.size() == static_cast<size_t>(st.st_size)) rememberUnparsable(path, st);
+  return about;
+}
 
 // A kept file as the editor would hold it; nothing for one it cannot hold
 // whole (it stays where it is, for another editor).
@@ -34,7 +42,7 @@ std::optional<KeptText> readKeptFile(const std::string& path) {
   const std::string sidecar = keptSidecarPath(path);
   if (::stat(path.c_str(), &text) != 0) return std::nullopt;
   if (::lstat(sidecar.c_str(), &side) == 0 && side.st_uid == text.st_uid)
-    if (const std::optional<KeptAbout> about = parseKeptAbout(smallText(sidecar))) {
+    if (const std::optional<KeptAbout> about = readSidecar(sidecar, side)) {
       kept.about = *about;
       kept.aboutKnown = true;
     }
@@ -126,6 +134,7 @@ std::vector<KeptText> keptTextsOf(const std::string& diskName) {
   }
   for (const std::string& path : keptFilesOf(diskName))
     if (std::optional<KeptText> kept = readKeptFile(path)) found.push_back(std::move(*kept));
+  saveUnparsableMemory();
   std::stable_sort(found.begin(), found.end(), [](const KeptText& a, const KeptText& b) {
     return a.about.writer.since > b.about.writer.since;
   });
