@@ -1,6 +1,5 @@
 #include "safety/claims.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -143,8 +142,8 @@ std::optional<FoundClaim> readClaim(const std::string& path, const std::string& 
 // live process's may be about to be renamed, and another host's cannot be
 // judged from here. One of our own pid is a leftover: ours is renamed or
 // removed before claims are looked at.
-void removeEndedTemporaries(const std::string& dir, const std::string& key, const ClaimHolder& self) {
-  for (const Companion& c : companionsIn(dir, key, kClaimTemporarySuffix)) {
+void removeEndedTemporaries(const Place& place, const ClaimHolder& self) {
+  for (const Companion& c : companionsAmong(place, kClaimTemporarySuffix)) {
     if (c.host != hostForName(self.host)) continue;
     const std::optional<FoundClaim> temporary = readClaim(c.path, c.host, c.pid);
     if (temporary && (c.pid == self.pid || !holderRuns(temporary->holder, temporary->whole ? HolderKnown::Whole : HolderKnown::ByNameOnly, self)))
@@ -154,11 +153,13 @@ void removeEndedTemporaries(const std::string& dir, const std::string& key, cons
 
 // The claims of `key` in `dir`, apart from `own`; the temporaries of ended
 // processes are removed on the way.
+// The directory is listed once for both.
 std::vector<FoundClaim> claimsIn(const std::string& dir, const std::string& key, const std::string& own,
                                  const ClaimHolder& self) {
-  removeEndedTemporaries(dir, key, self);
+  const Place place{dir, key, namesIn(dir)};
+  removeEndedTemporaries(place, self);
   std::vector<FoundClaim> claims;
-  for (const Companion& c : companionsIn(dir, key, kClaimSuffix)) {
+  for (const Companion& c : companionsAmong(place, kClaimSuffix)) {
     if (c.path == own) continue;
     if (std::optional<FoundClaim> found = readClaim(c.path, c.host, c.pid)) claims.push_back(*found);
   }
@@ -285,12 +286,13 @@ std::string claimFileName(const std::string& key, const std::string& host, long 
 }
 
 std::vector<Companion> companionsIn(const std::string& dir, const std::string& key, std::string_view suffix) {
+  return companionsAmong({dir, key, namesIn(dir)}, suffix);
+}
+
+std::vector<Companion> companionsAmong(const Place& place, std::string_view suffix) {
   std::vector<Companion> found;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return found;
-  const std::string prefix = "." + key + ".";
-  while (const struct dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
+  const std::string prefix = "." + place.key + ".";
+  for (const std::string& name : place.names) {
     if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
       continue;
     const std::string rest = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
@@ -299,9 +301,8 @@ std::vector<Companion> companionsIn(const std::string& dir, const std::string& k
     if (dot == std::string::npos || dot == 0 || !parseNumber(rest.substr(dot + 1), pid) || !isPid(pid)) continue;
     const std::string host = rest.substr(0, dot);
     if (hostForName(host) != host) continue;  // another file's, whose name has a dot more
-    found.push_back({dir + "/" + name, host, pid});
+    found.push_back({place.dir + "/" + name, host, pid});
   }
-  ::closedir(d);
   return found;
 }
 

@@ -134,12 +134,11 @@ std::string holderLines(const ClaimHolder& self, const std::string& fullPath) {
 }
 
 
-// The journals of W in both places, whoever wrote them.
-std::vector<Companion> journalsOf(const std::string& diskName) {
-  std::vector<Companion> found = companionsIn(".", diskName, kJournalSuffix);
-  const std::string dir = stateDirectory();
-  if (!dir.empty()) {
-    std::vector<Companion> more = companionsIn(dir, stateKey(fullPathOf(diskName)), kJournalSuffix);
+// The journals of W in its places (listPlacesOf), whoever wrote them.
+std::vector<Companion> journalsAmong(const std::vector<Place>& places) {
+  std::vector<Companion> found;
+  for (const Place& place : places) {
+    std::vector<Companion> more = companionsAmong(place, kJournalSuffix);
     found.insert(found.end(), more.begin(), more.end());
   }
   return found;
@@ -386,8 +385,12 @@ void Journal::remove() {
 }
 
 std::vector<JournalFile> endedJournalsOf(const std::string& diskName) {
+  return endedJournalsOf(diskName, listPlacesOf(diskName));
+}
+
+std::vector<JournalFile> endedJournalsOf(const std::string& diskName, const std::vector<Place>& places) {
   std::vector<JournalFile> ended;
-  for (const Companion& c : journalsOf(diskName)) {
+  for (const Companion& c : journalsAmong(places)) {
     std::optional<JournalFile> j = readJournal(c.path);
     if (j && j->holder.pid == c.pid && holderEnded(j->holder, diskName)) ended.push_back(std::move(*j));
   }
@@ -395,10 +398,10 @@ std::vector<JournalFile> endedJournalsOf(const std::string& diskName) {
   return ended;
 }
 
-std::vector<UnreadableJournal> unreadableJournalsOf(const std::string& diskName) {
+std::vector<UnreadableJournal> unreadableJournalsOf(const std::vector<Place>& places) {
   std::vector<UnreadableJournal> found;
   const ClaimHolder self = thisProcess();
-  for (const Companion& c : journalsOf(diskName)) {
+  for (const Companion& c : journalsAmong(places)) {
     struct stat st {};
     if (::access(c.path.c_str(), R_OK) == 0 || errno != EACCES || ::lstat(c.path.c_str(), &st) != 0 ||
         !S_ISREG(st.st_mode) || st.st_uid == ::geteuid())
@@ -414,7 +417,7 @@ std::vector<UnreadableJournal> unreadableJournalsOf(const std::string& diskName)
 
 std::vector<std::string> journalTextsAsSaved(const std::string& diskName) {
   std::vector<std::string> texts;
-  for (const Companion& c : journalsOf(diskName))
+  for (const Companion& c : journalsAmong(listPlacesOf(diskName)))
     if (const std::optional<JournalFile> j = readJournal(c.path))
       if (std::optional<std::string> bytes = fileBytes(savedLines(*j), j->encoding, EmptyLines::Dropped)) texts.push_back(std::move(*bytes));
   saveUnparsableMemory();

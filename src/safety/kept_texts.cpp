@@ -120,10 +120,13 @@ void keepJournalAsFile(const std::string& diskName, const KeptText& kept) {
 
 std::string keptWhen(const KeptText& kept) { return localTime(kept.about.writer.since, "%Y-%m-%d %H:%M"); }
 
-std::vector<KeptText> keptTextsOf(const std::string& diskName) {
+namespace {
+
+// W's kept texts among its places as listed a moment ago.
+std::vector<KeptText> keptTextsAmong(const std::string& diskName, const std::vector<Place>& places) {
   std::vector<KeptText> found;
   const std::string here = hostForName(thisProcess().host);
-  for (const JournalFile& j : endedJournalsOf(diskName)) {
+  for (const JournalFile& j : endedJournalsOf(diskName, places)) {
     KeptText kept{KeptText::Kind::Journal, j.path, aboutOf(j), true, j.owner, hostForName(j.holder.host) != here, j.lines};
     kept.about.writer.user = userName(j.owner);
     if (kept.elsewhere) {  // its session's time may not be this host's: the file's last write is
@@ -132,7 +135,7 @@ std::vector<KeptText> keptTextsOf(const std::string& diskName) {
     }
     found.push_back(std::move(kept));
   }
-  for (const std::string& path : keptFilesOf(diskName))
+  for (const std::string& path : keptFilesAmong(places))
     if (std::optional<KeptText> kept = readKeptFile(path)) found.push_back(std::move(*kept));
   saveUnparsableMemory();
   std::stable_sort(found.begin(), found.end(), [](const KeptText& a, const KeptText& b) {
@@ -140,6 +143,10 @@ std::vector<KeptText> keptTextsOf(const std::string& diskName) {
   });
   return found;
 }
+
+}  // namespace
+
+std::vector<KeptText> keptTextsOf(const std::string& diskName) { return keptTextsAmong(diskName, listPlacesOf(diskName)); }
 
 void removeKeptText(const KeptText& kept) {
   // Another host's journal: its host's copy of the program may still want
@@ -155,7 +162,11 @@ void removeKeptText(const KeptText& kept) {
 
 std::optional<RecoveredText> offerKeptTexts(const std::string& diskName, const std::string& shownName,
                                             const std::vector<Text>& loaded, const std::vector<std::string>& justNamed) {
-  std::vector<KeptText> texts = keptTextsOf(diskName);
+  // Both questions of W's places at one moment, before any message waits
+  // for the user: each place is listed once for the two.
+  const std::vector<Place> places = listPlacesOf(diskName);
+  std::vector<KeptText> texts = keptTextsAmong(diskName, places);
+  const std::vector<UnreadableJournal> unreadable = unreadableJournalsOf(places);
   std::erase_if(texts, [&justNamed](const KeptText& kept) {
     return std::find(justNamed.begin(), justNamed.end(), kept.path) != justNamed.end();
   });
@@ -170,7 +181,7 @@ std::optional<RecoveredText> offerKeptTexts(const std::string& diskName, const s
                    "only your own and the file owner's are. It is left where it is."});
     return true;
   });
-  for (const UnreadableJournal& j : unreadableJournalsOf(diskName)) {
+  for (const UnreadableJournal& j : unreadable) {
     if (!firstTime(j.path)) continue;
     const std::string user = userName(j.owner);
     showMessage({lineNaming(user + "'s session that ended " + localTime(j.written, "%Y-%m-%d %H:%M") + " left unsaved text of ",

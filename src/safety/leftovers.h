@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "files/text_files.h"
 
@@ -28,8 +29,9 @@ namespace wordsets {
 //   the text it was to hold) or it holds nothing, else kept as a new W.save
 //   as above, saying so, and saying "(incomplete)" when it is not whole.
 // False, after saying why, when a copy could not be put back: the file is
-// not to be opened as it stands.
-bool offerInterruptedSave(const std::string& diskName, const std::string& shownName);
+// not to be opened as it stands. `keptNow`: the kept texts this made (paths
+// as keptTextsOf gives them), which its messages have named already.
+bool offerInterruptedSave(const std::string& diskName, const std::string& shownName, std::vector<std::string>& keptNow);
 
 // The same for the catalog, before a pass reads it. A copy is put back under
 // the catalog's lock (`lockCatalog` runs the put-back holding it), so that

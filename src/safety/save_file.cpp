@@ -1,13 +1,12 @@
 #include "safety/save_file.h"
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <functional>
 #include <optional>
 #include <sstream>
 
 #include "safety/journal.h"
+#include "safety/places.h"
 #include "safety/state_directory.h"
 #include "safety/write_trail.h"
 #include "text/failure.h"
@@ -177,29 +176,31 @@ std::optional<KeptAbout> parseKeptAbout(const std::string& text) {
 }
 
 std::vector<std::string> keptFilesIn(const std::string& dir, const std::string& base) {
+  return keptFilesAmong({dir, base, namesIn(dir)});
+}
+
+std::vector<std::string> keptFilesAmong(const Place& place) {
   std::vector<std::string> found;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return found;
-  const std::string start = base + ".";
-  while (const struct dirent* e = ::readdir(d)) {
-    const std::string_view name = e->d_name;
+  const std::string start = place.key + ".";
+  for (const std::string_view name : place.names) {
     if (!name.starts_with(start) || !name.ends_with(kKeptSuffix)) continue;
     // "W.save" has nothing between; "W.2026-12-13T2242.2.save" a stamp and a number.
     const std::string_view rest = name.substr(start.size());
     if (rest != kKeptSuffix.substr(1) &&
         (rest.size() <= kKeptSuffix.size() || !isKeptMiddle(rest.substr(0, rest.size() - kKeptSuffix.size()))))
       continue;
-    found.push_back(dir + "/" + std::string(name));
+    found.push_back(place.dir + "/" + std::string(name));
   }
-  ::closedir(d);
   std::sort(found.begin(), found.end());
   return found;
 }
 
-std::vector<std::string> keptFilesOf(const std::string& diskName) {
-  std::vector<std::string> found = keptFilesIn(".", diskName);
-  if (const std::string dir = stateDirectory(); !dir.empty()) {
-    std::vector<std::string> more = keptFilesIn(dir, stateKey(fullPathOf(diskName)));
+std::vector<std::string> keptFilesOf(const std::string& diskName) { return keptFilesAmong(listPlacesOf(diskName)); }
+
+std::vector<std::string> keptFilesAmong(const std::vector<Place>& places) {
+  std::vector<std::string> found;
+  for (const Place& place : places) {
+    std::vector<std::string> more = keptFilesAmong(place);
     found.insert(found.end(), more.begin(), more.end());
   }
   return found;
