@@ -1,4 +1,8 @@
 // wordsets: keeps sets of word files for spelling and typing drills.
+#include <malloc.h>
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +17,26 @@
 #include "console/terminal_backend.h"
 #include "editor/editor_state.h"
 #include "safety/save_file.h"
+
+namespace {
+
+// On a virtual machine a page of fresh memory costs many microseconds the
+// first time it is touched, and the way to a file's first screen touches
+// some hundred pages of heap one at a time. They are made present in one
+// call instead: a block of that size is taken from the heap, made present,
+// and given back to the heap, which keeps it for what follows.
+void prepareHeap() {
+  constexpr size_t kStartHeap = 448 * 1024;
+  ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);  // the block from the heap itself, not a mapping of its own
+  ::mallopt(M_TRIM_THRESHOLD, 2 * 1024 * 1024);  // and kept there once given back
+  void* block = std::malloc(kStartHeap);
+  if (!block) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t{4095};
+  ::madvise(reinterpret_cast<void*>(start), kStartHeap, MADV_POPULATE_WRITE);
+  std::free(block);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string arguments;
@@ -42,6 +66,7 @@ int main(int argc, char** argv) {
                                             std::fprintf(stderr, "wordsets: %s\n", note.c_str());
                                           }});
   }
+  prepareHeap();
   std::string reason;
   auto terminal = wordsets::TerminalBackend::open(reason);
   if (!terminal) {
