@@ -18,21 +18,30 @@
 #include "editor/editor_state.h"
 #include "safety/save_file.h"
 
+// The linker's marks around the program's zero-filled data.
+extern "C" char _edata[], _end[];
+
 namespace {
 
 // On a virtual machine a page of fresh memory costs many microseconds the
 // first time it is touched, and the way to a file's first screen touches
-// some hundred pages of heap one at a time. They are made present in one
-// call instead: a block of that size is taken from the heap, made present,
-// and given back to the heap, which keeps it for what follows.
-void prepareHeap() {
+// some hundred pages of heap and the program's zero-filled data one at a
+// time. They are made present in one call each instead, before the
+// program's own objects are made: the zero-filled data where it lies, and
+// a block of heap that is taken, made present and given back to the heap,
+// which keeps it for what follows.
+__attribute__((constructor(101))) void prepareMemory() {
+  constexpr std::uintptr_t kPage = 4096;
+  const auto pageStart = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p) & ~(kPage - 1); };
+  const std::uintptr_t dataFrom = pageStart(_edata) + kPage;  // the page _edata is on is written already
+  if (dataFrom < reinterpret_cast<std::uintptr_t>(_end))
+    ::madvise(reinterpret_cast<void*>(dataFrom), reinterpret_cast<std::uintptr_t>(_end) - dataFrom, MADV_POPULATE_WRITE);
   constexpr size_t kStartHeap = 448 * 1024;
-  ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);  // the block from the heap itself, not a mapping of its own
+  ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);      // the block from the heap itself, not a mapping of its own
   ::mallopt(M_TRIM_THRESHOLD, 2 * 1024 * 1024);  // and kept there once given back
   void* block = std::malloc(kStartHeap);
   if (!block) return;
-  const auto start = reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t{4095};
-  ::madvise(reinterpret_cast<void*>(start), kStartHeap, MADV_POPULATE_WRITE);
+  ::madvise(reinterpret_cast<void*>(pageStart(block)), kStartHeap, MADV_POPULATE_WRITE);
   std::free(block);
 }
 
@@ -66,7 +75,6 @@ int main(int argc, char** argv) {
                                             std::fprintf(stderr, "wordsets: %s\n", note.c_str());
                                           }});
   }
-  prepareHeap();
   std::string reason;
   auto terminal = wordsets::TerminalBackend::open(reason);
   if (!terminal) {
