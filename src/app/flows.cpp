@@ -186,12 +186,8 @@ void editFlow(Editor& editor, Settings& settings, const Catalog& catalog, const 
   const std::optional<Claim> claim = claimWordFile(disk, name);
   if (!claim) return;
   // What settling an interrupted save keeps is named as it is kept.
-  const std::vector<std::string> keptBefore = keptFilesOf(disk);
-  if (!offerInterruptedSave(disk, name, settings.said)) return;
-  std::vector<std::string> justKept = keptFilesOf(disk);
-  std::erase_if(justKept, [&keptBefore](const std::string& path) {
-    return std::find(keptBefore.begin(), keptBefore.end(), path) != keptBefore.end();
-  });
+  std::vector<std::string> justKept;
+  if (!offerInterruptedSave(disk, name, settings.said, justKept)) return;
   LoadedFile file;
   try {
     file = loadWordFile(disk, settings.readAs, settings.plainEncoding);

@@ -1,6 +1,5 @@
 #include "safety/claims.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "safety/state_directory.h"
+#include "safety/unparsable_files.h"
 #include "console/console.h"
 #include "dialogs/message_box.h"
 #include "files/text_files.h"
@@ -109,27 +109,29 @@ struct FoundClaim {
   long long modified = 0;  // the file's modification time, in seconds since the epoch
 };
 
+// A claim whose text does not parse is remembered as it stands
+// (unparsable_files.h) and judged by its name and file without reading it again.
 std::optional<FoundClaim> readClaim(const std::string& path, const std::string& nameHost, long long namePid) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);  // a FIFO must not block
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
-    if (fd >= 0) ::close(fd);
-    return std::nullopt;  // gone meanwhile
-  }
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;  // gone meanwhile
   FoundClaim found{.path = path,
                    .holder = {userName(st.st_uid), nameHost, namePid, {}, 0, st.st_mtime},
                    .whole = false,
                    .modified = st.st_mtime};
+  if (!S_ISREG(st.st_mode) || knownUnparsable(path, st)) return found;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);  // a FIFO must not block
   if (fd < 0) return found;
   std::string text(4096, '\0');
-  const ssize_t n = S_ISREG(st.st_mode) ? ::read(fd, text.data(), text.size()) : -1;
+  const ssize_t n = ::read(fd, text.data(), text.size());
   ::close(fd);
-  if (n <= 0) return found;
+  if (n < 0) return found;
   text.resize(static_cast<size_t>(n));
   if (const std::optional<ClaimHolder> holder = parseClaim(text);
       holder && hostForName(holder->host) == nameHost && holder->pid == namePid) {
     found.holder = *holder;
     found.whole = true;
+  } else if (n == st.st_size) {
+    rememberUnparsable(path, st);
   }
   return found;
 }
@@ -141,8 +143,8 @@ std::optional<FoundClaim> readClaim(const std::string& path, const std::string& 
 // live process's may be about to be renamed, and another host's cannot be
 // judged from here. One of our own pid is a leftover: ours is renamed or
 // removed before claims are looked at.
-void removeEndedTemporaries(const std::string& dir, const std::string& key, const ClaimHolder& self) {
-  for (const Companion& c : companionsIn(dir, key, kClaimTemporarySuffix)) {
+void removeEndedTemporaries(const Place& place, const ClaimHolder& self) {
+  for (const Companion& c : companionsAmong(place, kClaimTemporarySuffix)) {
     if (c.host != hostForName(self.host)) continue;
     const std::optional<FoundClaim> temporary = readClaim(c.path, c.host, c.pid);
     if (temporary && (c.pid == self.pid || !holderRuns(temporary->holder, temporary->whole ? HolderKnown::Whole : HolderKnown::ByNameOnly, self)))
@@ -152,14 +154,17 @@ void removeEndedTemporaries(const std::string& dir, const std::string& key, cons
 
 // The claims of `key` in `dir`, apart from `own`; the temporaries of ended
 // processes are removed on the way.
+// The directory is listed once for both.
 std::vector<FoundClaim> claimsIn(const std::string& dir, const std::string& key, const std::string& own,
                                  const ClaimHolder& self) {
-  removeEndedTemporaries(dir, key, self);
+  const Place place{dir, key, namesIn(dir)};
+  removeEndedTemporaries(place, self);
   std::vector<FoundClaim> claims;
-  for (const Companion& c : companionsIn(dir, key, kClaimSuffix)) {
+  for (const Companion& c : companionsAmong(place, kClaimSuffix)) {
     if (c.path == own) continue;
     if (std::optional<FoundClaim> found = readClaim(c.path, c.host, c.pid)) claims.push_back(*found);
   }
+  saveUnparsableMemory();
   return claims;
 }
 
@@ -282,12 +287,13 @@ std::string claimFileName(const std::string& key, const std::string& host, long 
 }
 
 std::vector<Companion> companionsIn(const std::string& dir, const std::string& key, std::string_view suffix) {
+  return companionsAmong({dir, key, namesIn(dir)}, suffix);
+}
+
+std::vector<Companion> companionsAmong(const Place& place, std::string_view suffix) {
   std::vector<Companion> found;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return found;
-  const std::string prefix = "." + key + ".";
-  while (const struct dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
+  const std::string prefix = "." + place.key + ".";
+  for (const std::string& name : place.names) {
     if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
       continue;
     const std::string rest = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
@@ -296,9 +302,8 @@ std::vector<Companion> companionsIn(const std::string& dir, const std::string& k
     if (dot == std::string::npos || dot == 0 || !parseNumber(rest.substr(dot + 1), pid) || !isPid(pid)) continue;
     const std::string host = rest.substr(0, dot);
     if (hostForName(host) != host) continue;  // another file's, whose name has a dot more
-    found.push_back({dir + "/" + name, host, pid});
+    found.push_back({place.dir + "/" + name, host, pid});
   }
-  ::closedir(d);
   return found;
 }
 
@@ -485,11 +490,9 @@ struct KeyedClaim {
 };
 std::vector<KeyedClaim> thisHostsClaimsIn(const std::string& dir, const std::string& host) {
   std::vector<KeyedClaim> found;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return found;
   const std::string middle = "." + host + ".";
-  while (const struct dirent* e = ::readdir(d)) {
-    std::string_view name = e->d_name;
+  for (const std::string& entry : namesIn(dir)) {
+    std::string_view name = entry;
     const bool temporary = name.ends_with(kClaimTemporarySuffix);
     if (!name.starts_with('.') || !(temporary || name.ends_with(kClaimSuffix))) continue;
     name.remove_suffix(temporary ? kClaimTemporarySuffix.size() : kClaimSuffix.size());
@@ -498,9 +501,8 @@ std::vector<KeyedClaim> thisHostsClaimsIn(const std::string& dir, const std::str
     if (dot == std::string_view::npos || !parseNumber(std::string(name.substr(dot + 1)), pid) || !isPid(pid)) continue;
     const std::string_view front = name.substr(0, dot + 1);
     if (!front.ends_with(middle) || front.size() <= middle.size() + 1) continue;
-    found.push_back({{dir + "/" + e->d_name, host, pid}, std::string(front.substr(1, front.size() - middle.size() - 1)), temporary});
+    found.push_back({{dir + "/" + entry, host, pid}, std::string(front.substr(1, front.size() - middle.size() - 1)), temporary});
   }
-  ::closedir(d);
   return found;
 }
 

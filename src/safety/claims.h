@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "safety/places.h"
+
 namespace wordsets {
 
 // What a claim says about the copy of the program that made it.
@@ -53,6 +55,8 @@ struct Companion {
   long long pid = 0;
 };
 std::vector<Companion> companionsIn(const std::string& dir, const std::string& key, std::string_view suffix);
+// The same among the names of a place listed before (places.h).
+std::vector<Companion> companionsAmong(const Place& place, std::string_view suffix);
 
 // Whether the copy of the program that `holder` names has ended. On this
 // host its process is gone, or was of an earlier boot, or the pid names

@@ -188,9 +188,8 @@ void settleTemporary(const Leftover& temp, const std::string& diskName, const st
 }
 
 // `catalog`: how the catalog is locked, for the catalog's leftovers; null for a word file's.
-bool offerLeftovers(const std::string& diskName, const std::string& shownName, const CatalogLocker* catalog,
-                    SaidOnce& said) {
-  const std::vector<Leftover> gone = leftoversOf(diskName, LeftoversOf::TheGone);
+bool offerLeftovers(const std::vector<Leftover>& gone, const std::string& diskName, const std::string& shownName,
+                    const CatalogLocker* catalog, SaidOnce& said) {
   for (const Leftover& l : gone)
     if (l.kind == Leftover::CopyTemporary) ::unlink(l.path.c_str());  // the file was not touched yet
   for (const Leftover& l : gone)
@@ -202,12 +201,21 @@ bool offerLeftovers(const std::string& diskName, const std::string& shownName, c
 
 }  // namespace
 
-bool offerInterruptedSave(const std::string& diskName, const std::string& shownName, SaidOnce& said) {
-  return offerLeftovers(diskName, shownName, nullptr, said);
+bool offerInterruptedSave(const std::string& diskName, const std::string& shownName, SaidOnce& said,
+                          std::vector<std::string>& keptNow) {
+  const std::vector<Leftover> gone = leftoversOf(diskName, LeftoversOf::TheGone);
+  if (gone.empty()) return true;  // nothing to settle, nothing kept: W's places are not listed for it
+  const std::vector<std::string> before = keptFilesOf(diskName);
+  const bool settled = offerLeftovers(gone, diskName, shownName, nullptr, said);
+  keptNow = keptFilesOf(diskName);
+  std::erase_if(keptNow, [&before](const std::string& path) {
+    return std::find(before.begin(), before.end(), path) != before.end();
+  });
+  return settled;
 }
 
 void offerInterruptedCatalogSave(const std::string& catalogFile, const CatalogLocker& lockCatalog, SaidOnce& said) {
-  offerLeftovers(catalogFile, catalogFile, &lockCatalog, said);
+  offerLeftovers(leftoversOf(catalogFile, LeftoversOf::TheGone), catalogFile, catalogFile, &lockCatalog, said);
 }
 
 void removeTemporariesOfAdd(const std::string& diskName, const std::string& text) {

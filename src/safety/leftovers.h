@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "files/text_files.h"
 #include "safety/said_once.h"
@@ -32,8 +33,10 @@ namespace wordsets {
 // or kept, or that this user cannot read, is never moved: it is named once
 // a run (`said`) with whose interrupted save it is.
 // False, after saying why, when a copy could not be put back: the file is
-// not to be opened as it stands.
-bool offerInterruptedSave(const std::string& diskName, const std::string& shownName, SaidOnce& said);
+// not to be opened as it stands. `keptNow`: the kept texts this made (paths
+// as keptTextsOf gives them), which its messages have named already.
+bool offerInterruptedSave(const std::string& diskName, const std::string& shownName, SaidOnce& said,
+                          std::vector<std::string>& keptNow);
 
 // The same for the catalog, before a pass reads it. A copy is put back under
 // the catalog's lock (`lockCatalog` runs the put-back holding it), so that

@@ -1,6 +1,5 @@
 #include "safety/save_file.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <sstream>
 
 #include "safety/journal.h"
+#include "safety/places.h"
 #include "safety/state_directory.h"
 #include "safety/write_trail.h"
 #include "text/failure.h"
@@ -201,28 +201,30 @@ void removeOrphanSidecars(const std::vector<std::string>& sidecarsOf, const std:
 }
 
 std::vector<std::string> keptFilesIn(const std::string& dir, const std::string& base) {
+  return keptFilesAmong({dir, base, namesIn(dir)});
+}
+
+std::vector<std::string> keptFilesAmong(const Place& place) {
   std::vector<std::string> found, sidecarsOf;  // sidecarsOf: the kept texts the sidecars name
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return found;
-  const std::string start = base + ".";
-  while (const struct dirent* e = ::readdir(d)) {
-    std::string_view name = e->d_name;
-    if (isKeptName(name, start)) found.push_back(dir + "/" + std::string(name));
+  const std::string start = place.key + ".";
+  for (std::string_view name : place.names) {
+    if (isKeptName(name, start)) found.push_back(place.dir + "/" + std::string(name));
     if (name.starts_with('.') && name.ends_with(kSidecarSuffix)) {
       name = name.substr(1, name.size() - 1 - kSidecarSuffix.size());
-      if (isKeptName(name, start)) sidecarsOf.push_back(dir + "/" + std::string(name));
+      if (isKeptName(name, start)) sidecarsOf.push_back(place.dir + "/" + std::string(name));
     }
   }
-  ::closedir(d);
   std::sort(found.begin(), found.end());
   removeOrphanSidecars(sidecarsOf, found);
   return found;
 }
 
-std::vector<std::string> keptFilesOf(const std::string& diskName) {
-  std::vector<std::string> found = keptFilesIn(".", diskName);
-  if (const std::string dir = stateDirectory(); !dir.empty()) {
-    std::vector<std::string> more = keptFilesIn(dir, stateKey(fullPathOf(diskName)));
+std::vector<std::string> keptFilesOf(const std::string& diskName) { return keptFilesAmong(listPlacesOf(diskName)); }
+
+std::vector<std::string> keptFilesAmong(const std::vector<Place>& places) {
+  std::vector<std::string> found;
+  for (const Place& place : places) {
+    std::vector<std::string> more = keptFilesAmong(place);
     found.insert(found.end(), more.begin(), more.end());
   }
   return found;
