@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -35,9 +36,13 @@ struct Editor {
 };
 
 // A word list of 1000 lines averaging 28 characters, each starting with its
-// number so that the lines a page moves can be read off the screen.
-void writeWordList(const std::string& dir) {
-  const char* words[] = {"cat", "dog", "sun", "apple", "banana", "river", "mountain", "spelling", "drill", "teacher"};
+// number so that the lines a page moves can be read off the screen. The
+// peers check no words, so the set is compared without its languages
+// (`checked`: kept, for what checking costs on its own).
+enum class Words { Unchecked, Checked };
+void writeWordList(const std::string& dir, Words words = Words::Unchecked) {
+  if (words == Words::Unchecked) std::remove((dir + "/SPELL.lang").c_str());
+  const char* choices[] = {"cat", "dog", "sun", "apple", "banana", "river", "mountain", "spelling", "drill", "teacher"};
   std::ofstream list(dir + "/BIG", std::ios::binary);
   unsigned seed = 7;
   for (int line = 0; line < 1000; ++line) {
@@ -46,7 +51,7 @@ void writeWordList(const std::string& dir) {
     std::string text = number;
     while (text.size() < static_cast<size_t>(24 + line % 9)) {
       seed = seed * 1103515245 + 12345;
-      text += (text.empty() ? "" : " ") + std::string(words[(seed >> 16) % 10]);
+      text += (text.empty() ? "" : " ") + std::string(choices[(seed >> 16) % 10]);
     }
     list << text << "\r\n";
   }
@@ -204,6 +209,22 @@ std::string installed(const std::string& name) {
   return {};
 }
 
+// What checking the words costs wordsets, which no peer does: the set's
+// languages kept (en_GB), the file opened, and once the dictionary is in and
+// the screen still, the CPU of every thread (the loading one ended) and the
+// peak memory.
+void printCheckingCost() {
+  DemoCopy dir;
+  writeWordList(dir.path(), Words::Checked);
+  PtySession s(dir.path(), {}, {}, nullptr, "");
+  s.keys("{Enter}y{Enter}");
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  s.waitQuiet();
+  std::printf("\nChecking the words against en_GB (the set's language; no peer checks words), one run:\n"
+              "CPU to the file's first screen and its marks, every thread: %.0f ms; peak resident memory: %lld KiB.\n",
+              wordsets::bench::cpuMsAllThreads(s.pid()), statusValue(s.pid(), "VmHWM:"));
+}
+
 }  // namespace
 
 int main() {
@@ -315,5 +336,6 @@ int main() {
     }
     std::printf("\n");
   }
+  printCheckingCost();
   return 0;
 }
