@@ -161,9 +161,17 @@ void applyRecords(std::string_view rest, JournalFile& j) {
   }
 }
 
-// The journal's text: one UTF-8 line each, ended by a line feed.
+// The journal's text: one UTF-8 line each, ended by a line feed. A run of
+// ASCII, most of any word list, goes in a byte a character without a call.
 void appendLine(std::string& body, TextView line) {
-  for (char32_t c : line) appendUtf8(body, c);
+  const size_t at = body.size();
+  body.resize(at + line.size());
+  size_t k = 0;
+  for (; k < line.size() && line[k] < 0x80; ++k) body[at + k] = static_cast<char>(line[k]);
+  if (k < line.size()) {
+    body.resize(at + k);
+    for (; k < line.size(); ++k) appendUtf8(body, line[k]);
+  }
   body += '\n';
 }
 
