@@ -567,6 +567,27 @@ TEST_F(JournalTest, ATornRecordAtTheJournalsEndIsIgnored) {
   EXPECT_TRUE(rowHas(3, "line 2 of the words")) << screenRows(1, 25);
 }
 
+// An append that fails (a disk full) may leave its record cut short: the
+// next write is whole again (a new file renamed over the journal), and the
+// records go on after it.
+TEST_F(JournalTest, AFailedAppendIsFollowedByAWholeWrite) {
+  std::string word, rest;
+  for (int k = 2; k <= 30; ++k) {
+    word += "line " + std::to_string(k) + " of the words for this week\r\n";
+    rest += "line " + std::to_string(k) + " of the words for this week\n";
+  }
+  writeFile("W", "cat\r\n" + word);
+  injectFileFault(FileStep::SmallWrite, 3, ENOSPC);  // the claim's, the journal's whole write, its first append
+  crashAfter("{Enter}y\rX{Wait 2s}Y{Wait 2s}Z{Wait 2s}");
+  clearFileFault();
+  ASSERT_EQ(journals().size(), 1u);
+  const std::string journal = readFile(journals()[0]);
+  EXPECT_EQ(journalText(), "XYZ\n" + rest);
+  EXPECT_NE(journal.find("\nXYt\n"), std::string::npos) << "written whole after the failed append\n" << journal;
+  EXPECT_NE(journal.find("end\nchange 1 "), std::string::npos) << journal;
+  EXPECT_EQ(journal.find("change 2 "), std::string::npos) << journal;
+}
+
 // An add that the program's end cut short (before its save, or after its
 // word file was written but before its catalog line) is offered at the next
 // start: y puts the text in its file and the line in the catalog; N or Enter
