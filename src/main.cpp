@@ -1,4 +1,8 @@
 // wordsets: keeps sets of word files for spelling and typing drills.
+#include <malloc.h>
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +17,35 @@
 #include "console/terminal_backend.h"
 #include "editor/editor_state.h"
 #include "safety/save_file.h"
+
+// The linker's marks around the program's zero-filled data.
+extern "C" char _edata[], _end[];
+
+namespace {
+
+// On a virtual machine a page of fresh memory costs many microseconds the
+// first time it is touched, and the way to a file's first screen touches
+// some hundred pages of heap and the program's zero-filled data one at a
+// time. They are made present in one call each instead, before the
+// program's own objects are made: the zero-filled data where it lies, and
+// a block of heap that is taken, made present and given back to the heap,
+// which keeps it for what follows.
+__attribute__((constructor(101))) void prepareMemory() {
+  constexpr std::uintptr_t kPage = 4096;
+  const auto pageStart = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p) & ~(kPage - 1); };
+  const std::uintptr_t dataFrom = pageStart(_edata) + kPage;  // the page _edata is on is written already
+  if (dataFrom < reinterpret_cast<std::uintptr_t>(_end))
+    ::madvise(reinterpret_cast<void*>(dataFrom), reinterpret_cast<std::uintptr_t>(_end) - dataFrom, MADV_POPULATE_WRITE);
+  constexpr size_t kStartHeap = 448 * 1024;
+  ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);      // the block from the heap itself, not a mapping of its own
+  ::mallopt(M_TRIM_THRESHOLD, 2 * 1024 * 1024);  // and kept there once given back
+  void* block = std::malloc(kStartHeap);
+  if (!block) return;
+  ::madvise(reinterpret_cast<void*>(pageStart(block)), kStartHeap, MADV_POPULATE_WRITE);
+  std::free(block);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string arguments;

@@ -97,16 +97,17 @@ bool settleJournalsOfUnlisted(Settings& settings, const Catalog& catalog) {
     }
   };
   const bool changed = offerAddsCutShort(settings, catalog, keepUnlistedJournals(listed, linesOf));
+  removeEndedClaimsOfUnlisted(listed);
   clearScreen();
   return changed;
 }
 
 // What interrupted saves of the catalog left, settled before it is read.
-void settleCatalogLeftovers(const Settings& settings) {
+void settleCatalogLeftovers(Settings& settings) {
   offerInterruptedCatalogSave(settings.catalogFileName(), [&settings](const std::function<void()>& work) {
     const CatalogLock lock(settings, LockMode::Exclusive);
     work();
-  });
+  }, settings.said);
 }
 
 }  // namespace

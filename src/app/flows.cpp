@@ -186,26 +186,22 @@ void editFlow(Editor& editor, Settings& settings, const Catalog& catalog, const 
   const std::optional<Claim> claim = claimWordFile(disk, name);
   if (!claim) return;
   // What settling an interrupted save keeps is named as it is kept.
-  const std::vector<std::string> keptBefore = keptFilesOf(disk);
-  if (!offerInterruptedSave(disk, name)) return;
-  std::vector<std::string> justKept = keptFilesOf(disk);
-  std::erase_if(justKept, [&keptBefore](const std::string& path) {
-    return std::find(keptBefore.begin(), keptBefore.end(), path) != keptBefore.end();
-  });
+  std::vector<std::string> justKept;
+  if (!offerInterruptedSave(disk, name, settings.said, justKept)) return;
   LoadedFile file;
   try {
     file = loadWordFile(disk, settings.readAs, settings.plainEncoding);
   } catch (const Failure& failure) {
     // A file gone from the disk may still have text to recover.
     if (failure.code == kFileNotFound) {
-      if (std::optional<RecoveredText> recovered = offerKeptTexts(disk, name, {}, justKept))
+      if (std::optional<RecoveredText> recovered = offerKeptTexts(disk, name, {}, settings.said, justKept))
         return editRecovered(editor, settings, catalog, name, *recovered);
     }
     message("ERROR READING FILE " + name, plainText(failure));
     return;
   }
   // Kept texts of W come before what W holds.
-  if (std::optional<RecoveredText> recovered = offerKeptTexts(disk, name, file.lines, justKept))
+  if (std::optional<RecoveredText> recovered = offerKeptTexts(disk, name, file.lines, settings.said, justKept))
     return editRecovered(editor, settings, catalog, name, *recovered);
   if (file.stray.line > 0) {
     if (!askAboutStrayBytes(file.stray)) return;  // a mixed file the user would not read as Latin-1: untouched

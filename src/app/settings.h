@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files/text_files.h"
+#include "safety/said_once.h"
 #include "text/text.h"
 
 namespace wordsets {
@@ -22,6 +23,7 @@ struct Settings {
   bool toldReadAs = false;              // a file guessed to be code page 437 was named, with --read-as
   std::string locksRefused;             // why a change of the catalog found no lock ("": it had one)
   bool toldNoLocks = false;             // the user was told so
+  SaidOnce said{};                      // files left alone, named once a run
 
   std::string catalogFileName() const { return catalogMode + ".idx"; }
   // The catalog's lock file beside it (SPELL.idx.lock, TYPE.idx.lock): a

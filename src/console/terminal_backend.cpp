@@ -87,7 +87,15 @@ void installSignals() {
   for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
                   SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR, SIGSTKFLT, SIGIO})
     sigaction(sig, &sa, nullptr);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &sa, nullptr);
+  // Real-time signals come only from a program that sends them on purpose:
+  // nothing here asks for them, and each would need a call of its own to
+  // get a handler. Blocked, all in one call, they can neither end the
+  // program nor cut its text short; the program starts nothing that would
+  // inherit the mask.
+  sigset_t realTime;
+  sigemptyset(&realTime);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&realTime, sig);
+  sigprocmask(SIG_BLOCK, &realTime, nullptr);
   std::set_terminate([] {
     if (active) active->restore();
     std::abort();

@@ -963,7 +963,8 @@ std::optional<Leftover> leftoverNamed(const std::string& dir, std::string_view n
   const std::string path = beside(dir, std::string(name));
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  Leftover found{kind, path, std::string(rest.substr(0, rest.size() - 7)), static_cast<long long>(st.st_mtime), {}};
+  Leftover found{kind, path, std::string(rest.substr(0, rest.size() - 7)), static_cast<long long>(st.st_mtime), {},
+                 st.st_uid};
   // A temporary file's record follows its mark, whose own last part (a
   // start time) is digits alone.
   if (const size_t dot = found.mark.rfind('.'); kind == Leftover::Temporary && dot != std::string::npos)

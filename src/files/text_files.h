@@ -227,6 +227,7 @@ struct Leftover {
   std::string mark;     // its writer, as its name gives it
   long long made = 0;   // when it was last written, in seconds since the epoch
   std::optional<TextRecord> record;  // a temporary file's: the text it was to hold
+  uid_t owner = 0;      // the user whose write left it
 };
 
 // The leftovers of writes of the file `name` (a symbolic link followed) that

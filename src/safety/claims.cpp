@@ -1,6 +1,5 @@
 #include "safety/claims.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,11 +9,13 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <string_view>
 #include <vector>
 
 #include "safety/state_directory.h"
+#include "safety/unparsable_files.h"
 #include "console/console.h"
 #include "dialogs/message_box.h"
 #include "files/text_files.h"
@@ -108,27 +109,29 @@ struct FoundClaim {
   long long modified = 0;  // the file's modification time, in seconds since the epoch
 };
 
+// A claim whose text does not parse is remembered as it stands
+// (unparsable_files.h) and judged by its name and file without reading it again.
 std::optional<FoundClaim> readClaim(const std::string& path, const std::string& nameHost, long long namePid) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);  // a FIFO must not block
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
-    if (fd >= 0) ::close(fd);
-    return std::nullopt;  // gone meanwhile
-  }
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;  // gone meanwhile
   FoundClaim found{.path = path,
                    .holder = {userName(st.st_uid), nameHost, namePid, {}, 0, st.st_mtime},
                    .whole = false,
                    .modified = st.st_mtime};
+  if (!S_ISREG(st.st_mode) || knownUnparsable(path, st)) return found;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);  // a FIFO must not block
   if (fd < 0) return found;
   std::string text(4096, '\0');
-  const ssize_t n = S_ISREG(st.st_mode) ? ::read(fd, text.data(), text.size()) : -1;
+  const ssize_t n = ::read(fd, text.data(), text.size());
   ::close(fd);
-  if (n <= 0) return found;
+  if (n < 0) return found;
   text.resize(static_cast<size_t>(n));
   if (const std::optional<ClaimHolder> holder = parseClaim(text);
       holder && hostForName(holder->host) == nameHost && holder->pid == namePid) {
     found.holder = *holder;
     found.whole = true;
+  } else if (n == st.st_size) {
+    rememberUnparsable(path, st);
   }
   return found;
 }
@@ -140,8 +143,8 @@ std::optional<FoundClaim> readClaim(const std::string& path, const std::string& 
 // live process's may be about to be renamed, and another host's cannot be
 // judged from here. One of our own pid is a leftover: ours is renamed or
 // removed before claims are looked at.
-void removeEndedTemporaries(const std::string& dir, const std::string& key, const ClaimHolder& self) {
-  for (const Companion& c : companionsIn(dir, key, kClaimTemporarySuffix)) {
+void removeEndedTemporaries(const Place& place, const ClaimHolder& self) {
+  for (const Companion& c : companionsAmong(place, kClaimTemporarySuffix)) {
     if (c.host != hostForName(self.host)) continue;
     const std::optional<FoundClaim> temporary = readClaim(c.path, c.host, c.pid);
     if (temporary && (c.pid == self.pid || !holderRuns(temporary->holder, temporary->whole ? HolderKnown::Whole : HolderKnown::ByNameOnly, self)))
@@ -151,14 +154,17 @@ void removeEndedTemporaries(const std::string& dir, const std::string& key, cons
 
 // The claims of `key` in `dir`, apart from `own`; the temporaries of ended
 // processes are removed on the way.
+// The directory is listed once for both.
 std::vector<FoundClaim> claimsIn(const std::string& dir, const std::string& key, const std::string& own,
                                  const ClaimHolder& self) {
-  removeEndedTemporaries(dir, key, self);
+  const Place place{dir, key, namesIn(dir)};
+  removeEndedTemporaries(place, self);
   std::vector<FoundClaim> claims;
-  for (const Companion& c : companionsIn(dir, key, kClaimSuffix)) {
+  for (const Companion& c : companionsAmong(place, kClaimSuffix)) {
     if (c.path == own) continue;
     if (std::optional<FoundClaim> found = readClaim(c.path, c.host, c.pid)) claims.push_back(*found);
   }
+  saveUnparsableMemory();
   return claims;
 }
 
@@ -281,12 +287,13 @@ std::string claimFileName(const std::string& key, const std::string& host, long 
 }
 
 std::vector<Companion> companionsIn(const std::string& dir, const std::string& key, std::string_view suffix) {
+  return companionsAmong({dir, key, namesIn(dir)}, suffix);
+}
+
+std::vector<Companion> companionsAmong(const Place& place, std::string_view suffix) {
   std::vector<Companion> found;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return found;
-  const std::string prefix = "." + key + ".";
-  while (const struct dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
+  const std::string prefix = "." + place.key + ".";
+  for (const std::string& name : place.names) {
     if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
       continue;
     const std::string rest = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
@@ -295,9 +302,8 @@ std::vector<Companion> companionsIn(const std::string& dir, const std::string& k
     if (dot == std::string::npos || dot == 0 || !parseNumber(rest.substr(dot + 1), pid) || !isPid(pid)) continue;
     const std::string host = rest.substr(0, dot);
     if (hostForName(host) != host) continue;  // another file's, whose name has a dot more
-    found.push_back({dir + "/" + name, host, pid});
+    found.push_back({place.dir + "/" + name, host, pid});
   }
-  ::closedir(d);
   return found;
 }
 
@@ -471,6 +477,68 @@ std::optional<Claim> claimWordFile(const std::string& diskName, const std::strin
     for (const FoundClaim& other : others())
       if (hostForName(other.holder.host) != hostForName(self.host)) takeOver(other);
   return claim;
+}
+
+namespace {
+
+// The claims (and claims on their way) in `dir` of this host, with the key
+// each names, found by their names: `.<key>.<host>.<pid>.claim[.new]`.
+struct KeyedClaim {
+  Companion companion;
+  std::string key;
+  bool temporary = false;
+};
+std::vector<KeyedClaim> thisHostsClaimsIn(const std::string& dir, const std::string& host) {
+  std::vector<KeyedClaim> found;
+  const std::string middle = "." + host + ".";
+  for (const std::string& entry : namesIn(dir)) {
+    std::string_view name = entry;
+    const bool temporary = name.ends_with(kClaimTemporarySuffix);
+    if (!name.starts_with('.') || !(temporary || name.ends_with(kClaimSuffix))) continue;
+    name.remove_suffix(temporary ? kClaimTemporarySuffix.size() : kClaimSuffix.size());
+    const size_t dot = name.rfind('.');
+    long long pid = 0;
+    if (dot == std::string_view::npos || !parseNumber(std::string(name.substr(dot + 1)), pid) || !isPid(pid)) continue;
+    const std::string_view front = name.substr(0, dot + 1);
+    if (!front.ends_with(middle) || front.size() <= middle.size() + 1) continue;
+    found.push_back({{dir + "/" + entry, host, pid}, std::string(front.substr(1, front.size() - middle.size() - 1)), temporary});
+  }
+  return found;
+}
+
+}  // namespace
+
+void removeEndedClaimsOfUnlisted(const std::vector<std::string>& listedDiskNames) {
+  const ClaimHolder self = thisProcess();
+  const std::string host = hostForName(self.host);
+  const long long now = std::time(nullptr);
+  const auto sweep = [&](const std::string& dir, const std::function<bool(const std::string&)>& listed) {
+    for (const KeyedClaim& c : thisHostsClaimsIn(dir, host)) {
+      if (listed(c.key)) continue;
+      const std::optional<FoundClaim> claim = readClaim(c.companion.path, host, c.companion.pid);
+      if (!claim) continue;
+      const bool ended = c.temporary ? !holderRuns(claim->holder, claim->whole ? HolderKnown::Whole : HolderKnown::ByNameOnly, self)
+                                     : !claimStands(*claim, self, now);
+      if (ended && c.companion.pid != self.pid) ::unlink(c.companion.path.c_str());
+    }
+  };
+  sweep(".", [&](const std::string& key) {
+    return std::find(listedDiskNames.begin(), listedDiskNames.end(), key) != listedDiskNames.end();
+  });
+  // In the state directory a claim's key is its word file's full path: only
+  // those of this set's directory are judged (a long path's key, cut and
+  // hashed, cannot be told; it stays).
+  const std::string stateDir = stateDirectory();
+  if (stateDir.empty()) return;
+  const std::string ofThisSet = stateKey(fullPathOf("x"));
+  const std::string start = ofThisSet.substr(0, ofThisSet.size() - 1);
+  sweep(stateDir, [&](const std::string& key) {
+    if (!key.starts_with(start) || key.find('~') != std::string::npos) return true;
+    const std::string name = key.substr(start.size());
+    if (name.find("%2F") != std::string::npos) return true;  // a file in a folder below
+    return std::any_of(listedDiskNames.begin(), listedDiskNames.end(),
+                       [&](const std::string& listed) { return stateKey(fullPathOf(listed)) == key; });
+  });
 }
 
 }  // namespace wordsets

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "safety/places.h"
+
 namespace wordsets {
 
 // What a claim says about the copy of the program that made it.
@@ -53,6 +55,8 @@ struct Companion {
   long long pid = 0;
 };
 std::vector<Companion> companionsIn(const std::string& dir, const std::string& key, std::string_view suffix);
+// The same among the names of a place listed before (places.h).
+std::vector<Companion> companionsAmong(const Place& place, std::string_view suffix);
 
 // Whether the copy of the program that `holder` names has ended. On this
 // host its process is gone, or was of an earlier boot, or the pid names
@@ -133,5 +137,12 @@ std::optional<Claim> claimWordFile(const std::string& diskName, const std::strin
 // Dec 13 10:59." / "Delete it anyway"); true when no live copy claims it or
 // the answer was y. Claims of processes that are gone go without a word.
 bool deleteAnyway(const std::string& diskName, const std::string& shownName);
+
+// At the start of a run, with the names the catalog lists (on disk): the
+// claims of this host's copies that have ended, on files the catalog no
+// longer lists, go (no opening of those files would take them over). Those
+// on listed files wait for their file's opening, and another host's cannot
+// be judged from here.
+void removeEndedClaimsOfUnlisted(const std::vector<std::string>& listedDiskNames);
 
 }  // namespace wordsets

@@ -22,6 +22,7 @@
 #include "safety/claims.h"
 #include "safety/save_file.h"
 #include "safety/state_directory.h"
+#include "safety/unparsable_files.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
 #include "text/cp437.h"
@@ -230,13 +231,19 @@ std::optional<JournalFile> parseJournal(const std::string& text) {
 // kLargestJournal), and its status.
 std::string journalBytes(const std::string& path, struct stat& st) { return readSmallFile(path, kLargestJournal, &st); }
 
+// A journal as read back; nothing for one that does not parse, which is
+// remembered as it stands (unparsable_files.h) and not read again so.
 std::optional<JournalFile> readJournal(const std::string& path) {
   struct stat st {};
-  std::optional<JournalFile> j = parseJournal(journalBytes(path, st));
-  if (j) {
-    j->path = path;
-    j->owner = st.st_uid;
+  if (::lstat(path.c_str(), &st) != 0 || knownUnparsable(path, st)) return std::nullopt;
+  const std::string bytes = journalBytes(path, st);
+  std::optional<JournalFile> j = parseJournal(bytes);
+  if (!j) {
+    if (bytes.size() == static_cast<size_t>(st.st_size)) rememberUnparsable(path, st);
+    return j;
   }
+  j->path = path;
+  j->owner = st.st_uid;
   return j;
 }
 
@@ -257,12 +264,11 @@ std::string holderLines(const ClaimHolder& self, const std::string& fullPath) {
 }
 
 
-// The journals of W in both places, whoever wrote them.
-std::vector<Companion> journalsOf(const std::string& diskName) {
-  std::vector<Companion> found = companionsIn(".", diskName, kJournalSuffix);
-  const std::string dir = stateDirectory();
-  if (!dir.empty()) {
-    std::vector<Companion> more = companionsIn(dir, stateKey(fullPathOf(diskName)), kJournalSuffix);
+// The journals of W in its places (listPlacesOf), whoever wrote them.
+std::vector<Companion> journalsAmong(const std::vector<Place>& places) {
+  std::vector<Companion> found;
+  for (const Place& place : places) {
+    std::vector<Companion> more = companionsAmong(place, kJournalSuffix);
     found.insert(found.end(), more.begin(), more.end());
   }
   return found;
@@ -429,6 +435,7 @@ KeptAbout aboutFromJournal(const Editor& editor, KeptWhy why) {
     about.newFile = j->newFile;
     about.description = j->description;
   }
+  saveUnparsableMemory();
   return about;
 }
 
@@ -575,18 +582,23 @@ void Journal::remove() {
 }
 
 std::vector<JournalFile> endedJournalsOf(const std::string& diskName) {
+  return endedJournalsOf(diskName, listPlacesOf(diskName));
+}
+
+std::vector<JournalFile> endedJournalsOf(const std::string& diskName, const std::vector<Place>& places) {
   std::vector<JournalFile> ended;
-  for (const Companion& c : journalsOf(diskName)) {
+  for (const Companion& c : journalsAmong(places)) {
     std::optional<JournalFile> j = readJournal(c.path);
     if (j && j->holder.pid == c.pid && holderEnded(j->holder, diskName)) ended.push_back(std::move(*j));
   }
+  saveUnparsableMemory();
   return ended;
 }
 
-std::vector<UnreadableJournal> unreadableJournalsOf(const std::string& diskName) {
+std::vector<UnreadableJournal> unreadableJournalsOf(const std::vector<Place>& places) {
   std::vector<UnreadableJournal> found;
   const ClaimHolder self = thisProcess();
-  for (const Companion& c : journalsOf(diskName)) {
+  for (const Companion& c : journalsAmong(places)) {
     struct stat st {};
     if (::access(c.path.c_str(), R_OK) == 0 || errno != EACCES || ::lstat(c.path.c_str(), &st) != 0 ||
         !S_ISREG(st.st_mode) || st.st_uid == ::geteuid())
@@ -602,9 +614,10 @@ std::vector<UnreadableJournal> unreadableJournalsOf(const std::string& diskName)
 
 std::vector<std::string> journalTextsAsSaved(const std::string& diskName) {
   std::vector<std::string> texts;
-  for (const Companion& c : journalsOf(diskName))
+  for (const Companion& c : journalsAmong(listPlacesOf(diskName)))
     if (const std::optional<JournalFile> j = readJournal(c.path))
       if (std::optional<std::string> bytes = fileBytes(savedLines(*j), j->encoding, EmptyLines::Dropped)) texts.push_back(std::move(*bytes));
+  saveUnparsableMemory();
   return texts;
 }
 
@@ -648,6 +661,7 @@ std::vector<AddCutShort> keepUnlistedJournals(const std::vector<std::string>& li
       }
     }
   }
+  saveUnparsableMemory();
   std::sort(adds.begin(), adds.end(), [](const AddCutShort& a, const AddCutShort& b) { return a.since < b.since; });
   if (kept.empty()) return adds;
   std::string names = kept.front();

@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "safety/claims.h"
+#include "safety/places.h"
 #include "safety/save_file.h"
 #include "editor/editor_state.h"
 #include "files/text_files.h"
@@ -132,6 +133,8 @@ std::optional<JournalFile> journalFromBytes(const std::string& bytes);
 // The whole journals of W (beside it and in the state directory) whose
 // sessions have ended.
 std::vector<JournalFile> endedJournalsOf(const std::string& diskName);
+// The same among W's places as listed a moment ago (listPlacesOf).
+std::vector<JournalFile> endedJournalsOf(const std::string& diskName, const std::vector<Place>& places);
 
 // A journal of W that this user may not read (a colleague's, mode 0600),
 // whose writer is not seen running here: only its owner can recover it.
@@ -140,7 +143,8 @@ struct UnreadableJournal {
   uid_t owner = 0;
   long long written = 0;  // its last write
 };
-std::vector<UnreadableJournal> unreadableJournalsOf(const std::string& diskName);
+// Those among W's places as listed a moment ago (listPlacesOf).
+std::vector<UnreadableJournal> unreadableJournalsOf(const std::vector<Place>& places);
 
 // Whether two texts save as the same lines (a save drops the empty ones).
 bool sameWhenSaved(const std::vector<Text>& a, const std::vector<Text>& b);

@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <set>
 
 #include "dialogs/message_box.h"
 #include "editor/editor_state.h"
 #include "editor/line_buffer.h"
 #include "safety/claims.h"
 #include "safety/journal.h"
+#include "safety/unparsable_files.h"
 #include "text/failure.h"
 #include "text/numbers.h"
 
@@ -21,8 +21,15 @@ namespace {
 
 constexpr size_t kLargestSidecar = 64 * 1024;
 
-// A sidecar's text; "" when it is missing, not a plain file or too large.
-std::string smallText(const std::string& path) { return readSmallFile(path, kLargestSidecar); }
+// What a sidecar (its lstat `st`) says; nothing for one that does not parse,
+// which is remembered as it stands (unparsable_files.h) and not read again so.
+std::optional<KeptAbout> readSidecar(const std::string& path, struct stat& st) {
+  if (knownUnparsable(path, st)) return std::nullopt;
+  const std::string text = readSmallFile(path, kLargestSidecar, &st);
+  std::optional<KeptAbout> about = parseKeptAbout(text);
+  if (!about && text.size() == static_cast<size_t>(st.st_size)) rememberUnparsable(path, st);
+  return about;
+}
 
 // A kept file as the editor would hold it; nothing for one it cannot hold
 // whole (it stays where it is, for another editor).
@@ -34,7 +41,7 @@ std::optional<KeptText> readKeptFile(const std::string& path) {
   const std::string sidecar = keptSidecarPath(path);
   if (::stat(path.c_str(), &text) != 0) return std::nullopt;
   if (::lstat(sidecar.c_str(), &side) == 0 && side.st_uid == text.st_uid)
-    if (const std::optional<KeptAbout> about = parseKeptAbout(smallText(sidecar))) {
+    if (const std::optional<KeptAbout> about = readSidecar(sidecar, side)) {
       kept.about = *about;
       kept.aboutKnown = true;
     }
@@ -73,12 +80,6 @@ std::string whose(const KeptText& kept) {
   return mine(kept) ? "your session" : "the session of " + kept.about.writer.user;
 }
 
-// Said once a run: a path's note is not shown again.
-bool firstTime(const std::string& path) {
-  static std::set<std::string> said;  // what this run has told about
-  return said.insert(path).second;
-}
-
 // The question's first line: what the text is and when it was kept.
 std::string firstLine(const KeptText& kept, const std::string& shownName) {
   const std::string when = keptWhen(kept);
@@ -112,10 +113,13 @@ void keepJournalAsFile(const std::string& diskName, const KeptText& kept) {
 
 std::string keptWhen(const KeptText& kept) { return localTime(kept.about.writer.since, "%Y-%m-%d %H:%M"); }
 
-std::vector<KeptText> keptTextsOf(const std::string& diskName) {
+namespace {
+
+// W's kept texts among its places as listed a moment ago.
+std::vector<KeptText> keptTextsAmong(const std::string& diskName, const std::vector<Place>& places) {
   std::vector<KeptText> found;
   const std::string here = hostForName(thisProcess().host);
-  for (const JournalFile& j : endedJournalsOf(diskName)) {
+  for (const JournalFile& j : endedJournalsOf(diskName, places)) {
     KeptText kept{KeptText::Kind::Journal, j.path, aboutOf(j), true, j.owner, hostForName(j.holder.host) != here, j.lines};
     kept.about.writer.user = userName(j.owner);
     if (kept.elsewhere) {  // its session's time may not be this host's: the file's last write is
@@ -124,13 +128,18 @@ std::vector<KeptText> keptTextsOf(const std::string& diskName) {
     }
     found.push_back(std::move(kept));
   }
-  for (const std::string& path : keptFilesOf(diskName))
+  for (const std::string& path : keptFilesAmong(places))
     if (std::optional<KeptText> kept = readKeptFile(path)) found.push_back(std::move(*kept));
+  saveUnparsableMemory();
   std::stable_sort(found.begin(), found.end(), [](const KeptText& a, const KeptText& b) {
     return a.about.writer.since > b.about.writer.since;
   });
   return found;
 }
+
+}  // namespace
+
+std::vector<KeptText> keptTextsOf(const std::string& diskName) { return keptTextsAmong(diskName, listPlacesOf(diskName)); }
 
 void removeKeptText(const KeptText& kept) {
   // Another host's journal: its host's copy of the program may still want
@@ -145,8 +154,13 @@ void removeKeptText(const KeptText& kept) {
 }
 
 std::optional<RecoveredText> offerKeptTexts(const std::string& diskName, const std::string& shownName,
-                                            const std::vector<Text>& loaded, const std::vector<std::string>& justNamed) {
-  std::vector<KeptText> texts = keptTextsOf(diskName);
+                                            const std::vector<Text>& loaded, SaidOnce& said,
+                                            const std::vector<std::string>& justNamed) {
+  // Both questions of W's places at one moment, before any message waits
+  // for the user: each place is listed once for the two.
+  const std::vector<Place> places = listPlacesOf(diskName);
+  std::vector<KeptText> texts = keptTextsAmong(diskName, places);
+  const std::vector<UnreadableJournal> unreadable = unreadableJournalsOf(places);
   std::erase_if(texts, [&justNamed](const KeptText& kept) {
     return std::find(justNamed.begin(), justNamed.end(), kept.path) != justNamed.end();
   });
@@ -156,13 +170,13 @@ std::optional<RecoveredText> offerKeptTexts(const std::string& diskName, const s
   const bool wordKnown = ::stat(diskName.c_str(), &word) == 0;
   std::erase_if(texts, [&](const KeptText& kept) {
     if (mine(kept) || (wordKnown && kept.owner == word.st_uid)) return false;
-    if (firstTime(kept.path))
+    if (said.first(kept.path))
       showMessage({lineNaming("A text of ", shownName, " kept by " + kept.about.writer.user + " is not offered:"),
                    "only your own and the file owner's are. It is left where it is."});
     return true;
   });
-  for (const UnreadableJournal& j : unreadableJournalsOf(diskName)) {
-    if (!firstTime(j.path)) continue;
+  for (const UnreadableJournal& j : unreadable) {
+    if (!said.first(j.path)) continue;
     const std::string user = userName(j.owner);
     showMessage({lineNaming(user + "'s session that ended " + localTime(j.written, "%Y-%m-%d %H:%M") + " left unsaved text of ",
                             shownName, ";"),
@@ -174,7 +188,8 @@ std::optional<RecoveredText> offerKeptTexts(const std::string& diskName, const s
     removeKeptText(kept);
     return true;
   });
-  const FileBase now = currentBase(diskName);
+  if (texts.empty()) return std::nullopt;
+  const FileBase now = currentBase(diskName);  // reads and hashes W: only when a text is to be offered
   for (size_t k = 0; k < texts.size(); ++k) {
     const KeptText& kept = texts[k];
     const bool changed = kept.about.base && !sameFileAndBytes(now, *kept.about.base);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/text_files.h"
+#include "safety/said_once.h"
 #include "safety/save_file.h"
 #include "text/text.h"
 
@@ -51,13 +52,13 @@ struct RecoveredText {
 // beside W, with its facts in the sidecar) and go to the next. Whose it is
 // is told by its file's owner: another user's is named ("the session of
 // USER"), and one whose owner is neither this user nor W's owner is never
-// offered (nor touched), which is said once a run. A colleague's journal
-// this user cannot read is mentioned once a run. Another host's journal is
+// offered (nor touched), which is said once a run (`said`). A colleague's
+// journal this user cannot read is mentioned once a run. Another host's journal is
 // offered as a copy with its last write's time. Those in
 // `justNamed` (paths, as keptTextsOf gives them), which this opening kept
 // and named a moment ago, wait for the next opening.
 std::optional<RecoveredText> offerKeptTexts(const std::string& diskName, const std::string& shownName,
-                                            const std::vector<Text>& loaded,
+                                            const std::vector<Text>& loaded, SaidOnce& said,
                                             const std::vector<std::string>& justNamed = {});
 
 // When a kept text was kept, as its questions name it.

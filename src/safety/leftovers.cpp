@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "dialogs/message_box.h"
+#include "safety/claims.h"
 #include "safety/journal.h"
 #include "safety/save_file.h"
+#include "safety/state_directory.h"
 #include "safety/write_trail.h"
 #include "text/failure.h"
 #include "text/text.h"
@@ -53,6 +55,26 @@ std::string keepLeftover(const Leftover& leftover, const std::string& bytes, con
   }
 }
 
+// Another user's leftover is never moved nor asked about (the question
+// would come back at every opening, and its text is theirs): it is named
+// once a run, saying whose it is.
+void tellTheirs(const Leftover& leftover, SaidOnce& said) {
+  if (!said.first(leftover.path)) return;
+  const std::string name = leftover.path.substr(leftover.path.rfind('/') + 1);
+  const size_t mark = name.find(leftover.mark);
+  const std::string shown = mark == std::string::npos || mark == 0 ? name : name.substr(0, mark - 1) + "…";
+  const std::string user = userName(leftover.owner);
+  showMessage({lineNaming("", shown, " of " + user + "'s interrupted save;"),
+               "only " + user + " or the folder's owner can deal with it."});
+}
+
+// Another user's leftover beside the file. The state directory and the
+// private temporary directory are this user's own: what is there is ours.
+bool theirs(const Leftover& leftover) {
+  const auto in = [&leftover](const std::string& dir) { return !dir.empty() && leftover.path.starts_with(dir + "/"); };
+  return leftover.owner != ::geteuid() && !in(stateDirectory()) && !in(privateTempPath());
+}
+
 void tellCopyKept(const Leftover& copy, const std::string& oldText, const std::string& diskName,
                   const std::string& shownName) {
   showMessage({lineNaming("The copy made before the save of ", shownName, " is kept in"),
@@ -88,11 +110,12 @@ bool putBack(const Leftover& copy, const std::string& diskName, const std::strin
 // cut short) is never put back: its text is kept. False when y could not put
 // it back.
 bool settleCopy(const Leftover& copy, const std::string& diskName, const std::string& shownName,
-                const CatalogLocker* catalog) {
+                const CatalogLocker* catalog, SaidOnce& said) {
   CopyText text;
   try {
     text = readCopy(copy.path);
   } catch (const Failure&) {
+    if (theirs(copy)) tellTheirs(copy, said);
     return true;  // not ours to read: left as it is
   }
   const std::optional<std::string> file = bytesOf(diskName);
@@ -105,10 +128,18 @@ bool settleCopy(const Leftover& copy, const std::string& diskName, const std::st
       return putBack(copy, diskName, shownName, catalog, CopyVerdict::CutShort);
     case CopyVerdict::Unproved:
     case CopyVerdict::FileGone:
+      if (theirs(copy)) {
+        tellTheirs(copy, said);
+        return true;
+      }
       tellCopyKept(copy, text.oldText, diskName, shownName);
       return true;
     case CopyVerdict::Other:
       break;
+  }
+  if (theirs(copy)) {
+    tellTheirs(copy, said);
+    return true;
   }
   const std::string question = " may be incomplete. Put back the copy made before it";
   const Message ask{lineNaming("A save of ", shownName, " was interrupted on " + localTime(copy.made, "%Y-%m-%d %H:%M") + ";"),
@@ -124,13 +155,16 @@ bool settleCopy(const Leftover& copy, const std::string& diskName, const std::st
 // safe elsewhere; one its record proves whole is kept as it is, one cut
 // short (or that has no record to tell) is kept saying so.
 void settleTemporary(const Leftover& temp, const std::string& diskName, const std::string& shownName,
-                     const CatalogLocker* catalog) {
+                     const CatalogLocker* catalog, SaidOnce& said) {
   if (catalog) {
     ::unlink(temp.path.c_str());
     return;
   }
   const std::optional<std::string> bytes = bytesOf(temp.path);
-  if (!bytes) return;  // not ours to read: left as it is
+  if (!bytes) {  // not ours to read: left as it is
+    if (theirs(temp)) tellTheirs(temp, said);
+    return;
+  }
   const bool whole = temp.record && recordOf(*bytes) == *temp.record;
   const bool held =
       whole ? heldElsewhere(diskName, [&](const std::string& text) { return text == *bytes; })
@@ -138,6 +172,10 @@ void settleTemporary(const Leftover& temp, const std::string& diskName, const st
                     : bytes->empty() || heldElsewhere(diskName, [&](const std::string& text) { return text.starts_with(*bytes); });
   if (held) {
     ::unlink(temp.path.c_str());
+    return;
+  }
+  if (theirs(temp)) {
+    tellTheirs(temp, said);
     return;
   }
   const std::string kept = keepLeftover(temp, *bytes, diskName, shownName, KeptWhy::SessionEnded);
@@ -150,25 +188,34 @@ void settleTemporary(const Leftover& temp, const std::string& diskName, const st
 }
 
 // `catalog`: how the catalog is locked, for the catalog's leftovers; null for a word file's.
-bool offerLeftovers(const std::string& diskName, const std::string& shownName, const CatalogLocker* catalog) {
-  const std::vector<Leftover> gone = leftoversOf(diskName, LeftoversOf::TheGone);
+bool offerLeftovers(const std::vector<Leftover>& gone, const std::string& diskName, const std::string& shownName,
+                    const CatalogLocker* catalog, SaidOnce& said) {
   for (const Leftover& l : gone)
     if (l.kind == Leftover::CopyTemporary) ::unlink(l.path.c_str());  // the file was not touched yet
   for (const Leftover& l : gone)
-    if (l.kind == Leftover::Copy && !settleCopy(l, diskName, shownName, catalog)) return false;
+    if (l.kind == Leftover::Copy && !settleCopy(l, diskName, shownName, catalog, said)) return false;
   for (const Leftover& l : gone)
-    if (l.kind == Leftover::Temporary) settleTemporary(l, diskName, shownName, catalog);
+    if (l.kind == Leftover::Temporary) settleTemporary(l, diskName, shownName, catalog, said);
   return true;
 }
 
 }  // namespace
 
-bool offerInterruptedSave(const std::string& diskName, const std::string& shownName) {
-  return offerLeftovers(diskName, shownName, nullptr);
+bool offerInterruptedSave(const std::string& diskName, const std::string& shownName, SaidOnce& said,
+                          std::vector<std::string>& keptNow) {
+  const std::vector<Leftover> gone = leftoversOf(diskName, LeftoversOf::TheGone);
+  if (gone.empty()) return true;  // nothing to settle, nothing kept: W's places are not listed for it
+  const std::vector<std::string> before = keptFilesOf(diskName);
+  const bool settled = offerLeftovers(gone, diskName, shownName, nullptr, said);
+  keptNow = keptFilesOf(diskName);
+  std::erase_if(keptNow, [&before](const std::string& path) {
+    return std::find(before.begin(), before.end(), path) != before.end();
+  });
+  return settled;
 }
 
-void offerInterruptedCatalogSave(const std::string& catalogFile, const CatalogLocker& lockCatalog) {
-  offerLeftovers(catalogFile, catalogFile, &lockCatalog);
+void offerInterruptedCatalogSave(const std::string& catalogFile, const CatalogLocker& lockCatalog, SaidOnce& said) {
+  offerLeftovers(leftoversOf(catalogFile, LeftoversOf::TheGone), catalogFile, catalogFile, &lockCatalog, said);
 }
 
 void removeTemporariesOfAdd(const std::string& diskName, const std::string& text) {

@@ -6,8 +6,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "files/text_files.h"
+#include "safety/said_once.h"
 
 namespace wordsets {
 
@@ -27,9 +29,14 @@ namespace wordsets {
 //   elsewhere (W or a journal holds it; for one its record shows cut short,
 //   the text it was to hold) or it holds nothing, else kept as a new W.save
 //   as above, saying so, and saying "(incomplete)" when it is not whole.
+// Another user's leftover (by its file's owner) that would be asked about
+// or kept, or that this user cannot read, is never moved: it is named once
+// a run (`said`) with whose interrupted save it is.
 // False, after saying why, when a copy could not be put back: the file is
-// not to be opened as it stands.
-bool offerInterruptedSave(const std::string& diskName, const std::string& shownName);
+// not to be opened as it stands. `keptNow`: the kept texts this made (paths
+// as keptTextsOf gives them), which its messages have named already.
+bool offerInterruptedSave(const std::string& diskName, const std::string& shownName, SaidOnce& said,
+                          std::vector<std::string>& keptNow);
 
 // The same for the catalog, before a pass reads it. A copy is put back under
 // the catalog's lock (`lockCatalog` runs the put-back holding it), so that
@@ -38,7 +45,7 @@ bool offerInterruptedSave(const std::string& diskName, const std::string& shownN
 // replaced whole by a rename, so it stands old or new, and an add it
 // belonged to is offered by its journal.
 using CatalogLocker = std::function<void(const std::function<void()>& work)>;
-void offerInterruptedCatalogSave(const std::string& catalogFile, const CatalogLocker& lockCatalog);
+void offerInterruptedCatalogSave(const std::string& catalogFile, const CatalogLocker& lockCatalog, SaidOnce& said);
 
 // An add cut short, offered at the next start, has its text in its file or
 // kept now: the temporary files that its interrupted save left of the file

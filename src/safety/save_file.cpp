@@ -1,6 +1,7 @@
 #include "safety/save_file.h"
 
-#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <sstream>
 
 #include "safety/journal.h"
+#include "safety/places.h"
 #include "safety/state_directory.h"
 #include "safety/write_trail.h"
 #include "text/failure.h"
@@ -176,30 +178,53 @@ std::optional<KeptAbout> parseKeptAbout(const std::string& text) {
   return about;
 }
 
-std::vector<std::string> keptFilesIn(const std::string& dir, const std::string& base) {
-  std::vector<std::string> found;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return found;
-  const std::string start = base + ".";
-  while (const struct dirent* e = ::readdir(d)) {
-    const std::string_view name = e->d_name;
-    if (!name.starts_with(start) || !name.ends_with(kKeptSuffix)) continue;
-    // "W.save" has nothing between; "W.2026-12-13T2242.2.save" a stamp and a number.
-    const std::string_view rest = name.substr(start.size());
-    if (rest != kKeptSuffix.substr(1) &&
-        (rest.size() <= kKeptSuffix.size() || !isKeptMiddle(rest.substr(0, rest.size() - kKeptSuffix.size()))))
-      continue;
-    found.push_back(dir + "/" + std::string(name));
+// Whether a directory entry is a kept text of `start` ("W."): "W.save" has
+// nothing between; "W.2026-12-13T2242.2.save" a stamp and a number.
+bool isKeptName(std::string_view name, std::string_view start) {
+  if (!name.starts_with(start) || !name.ends_with(kKeptSuffix)) return false;
+  const std::string_view rest = name.substr(start.size());
+  return rest == kKeptSuffix.substr(1) ||
+         (rest.size() > kKeptSuffix.size() && isKeptMiddle(rest.substr(0, rest.size() - kKeptSuffix.size())));
+}
+
+// A sidecar is written after its kept text and removed after it, so one
+// without its text is what a kill between the two removals, or a kept text
+// deleted by hand, left: this user's goes.
+void removeOrphanSidecars(const std::vector<std::string>& sidecarsOf, const std::vector<std::string>& kept) {
+  for (const std::string& path : sidecarsOf) {
+    if (std::binary_search(kept.begin(), kept.end(), path)) continue;
+    const std::string sidecar = keptSidecarPath(path);
+    struct stat st {};
+    if (::lstat(sidecar.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+      ::unlink(sidecar.c_str());
   }
-  ::closedir(d);
+}
+
+std::vector<std::string> keptFilesIn(const std::string& dir, const std::string& base) {
+  return keptFilesAmong({dir, base, namesIn(dir)});
+}
+
+std::vector<std::string> keptFilesAmong(const Place& place) {
+  std::vector<std::string> found, sidecarsOf;  // sidecarsOf: the kept texts the sidecars name
+  const std::string start = place.key + ".";
+  for (std::string_view name : place.names) {
+    if (isKeptName(name, start)) found.push_back(place.dir + "/" + std::string(name));
+    if (name.starts_with('.') && name.ends_with(kSidecarSuffix)) {
+      name = name.substr(1, name.size() - 1 - kSidecarSuffix.size());
+      if (isKeptName(name, start)) sidecarsOf.push_back(place.dir + "/" + std::string(name));
+    }
+  }
   std::sort(found.begin(), found.end());
+  removeOrphanSidecars(sidecarsOf, found);
   return found;
 }
 
-std::vector<std::string> keptFilesOf(const std::string& diskName) {
-  std::vector<std::string> found = keptFilesIn(".", diskName);
-  if (const std::string dir = stateDirectory(); !dir.empty()) {
-    std::vector<std::string> more = keptFilesIn(dir, stateKey(fullPathOf(diskName)));
+std::vector<std::string> keptFilesOf(const std::string& diskName) { return keptFilesAmong(listPlacesOf(diskName)); }
+
+std::vector<std::string> keptFilesAmong(const std::vector<Place>& places) {
+  std::vector<std::string> found;
+  for (const Place& place : places) {
+    std::vector<std::string> more = keptFilesAmong(place);
     found.insert(found.end(), more.begin(), more.end());
   }
   return found;

@@ -12,6 +12,7 @@
 #include "editor/editor_state.h"
 #include "files/text_files.h"
 #include "safety/claims.h"
+#include "safety/places.h"
 #include "text/text.h"
 
 namespace wordsets {
@@ -62,10 +63,14 @@ std::optional<KeptAbout> parseKeptAbout(const std::string& text);
 
 // The kept texts of the file `base` in the directory `dir` (its name, or
 // its state key in the state directory): dated ones, and the W.save,
-// W.1.save ... W.999.save that earlier versions made. Their paths.
+// W.1.save ... W.999.save that earlier versions made. Their paths. A
+// sidecar of this user's left without its kept text goes on the way.
 std::vector<std::string> keptFilesIn(const std::string& dir, const std::string& base);
 // The same in both places (beside W and in the state directory).
 std::vector<std::string> keptFilesOf(const std::string& diskName);
+// The same among the names of places listed before (places.h).
+std::vector<std::string> keptFilesAmong(const Place& place);
+std::vector<std::string> keptFilesAmong(const std::vector<Place>& places);
 
 // Keeps the editor's lines so (keepLines; wordsets.save for a text without
 // a name), as `about` says. Returns the path; "" with `error` set when it

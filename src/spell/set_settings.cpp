@@ -1,6 +1,9 @@
 #include "spell/set_settings.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "files/shared_file.h"
 #include "spell/dictionary.h"
@@ -51,8 +54,12 @@ std::string languagesLine(const std::string& name, const std::vector<std::string
 }
 
 // Every line of a settings file as UTF-8; none when the file is missing.
-// False, with the error said, when it cannot be read.
+// False, with the error said, when it cannot be read. Most sets have no
+// such file: that is found without a failure thrown, since the program's
+// first throw sorts the whole binary's unwind tables (a sixth of the CPU
+// to the first screen).
 bool readLines(const std::string& path, ReadAs readAs, std::vector<std::string>& lines, SettingsMessages& messages) {
+  if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) return true;
   try {
     TextFileReader reader(path, readAs);
     while (!reader.atEnd()) lines.push_back(toUtf8(reader.readLine()));

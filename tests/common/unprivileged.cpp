@@ -8,11 +8,24 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <utility>
 #include <system_error>
 
 namespace wordsets::test {
 
 namespace fs = std::filesystem;
+
+void makeGroupFolder() {
+  for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+  ::chown(".", 0, kUsers);
+  ::chmod(".", 02775);
+  for (const auto& [name, bytes] : {std::pair<const char*, const char*>{"SPELL.idx", "W, words\r\n"}, {"W", "cat\r\n"}}) {
+    std::ofstream(name, std::ios::binary) << bytes;
+    ::chown(name, 0, kUsers);
+    ::chmod(name, 0664);
+  }
+}
 
 bool nobodyCanEnter(const std::string& dir) {
   const pid_t child = ::fork();

@@ -15,6 +15,12 @@ namespace wordsets::test {
 
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
+constexpr gid_t kUsers = 100;  // the group of a shared folder
+
+// The current directory emptied and made a folder its group shares (root's,
+// group kUsers, mode 2775), holding a set of root's files (mode 0664): a
+// catalog listing W, and W.
+void makeGroupFolder();
 
 // Whether the user nobody can enter the directory (every directory above it
 // included); asked of a child process that has become nobody.

@@ -74,5 +74,20 @@ TEST(ClaimsE2e, ASignalThatEndsTheProgramRemovesItsClaim) {
   }
 }
 
+// Real-time signals are blocked, not handled: one ends nothing, and the
+// text and the claim go on as before.
+TEST(ClaimsE2e, ARealTimeSignalEndsNothing) {
+  DemoCopy demo;
+  PtySession s(demo.path(), {});
+  s.keys("{Enter}y{Enter}X");
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig += 10) kill(s.pid(), sig);
+  s.keys("Y");
+  EXPECT_EQ(s.row(2).substr(0, 2), "XY") << s.rows(1, 3);
+  EXPECT_EQ(claimFiles(demo.path()).size(), 1u);
+  kill(s.pid(), SIGTERM);
+  EXPECT_EQ(s.waitExit(), 128 + SIGTERM);
+  EXPECT_TRUE(claimFiles(demo.path()).empty());
+}
+
 }  // namespace
 }  // namespace wordsets::e2e

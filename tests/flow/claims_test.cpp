@@ -274,6 +274,49 @@ TEST_F(ClaimsTest, TemporariesAreNoClaimsAndGoWithTheirProcess) {
   }
 }
 
+// A claim names its file; one whose file the catalog no longer lists is
+// never taken over by an opening. The start of a run removes those of this
+// host's copies that have ended, beside the set and in the state directory.
+TEST_F(ClaimsTest, EndedClaimsOnFilesNoLongerListedGoAtTheStart) {
+  const ClaimHolder parent = parentHolder();
+  ClaimHolder gone = parent;
+  gone.pid = endedPid();
+  ClaimHolder far = gone;
+  far.host = "far";
+  const std::string stateDir = stateDirectory();
+  const auto inState = [&](const std::string& name, const ClaimHolder& h) {
+    return stateDir + "/" + claimFileName(stateKey(fullPathOf(name)), h.host, h.pid);
+  };
+  const struct Case {
+    const char* name;
+    std::string path;
+    ClaimHolder holder;
+    std::string file;  // whose claim
+    bool stays;
+  } cases[] = {
+      {"an ended copy's, on a name gone from the catalog", claimFileName("GONE", gone.host, gone.pid), gone, "GONE", false},
+      {"its temporary", claimFileName("GONE", gone.host, gone.pid) + ".new", gone, "GONE", false},
+      {"in the state directory", inState("GONE", gone), gone, "GONE", false},
+      {"an ended copy's on a listed name: its opening takes it", claimFileName("W", gone.host, gone.pid), gone, "W", true},
+      {"a live copy's (adding GONE now)", claimFileName("GONE", parent.host, parent.pid), parent, "GONE", true},
+      {"another host's", claimFileName("GONE", far.host, far.pid), far, "GONE", true},
+      {"another set's, in the state directory", stateDir + "/" + claimFileName(stateKey("/elsewhere/GONE"), gone.host, gone.pid),
+       gone, "/elsewhere/GONE", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    fs::remove_all(stateDir);
+    ASSERT_TRUE(makeStateDirectory(stateDir));
+    writeFile("SPELL.idx", "W, words\r\n");
+    writeFile("W", "cat\r\n");
+    writeFile(c.path, claimText(c.holder, c.file.starts_with("/") ? c.file : fullPathOf(c.file)));
+    keys("{Esc}");
+    run([this] { return catalogPass(editor_, settings_, 0, PassKind::StartOfRun); });
+    EXPECT_EQ(fs::exists(c.path), c.stays);
+  }
+}
+
 // Making a claim never shows a file under the claim's name that is not the
 // whole claim. A failure between writing its text and renaming it leaves
 // nothing there, neither an empty claim nor one cut short, and no
@@ -375,6 +418,34 @@ TEST_F(ClaimsTest, DeletingAFileAnotherCopyEditsAsksFirst) {
     EXPECT_EQ(fs::exists("W"), !deleted) << answer;
     EXPECT_EQ(readFile("SPELL.idx"), deleted ? "" : "W, words\r\n") << answer;
   }
+}
+
+// Two users in a group folder (2775): root's copy has W open, and the user
+// nobody, deleting it, is asked first, the claim naming root's process.
+TEST_F(ClaimsTest, AnotherUsersOpenFileIsAskedAboutBeforeItIsDeleted) {
+  const ReachableDir scratch;  // the fixture's directory may be out of nobody's reach
+  if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
+  fs::current_path(scratch.path());
+  makeGroupFolder();
+  ClaimHolder root = thisProcess();  // this test, whose child becomes nobody
+  root.user = "root";
+  root.since = kSince;
+  writeFile(nameOf(root), claimText(root, fullPathOf("W")));
+  const std::optional<std::string> seen = reportAsNobody({kUsers}, [this] {
+    keys("{Down}{Down}{Enter}{Enter}y\r");
+    run([this] { return catalogPass(editor_, settings_, 0); });
+    const std::string question = screenRows(12, 13);
+    keys("{Down}{Down}{Enter}{Enter}y\r\r");  // Enter: no
+    run([this] { return catalogPass(editor_, settings_, 0); });
+    return question;
+  });
+  if (!seen) GTEST_SKIP() << "cannot become the user nobody";
+  EXPECT_NE(seen->find("W is being edited by root (process " + std::to_string(::getpid()) + ")"), std::string::npos)
+      << *seen;
+  EXPECT_NE(seen->find("Delete it anyway"), std::string::npos) << *seen;
+  EXPECT_EQ(readFile("W"), "cat\r\n");
+  EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\n");
+  EXPECT_TRUE(fs::exists(nameOf(root))) << "another user's live claim stays";
 }
 
 TEST_F(ClaimsTest, OurClaimSaysWhoHoldsTheFileAndOthersMayReadIt) {

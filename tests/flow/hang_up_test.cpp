@@ -3,12 +3,15 @@
 // successful save) keeps the text in a dated <name>.….save and leaves the
 // word file as it was; opening the file again offers the text. A file being
 // added keeps its journal, which the next start offers with its catalog line.
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
 
 #include "app/catalog_loop.h"
 #include "safety/save_file.h"
+#include "safety/state_directory.h"
 #include "console/console.h"
 #include "files/text_files.h"
 #include "flow/editor_support.h"
@@ -187,6 +190,26 @@ TEST_F(HangUpTest, ATextThatCannotBeKeptStaysInItsJournal) {
   ASSERT_EQ(journals().size(), 1u);
   EXPECT_NE(readFile(journals()[0]).find("\n\nQat\nend\n"), std::string::npos);
   EXPECT_EQ(keptFiles("W"), std::vector<std::string>{});
+}
+
+// A sidecar whose kept text is gone (deleted by hand, or a kill between
+// the two removals) goes when W's kept texts are next looked for; one
+// beside its text stays, and so does another user's.
+TEST_F(HangUpTest, ASidecarWithoutItsKeptTextGoes) {
+  writeFile("SPELL.idx", "W, words\r\n");
+  writeFile("W", "cat\r\n");
+  const std::string about = keptAboutText(keptNow(KeptWhy::SessionEnded), fullPathOf("W"));
+  const std::string paired = ".W.2026-12-01T1000.save.about", orphan = ".W.2026-11-01T1000.save.about",
+                    theirs = ".W.2026-10-01T1000.save.about";
+  writeFile("W.2026-12-01T1000.save", "dog\r\n");
+  for (const std::string& sidecar : {paired, orphan, theirs}) writeFile(sidecar, about);
+  const bool chowned = ::chown(theirs.c_str(), 4321, 4321) == 0;  // as root
+  keys("{Enter}y\rn\r{Esc}");
+  run([this] { return catalogPass(editor_, settings_, 0); });
+  EXPECT_TRUE(std::filesystem::exists(paired));
+  EXPECT_FALSE(std::filesystem::exists(orphan));
+  EXPECT_EQ(std::filesystem::exists(theirs), chowned);
+  EXPECT_EQ(readFile("W.2026-12-01T1000.save"), "dog\r\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // child process that leaves at once when its keys are used up.
 #include "safety/journal.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -318,7 +319,6 @@ TEST_F(JournalTest, OtherUsersKeptTextsAreNamedOrLeftAlone) {
   const ReachableDir scratch;  // the fixture's directory may be out of nobody's reach
   if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
   fs::current_path(scratch.path());
-  constexpr gid_t kUsers = 100;
   const struct Case {
     const char* name;
     uid_t owner;             // of the kept text
@@ -335,14 +335,7 @@ TEST_F(JournalTest, OtherUsersKeptTextsAreNamedOrLeftAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
-    ::chown(".", 0, kUsers);
-    ::chmod(".", 02775);
-    writeFile("SPELL.idx", "W, words\r\n");
-    writeFile("W", "cat\r\n");
-    ::chown("W", 0, kUsers);
-    ::chmod("W", 0664);
-    ::chmod("SPELL.idx", 0664);
+    makeGroupFolder();
     std::string planted;
     if (c.journal) {
       planted = companionFileName("W", hostInNames(), endedPid(), ".journal");
@@ -681,6 +674,52 @@ TEST_F(JournalTest, ABrokenJournalIsNotOffered) {
     EXPECT_TRUE(rowHas(2, "cat")) << screenRows(1, 25);
     EXPECT_EQ(readFile(name), broken);
   }
+}
+
+// A journal that does not parse is read once: remembered in the state
+// directory as it stands (name, size, time, inode) and skipped while it
+// stands so, read again once it changed, and forgotten once it is gone.
+// The journal is made whole again in place under its old size and time, so
+// that a skipped read shows: its text is not offered.
+TEST_F(JournalTest, AJournalThatDoesNotParseIsReadOnceWhileItStandsSo) {
+  crashAfter("{Enter}y\rX{Wait 2s}");
+  const std::string name = journals().at(0);
+  const std::string whole = readFile(name);
+  const std::string garbage = whole.substr(0, whole.size() - 4) + "xyz\n";  // the same size, no end
+  const std::string memory = stateDir() + "/wordsets/unparsable-files";
+  const auto remembered = [&](const std::string& file) {
+    return readFile(memory).find(fs::absolute(file).string() + "\n") != std::string::npos;
+  };
+  const auto setTime = [&name](long seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+  };
+  const long before = static_cast<long>(::time(nullptr)) - 100;
+  const struct Step {
+    const char* what;
+    std::string bytes;  // written in place (same inode) before the pass
+    long seconds;       // its time then
+    bool offered;
+  } steps[] = {
+      {"garbage: read, not offered, remembered", garbage, before, false},
+      {"whole again under the same size and time: not read", whole, before, false},
+      {"a new time: read again and offered", whole, before + 1, true},
+  };
+  for (const Step& step : steps) {
+    writeFile(name, step.bytes);
+    setTime(step.seconds);
+    pass("{Enter}y\r");
+    EXPECT_EQ(screenRows(1, 25).find("has text kept") != std::string::npos, step.offered)
+        << step.what << "\n" << screenRows(1, 25);
+    if (!step.offered) { EXPECT_TRUE(remembered(name)) << step.what; }
+  }
+  // Gone: forgotten when the memory is next written (another file learnt).
+  fs::remove(name);
+  const std::string other = name.substr(0, name.rfind('.', name.size() - 9) + 1) + "1.journal";  // pid 1
+  writeFile(other, "not a journal\n");
+  pass("{Esc}");
+  EXPECT_TRUE(remembered(other));
+  EXPECT_FALSE(remembered(name)) << readFile(memory);
 }
 
 }  // namespace

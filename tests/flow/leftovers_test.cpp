@@ -327,6 +327,62 @@ TEST_F(LeftoversTest, ACatalogChangedSinceItsCopyIsAskedAbout) {
   EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\nV, more words\r\n");
 }
 
+// Two users in a group folder (2775): the user nobody meets what root's
+// interrupted saves left. One nobody cannot read, and one that would be
+// asked about, are named once a run as root's and never moved or kept as
+// nobody's; the catalog's menu and the file open as they stand.
+TEST_F(LeftoversTest, AnotherUsersLeftoversAreNamedOnceAndNeverMoved) {
+  const ReachableDir scratch;  // the fixture's directory may be out of nobody's reach
+  if (scratch.path().empty()) GTEST_SKIP() << scratch.why();
+  fs::current_path(scratch.path());
+  const std::string copy = copyFileBytes("old\r\n", "new\r\n");
+  const struct Case {
+    const char* name;
+    std::string leftover;
+    std::string bytes;
+    mode_t mode;
+    std::string keys;  // up to where it is said
+    std::string shown;
+  } cases[] = {
+      {"the catalog's copy, unreadable", copyBeside("SPELL.idx", deadMark()), copy, 0600, "",
+       "SPELL.idx.old… of root's interrupted save;"},
+      {"W's copy, W changed since", copyBeside("W", deadMark()), copy, 0644, "{Enter}y\r",
+       "W.old… of root's interrupted save;"},
+      {"W's temporary, unreadable", temporary("W", deadMark(), "new\r\n"), "new\r\n", 0600, "{Enter}y\r",
+       ".W… of root's interrupted save;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeGroupFolder();
+    fs::create_directories("state");
+    ::chown("state", kNobody, kNogroup);
+    ::setenv("XDG_STATE_HOME", (scratch.path() + "/state").c_str(), 1);
+    leave(c.leftover, c.bytes);
+    ::chown(c.leftover.c_str(), 0, kUsers);
+    ::chmod(c.leftover.c_str(), c.mode);
+    const std::optional<std::string> report = reportAsNobody({kUsers}, [&] {
+      std::string out;
+      for (int pass = 0; pass < 2; ++pass) {  // the same run: said the first time only
+        keys(c.keys);
+        run([this] { return catalogPass(editor_, settings_, 0); });
+        out += screenRows(1, 25) + "\n--\n";
+      }
+      return out;
+    });
+    if (!report) GTEST_SKIP() << "cannot become the user nobody";
+    const size_t said = report->find(c.shown);
+    EXPECT_NE(said, std::string::npos) << *report;
+    EXPECT_NE(report->find("only root or the folder's owner can deal with it."), std::string::npos) << *report;
+    EXPECT_EQ(report->find(c.shown, said + 1), std::string::npos) << "said once a run\n" << *report;
+    EXPECT_EQ(report->find("is kept in"), std::string::npos) << *report;
+    EXPECT_EQ(readFile(c.leftover), c.bytes) << "another user's file is never moved";
+    EXPECT_EQ(readFile("W"), "cat\r\n");
+    EXPECT_EQ(readFile("SPELL.idx"), "W, words\r\n");
+    for (const auto& e : fs::directory_iterator("."))
+      EXPECT_FALSE(e.path().filename().string().ends_with(".save")) << "nothing kept as nobody's: " << e.path();
+  }
+}
+
 // A save that ends whole leaves no copy that could undo it: neither this
 // process's own from a write in place that failed before, nor one that a
 // writer that is gone left meanwhile.

@@ -22,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr gid_t kUsers = 100;
 
 // The menu's rows for a catalog of one entry: the entry, add, delete, end.
 const char* const kDeleteFirst = "{Down}{Down}{Enter}{Enter}y\r";
