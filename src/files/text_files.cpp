@@ -1152,6 +1152,25 @@ void removeSmallFile(const std::string& path, Durability durability) {
   if (durability == Durability::Synced) syncDirectory(directoryOf(path));
 }
 
+bool renameSmallFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  syncDirectory(directoryOf(to));
+  return true;
+}
+
+int openSmallFileToAppend(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+}
+
+bool appendToSmallFile(int fd, std::string_view bytes) {
+  try {
+    writeAll(fd, bytes, FileStep::SmallWrite);
+  } catch (const Failure&) {
+    return false;
+  }
+  return ::fdatasync(fd) == 0;
+}
+
 std::string readSmallFile(const std::string& path, size_t limit, struct stat* status) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return {};

@@ -318,6 +318,19 @@ enum class Durability { Synced, Unsynced };
 bool replaceSmallFile(const std::string& path, std::string_view bytes, mode_t mode, Durability durability);
 // Removes such a file (synced: its directory after it).
 void removeSmallFile(const std::string& path, Durability durability);
+// Renames such a file over another in its directory and syncs the
+// directory (the rename of replaceSmallFile that a kill cut short); false
+// when the rename failed.
+bool renameSmallFile(const std::string& from, const std::string& to);
+// Such a file opened to have bytes added at its end (a journal's changes
+// after its whole write), never through a symbolic link; -1 when it cannot be.
+int openSmallFileToAppend(const std::string& path);
+// Adds `bytes` at the end of the file open as `fd` and syncs its data
+// (fdatasync: no rename, no directory sync). False when a step failed: the
+// bytes may then stand cut short at the file's end, and the file is to be
+// written whole again before anything more is added. Its write is a
+// SmallWrite step (a kill there leaves the first half).
+bool appendToSmallFile(int fd, std::string_view bytes);
 // Such a file's bytes, read whole without following a symbolic link or
 // waiting on a FIFO; "" when it is missing, not a plain file, larger than
 // `limit` or not read whole. `status`: the file's, when it was opened.

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <string_view>
 #include <cstdlib>
 #include <cerrno>
 #include <chrono>
@@ -41,15 +44,135 @@ constexpr std::string_view kJournalTemporarySuffix = ".journal.new";
 constexpr long long kUnreadableTemporarySeconds = 60;
 constexpr size_t kLargestJournal = 4 * 1024 * 1024;  // 1000 lines of 79 characters are far below it
 
-// A line into a text's hash, its end as a code no character has.
-std::uint64_t hashLine(std::uint64_t h, TextView line) {
+// A line's hash: its characters, then its end as a code no character has.
+std::uint64_t lineHash(TextView line) {
+  std::uint64_t h = kFnvStart;
   for (char32_t c : line) h = fnvStep(h, c);
   return fnvStep(h, 0x110000);
 }
 
-// The journal's text: one UTF-8 line each, ended by a line feed.
+// A line's hash into a text's hash, a byte at a time: a text's hash is
+// FNV-1a of its lines' hashes, so that a journal's reader, which keeps the
+// hash of each line, checks a change of a few lines without hashing them all.
+std::uint64_t foldLine(std::uint64_t h, std::uint64_t line) {
+  for (int shift = 0; shift < 64; shift += 8) h = fnvStep(h, (line >> shift) & 0xFF);
+  return h;
+}
+
+std::uint64_t bytesHash(std::string_view bytes) {
+  std::uint64_t h = kFnvStart;
+  for (char b : bytes) h = fnvStep(h, static_cast<unsigned char>(b));
+  return h;
+}
+
+std::string hex(std::uint64_t n) {
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(n));
+  return digits;
+}
+
+// A change appended to a journal after its whole part, one for each write
+// after the first (journal.h tells the form):
+//   change SEQ SINCE FIRST REMOVED INSERTED TEXTHASH
+//   the INSERTED lines
+//   check HASH
+constexpr std::string_view kRecordStart = "change ";
+constexpr std::string_view kRecordCheck = "check ";
+
+// The numbers of a record's first line, all of them, in decimal (the text's
+// hash in 16 hex digits); nothing when the line is not of that form.
+struct RecordHead {
+  long long seq = 0, since = 0, first = 0, removed = 0, inserted = 0;
+  std::uint64_t textHash = 0;
+};
+bool takeNumber(std::string_view& words, long long& n) {
+  const size_t space = words.find(' ');
+  const std::string_view word = words.substr(0, space);
+  const auto [end, err] = std::from_chars(word.data(), word.data() + word.size(), n);
+  if (word.empty() || err != std::errc() || end != word.data() + word.size() || n < 0) return false;
+  words = space == std::string_view::npos ? std::string_view() : words.substr(space + 1);
+  return true;
+}
+bool parseHex(std::string_view word, std::uint64_t& n) {
+  if (word.size() != 16) return false;
+  const auto [end, err] = std::from_chars(word.data(), word.data() + word.size(), n, 16);
+  return err == std::errc() && end == word.data() + word.size();
+}
+std::optional<RecordHead> parseRecordHead(std::string_view line) {
+  if (!line.starts_with(kRecordStart)) return std::nullopt;
+  line.remove_prefix(kRecordStart.size());
+  RecordHead r;
+  if (!takeNumber(line, r.seq) || !takeNumber(line, r.since) || !takeNumber(line, r.first) ||
+      !takeNumber(line, r.removed) || !takeNumber(line, r.inserted) || !parseHex(line, r.textHash) || r.first < 1)
+    return std::nullopt;
+  return r;
+}
+
+// Applies the records after a journal's whole part (`rest`) to its text, in
+// order, up to the first that is not whole: cut short (a write torn by a
+// power cut), its check not matching its bytes, out of sequence, or making
+// a text other than the one it names by its hash. What follows that one is
+// ignored: the text is that of the last write that was completed.
+void applyRecords(std::string_view rest, JournalFile& j) {
+  if (rest.empty()) return;
+  std::vector<std::uint64_t> hashes;
+  hashes.reserve(j.lines.size());
+  for (const Text& line : j.lines) hashes.push_back(lineHash(line));
+  long long seq = 0;
+  while (!rest.empty()) {
+    const size_t headEnd = rest.find('\n');
+    if (headEnd == std::string_view::npos) return;
+    const std::optional<RecordHead> r = parseRecordHead(rest.substr(0, headEnd));
+    const long long count = static_cast<long long>(j.lines.size());
+    if (!r || r->seq != seq + 1 || r->first - 1 + r->removed > count || r->inserted > kMaxLines ||
+        count - r->removed + r->inserted > kMaxLines)
+      return;
+    std::vector<Text> inserted;
+    std::vector<std::uint64_t> insertedHashes;
+    size_t at = headEnd + 1;
+    for (long long k = 0; k < r->inserted; ++k) {
+      const size_t end = rest.find('\n', at);
+      if (end == std::string_view::npos) return;
+      inserted.push_back(fromUtf8(std::string(rest.substr(at, end - at))));
+      if (lineFit(inserted.back(), j.encoding.encoding) != LineFit::Fits) return;
+      insertedHashes.push_back(lineHash(inserted.back()));
+      at = end + 1;
+    }
+    const size_t checkEnd = rest.find('\n', at);
+    std::uint64_t check = 0;
+    if (checkEnd == std::string_view::npos || !rest.substr(at).starts_with(kRecordCheck) ||
+        !parseHex(rest.substr(at + kRecordCheck.size(), checkEnd - at - kRecordCheck.size()), check) ||
+        check != bytesHash(rest.substr(0, at)))
+      return;
+    // The text the record makes, told by its hash before it is made.
+    const size_t first = static_cast<size_t>(r->first - 1), removed = static_cast<size_t>(r->removed);
+    std::uint64_t h = kFnvStart;
+    for (size_t k = 0; k < first; ++k) h = foldLine(h, hashes[k]);
+    for (const std::uint64_t line : insertedHashes) h = foldLine(h, line);
+    for (size_t k = first + removed; k < hashes.size(); ++k) h = foldLine(h, hashes[k]);
+    if (h != r->textHash) return;
+    const auto lines = j.lines.begin() + static_cast<std::ptrdiff_t>(first);
+    j.lines.insert(j.lines.erase(lines, lines + static_cast<std::ptrdiff_t>(removed)),
+                   std::make_move_iterator(inserted.begin()), std::make_move_iterator(inserted.end()));
+    const auto hs = hashes.begin() + static_cast<std::ptrdiff_t>(first);
+    hashes.insert(hashes.erase(hs, hs + static_cast<std::ptrdiff_t>(removed)), insertedHashes.begin(), insertedHashes.end());
+    j.holder.since = r->since;
+    seq = r->seq;
+    rest.remove_prefix(checkEnd + 1);
+  }
+}
+
+// The journal's text: one UTF-8 line each, ended by a line feed. A run of
+// ASCII, most of any word list, goes in a byte a character without a call.
 void appendLine(std::string& body, TextView line) {
-  for (char32_t c : line) appendUtf8(body, c);
+  const size_t at = body.size();
+  body.resize(at + line.size());
+  size_t k = 0;
+  for (; k < line.size() && line[k] < 0x80; ++k) body[at + k] = static_cast<char>(line[k]);
+  if (k < line.size()) {
+    body.resize(at + k);
+    for (; k < line.size(); ++k) appendUtf8(body, line[k]);
+  }
   body += '\n';
 }
 
@@ -69,7 +192,7 @@ std::optional<ClaimHolder> journalWriter(const std::string& text) {
 
 std::optional<JournalFile> parseJournal(const std::string& text) {
   const size_t split = text.find("\n\n");
-  if (split == std::string::npos || !text.ends_with("end\n")) return std::nullopt;
+  if (split == std::string::npos) return std::nullopt;
   const std::string header = text.substr(0, split + 1);
   const std::optional<ClaimHolder> holder = journalWriter(text);
   if (!holder) return std::nullopt;
@@ -87,13 +210,20 @@ std::optional<JournalFile> parseJournal(const std::string& text) {
     if (key == "base" && !parseBase(value, j.base)) return std::nullopt;
     if (key == "lines") count = std::atoll(value.c_str());
   }
-  std::istringstream body(text.substr(split + 2, text.size() - split - 2 - 4));
-  for (std::string line; std::getline(body, line);) j.lines.push_back(fromUtf8(line));
-  if (count != static_cast<long long>(j.lines.size()) || j.lines.size() > static_cast<size_t>(kMaxLines))
-    return std::nullopt;
+  // The whole part: `count` lines, then "end".
+  if (count < 0 || count > kMaxLines) return std::nullopt;
+  size_t at = split + 2;
+  for (long long k = 0; k < count; ++k) {
+    const size_t end = text.find('\n', at);
+    if (end == std::string::npos) return std::nullopt;
+    j.lines.push_back(fromUtf8(text.substr(at, end - at)));
+    at = end + 1;
+  }
+  if (std::string_view(text).substr(at, 4) != "end\n") return std::nullopt;
   // Only lines the editor can hold and show: the file may have been made by anyone.
   for (const Text& line : j.lines)
     if (lineFit(line, j.encoding.encoding) != LineFit::Fits) return std::nullopt;
+  applyRecords(std::string_view(text).substr(at + 4), j);
   return j;
 }
 
@@ -179,19 +309,21 @@ std::optional<ClaimHolder> namedWriter(const std::string& path) {
 }
 
 // A journal on its way that a kill between its write and its rename left
-// (or before its write: empty). It is never offered (it may not be whole;
-// the journal it was to replace, if any, holds the text as it stood a
-// moment before): once its writer has ended it goes, so that kills leave no
-// hidden copies of the user's text. Its header names the writer (one of our
-// pid is a leftover of an earlier process: ours is renamed or removed before
-// we look; another host's cannot be judged from here); without a header, its
-// name does, by host and pid alone, and a minute without a change (a write
-// and its rename take milliseconds) ends it too. Only the user's own are
-// looked at.
-void removeEndedJournalTemporary(const std::string& path, const ClaimHolder& self) {
+// (or before its write: empty), once its writer has ended. Whole, it is the
+// journal its writer was about to have: it takes the journal's name (the
+// rename the kill cut short; a whole write follows the journal's last
+// record, so it is the newer) unless the journal there is whole and newer,
+// which stays; then, or when it is not whole, it goes, so that kills leave
+// no hidden copies of the user's text. Its header names the writer (one of
+// our pid is a leftover of an earlier process: ours is renamed or removed
+// before we look; another host's cannot be judged from here); without a
+// header, its name does, by host and pid alone, and a minute without a
+// change (a write and its rename take milliseconds) ends it too. Only the
+// user's own are looked at. True when it became the journal.
+bool settleEndedJournalTemporary(const std::string& path, const ClaimHolder& self) {
   struct stat st {};
   const std::string text = journalBytes(path, st);
-  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return;
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
   bool ended = false;
   if (const std::optional<ClaimHolder> writer = journalWriter(text)) {
     ended = (writer->host == self.host && writer->pid == self.pid) || !holderRuns(*writer, HolderKnown::Whole, self);
@@ -200,7 +332,14 @@ void removeEndedJournalTemporary(const std::string& path, const ClaimHolder& sel
     ended = (named && !holderRuns(*named, HolderKnown::ByNameOnly, self)) ||
             std::time(nullptr) - st.st_mtime >= kUnreadableTemporarySeconds;
   }
-  if (ended) ::unlink(path.c_str());
+  if (!ended) return false;
+  const std::string journal = path.substr(0, path.size() - (kJournalTemporarySuffix.size() - kJournalSuffix.size()));
+  if (const std::optional<JournalFile> j = parseJournal(text)) {
+    const std::optional<JournalFile> there = readJournal(journal);
+    if (!(there && there->holder.since > j->holder.since) && renameSmallFile(path, journal)) return true;
+  }
+  ::unlink(path.c_str());
+  return false;
 }
 
 // A journal this host may remove: its own. Another host's may be of a copy
@@ -302,9 +441,11 @@ KeptAbout aboutFromJournal(const Editor& editor, KeptWhy why) {
 
 std::uint64_t textHash(const std::vector<Text>& lines) {
   std::uint64_t hash = kFnvStart;
-  for (const Text& line : lines) hash = hashLine(hash, line);
+  for (const Text& line : lines) hash = foldLine(hash, lineHash(line));
   return hash;
 }
+
+std::optional<JournalFile> journalFromBytes(const std::string& bytes) { return parseJournal(bytes); }
 
 Journal::Journal(Editor& editor, std::string diskName, const FileBase& base, std::optional<std::string> added,
                  std::uint64_t openedHash)
@@ -328,6 +469,7 @@ Journal::~Journal() {
     } catch (...) {
       // what was put aside before stays
     }
+    closeJournal();
     editor_.journalLeft = path_;
     return;
   }
@@ -335,13 +477,20 @@ Journal::~Journal() {
 }
 
 // Every 2 s after a key, a cursor key too: whether the text changed is told
-// by its hash, taken from the buffer in place; only a changed text is built.
+// by its hash, taken from the buffer in place a line at a time; only what
+// changed is built. The lines that changed since the last write are
+// appended as one record, synced by fdatasync; the whole text is written
+// (as a new file renamed over the journal) at the first write, when what
+// the header says changed (a save moved the base on, the encoding), when
+// the records would pass the text's size, and after a failed append.
 void Journal::putAside() {
+  now_.clear();
   std::uint64_t hash = kFnvStart;
-  size_t lines = 0, characters = 0;
+  size_t characters = 0;
   visitTextNow(editor_, [&](TextView line) {
-    hash = hashLine(hash, line);
-    ++lines;
+    const std::uint64_t h = lineHash(line);
+    now_.push_back(h);
+    hash = foldLine(hash, h);
     characters += line.size();
   });
   if (hash == asideHash_) return;
@@ -351,14 +500,61 @@ void Journal::putAside() {
     return;
   }
   self_.since = std::time(nullptr);  // when the text was put aside: the session's last known moment
-  std::string journal = std::string(kJournalHeader) + "\n" + holderLines(self_, fullPath_);
-  journal += "new " + std::to_string(added_.has_value()) + "\n" +
-             (added_ ? "description " + oneLine(*added_) + "\n" : std::string()) + "encoding " + encodingText(editor_.fileEncoding) + "\nbase " +
-             baseText(base_) + "\nlines " + std::to_string(lines) + "\n\n";
-  journal.reserve(journal.size() + characters + lines + 4);  // one string, grown only by letters above ASCII
+  const std::string facts = "new " + std::to_string(added_.has_value()) + "\n" +
+                            (added_ ? "description " + oneLine(*added_) + "\n" : std::string()) + "encoding " +
+                            encodingText(editor_.fileEncoding) + "\nbase " + baseText(base_) + "\n";
+  const size_t textBytes = characters + now_.size();
+  if (!(fd_ >= 0 && facts == facts_ && appendChanges(hash, textBytes)) && !writeWhole(facts, textBytes)) return;
+  asideHash_ = hash;
+  written_.swap(now_);
+}
+
+bool Journal::appendChanges(std::uint64_t hash, size_t textBytes) {
+  // The lines that differ: after the first `head` lines both texts share
+  // and before the last `tail`.
+  const size_t n = now_.size(), m = written_.size();
+  size_t head = 0, tail = 0;
+  while (head < n && head < m && now_[head] == written_[head]) ++head;
+  while (tail < n - head && tail < m - head && now_[n - 1 - tail] == written_[m - 1 - tail]) ++tail;
+  const size_t inserted = n - head - tail;
+  std::string record = std::string(kRecordStart) + std::to_string(records_ + 1) + " " + std::to_string(self_.since) +
+                       " " + std::to_string(head + 1) + " " + std::to_string(m - head - tail) + " " +
+                       std::to_string(inserted) + " " + hex(hash) + "\n";
+  size_t k = 0;
+  visitTextNow(editor_, [&](TextView line) {
+    if (k >= head && k < head + inserted) appendLine(record, line);
+    ++k;
+  });
+  record += std::string(kRecordCheck) + hex(bytesHash(record)) + "\n";
+  if (appended_ + record.size() > textBytes) return false;  // the whole text is shorter now
+  if (!appendToSmallFile(fd_, record)) {
+    closeJournal();  // what it added may stand cut short: the whole text goes next
+    return false;
+  }
+  appended_ += record.size();
+  ++records_;
+  return true;
+}
+
+bool Journal::writeWhole(const std::string& facts, size_t textBytes) {
+  const size_t lines = now_.size();
+  std::string journal = std::string(kJournalHeader) + "\n" + holderLines(self_, fullPath_) + facts + "lines " +
+                        std::to_string(lines) + "\n\n";
+  journal.reserve(journal.size() + textBytes + 4);  // one string, grown only by letters above ASCII
   visitTextNow(editor_, [&journal](TextView line) { appendLine(journal, line); });
   journal += "end\n";
-  if (write(journal)) asideHash_ = hash;
+  closeJournal();
+  if (!write(journal)) return false;
+  fd_ = openSmallFileToAppend(path_);  // none: the next write is whole too
+  facts_ = facts;
+  appended_ = 0;
+  records_ = 0;
+  return true;
+}
+
+void Journal::closeJournal() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 bool Journal::write(const std::string& bytes) {
@@ -379,6 +575,7 @@ bool Journal::write(const std::string& bytes) {
 }
 
 void Journal::remove() {
+  closeJournal();
   if (path_.empty()) return;
   removeSmallFile(path_, Durability::Synced);
   path_.clear();
@@ -434,8 +631,12 @@ std::vector<AddCutShort> keepUnlistedJournals(const std::vector<std::string>& li
   const ClaimHolder self = thisProcess();
   for (const std::string& place : places) {
     std::vector<std::string> temporaries;
-    const std::vector<std::string> journals = journalsIn(place, temporaries);
-    for (const std::string& path : temporaries) removeEndedJournalTemporary(path, self);
+    std::vector<std::string> journals = journalsIn(place, temporaries);
+    for (const std::string& path : temporaries)
+      if (settleEndedJournalTemporary(path, self)) {
+        const std::string journal = path.substr(0, path.size() - (kJournalTemporarySuffix.size() - kJournalSuffix.size()));
+        if (std::find(journals.begin(), journals.end(), journal) == journals.end()) journals.push_back(journal);
+      }
     for (const std::string& path : journals) {
       const std::optional<JournalFile> j = readJournal(path);
       if (!j || !j->fullPath.starts_with(hereDir)) continue;

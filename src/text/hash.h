@@ -1,6 +1,7 @@
 // The program's one hash, FNV-1a: a file's bytes (what a save is checked
-// against, stored in journals), a text's characters (the journal's
-// comparison) and a long path made a file name (the state directory). The
+// against, stored in journals), a text's characters a line at a time (the
+// journal's comparison, and its records' checks, stored in journals) and a
+// long path made a file name (the state directory). The
 // stored values depend on these two numbers: they never change.
 #pragma once
 

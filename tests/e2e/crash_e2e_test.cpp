@@ -49,6 +49,7 @@
 #include "common/processes.h"
 #include "e2e/pty_session.h"
 #include "files/text_files.h"
+#include "text/hash.h"
 
 namespace wordsets::e2e {
 namespace {
@@ -82,7 +83,18 @@ std::vector<std::string> splitLines(const std::string& text, const std::string& 
 }
 
 // W at the start, and the catalog of every run (an add appends NEWX's line).
-const std::vector<std::string> kFirstLines = {"w01", "w02", "w03", "w04", "w05", "w06", "w07", "w08"};
+// Each line long enough that the journal's later writes are appended
+// records (they would pass the text's size of a short list, which is then
+// written whole each time).
+const std::vector<std::string> kFirstLines = {
+    "w01 the first of the words for this week, spelt out in full",
+    "w02 the second of the words for this week, spelt out in full",
+    "w03 the third of the words for this week, spelt out in full",
+    "w04 the fourth of the words for this week, spelt out in full",
+    "w05 the fifth of the words for this week, spelt out in full",
+    "w06 the sixth of the words for this week, spelt out in full",
+    "w07 the seventh of the words for this week, spelt out in full",
+    "w08 the eighth of the words for this week, spelt out in full"};
 const std::string kCatalog = "W, words\r\nV, verbs\r\n";
 const std::string kNewName = "NEWX";
 
@@ -134,13 +146,73 @@ std::string addKeptBytes(const std::vector<std::string>& lines) {
   return bytes;
 }
 
-// The text part of a journal, every line: its lines after the header,
-// before "end"; nothing when it is not whole.
+// The text part of a journal, every line: the lines of its whole part
+// (after the header, before "end"), changed by each record appended after
+// it up to the first that is not whole (cut short, or its check not the
+// FNV-1a of its bytes); nothing when the whole part is not whole. Read
+// here on its own, as journal.h tells the form, not by the program's reader.
 std::optional<std::vector<std::string>> journalText(const std::string& path) {
   const std::string all = readAll(path);
   const size_t start = all.find("\n\n");
-  if (start == std::string::npos || !all.ends_with("end\n")) return std::nullopt;
-  return allLines(all.substr(start + 2, all.size() - start - 6), "\n");
+  const size_t countAt = start == std::string::npos ? start : all.rfind("\nlines ", start);
+  if (countAt == std::string::npos) return std::nullopt;
+  const long long count = std::atoll(all.c_str() + countAt + 7);
+  // The next line from `at` (its line feed taken), false when none is whole.
+  const auto nextLine = [&all](size_t& at, std::string& line) {
+    const size_t end = all.find('\n', at);
+    if (end == std::string::npos) return false;
+    line = all.substr(at, end - at);
+    at = end + 1;
+    return true;
+  };
+  std::vector<std::string> lines(static_cast<size_t>(count));
+  size_t at = start + 2;
+  for (std::string& line : lines)
+    if (!nextLine(at, line)) return std::nullopt;
+  std::string line;
+  if (!nextLine(at, line) || line != "end") return std::nullopt;
+  for (long long seq = 1; at < all.size(); ++seq) {
+    const size_t recordStart = at;
+    std::string headLine, change, hash, check;
+    long long number = 0, since = 0, first = 0, removed = 0, inserted = 0;
+    if (!nextLine(at, headLine)) break;
+    std::istringstream head(headLine);
+    if (!(head >> change >> number >> since >> first >> removed >> inserted >> hash) || change != "change" ||
+        number != seq || first < 1 || first - 1 + removed > static_cast<long long>(lines.size()))
+      break;
+    std::vector<std::string> in(static_cast<size_t>(inserted));
+    bool whole = true;
+    for (std::string& l : in) whole = whole && nextLine(at, l);
+    const size_t checkStart = at;
+    if (!whole || !nextLine(at, check)) break;
+    std::uint64_t h = kFnvStart;
+    for (size_t k = recordStart; k < checkStart; ++k) h = fnvStep(h, static_cast<unsigned char>(all[k]));
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "check %016llx", static_cast<unsigned long long>(h));
+    if (check != digits) break;
+    const auto from = lines.begin() + first - 1;
+    lines.insert(lines.erase(from, from + removed), in.begin(), in.end());
+  }
+  return lines;
+}
+
+// The journals a killed process left (among `left`, names starting with
+// `prefix`): each `.journal`, or in its place its `.journal.new` when that
+// is whole (a kill between its write and its rename: the next start makes
+// it the journal); a `.journal.new` that is not whole goes at the next start.
+std::vector<std::string> journalsLeft(const std::string& dir, const std::vector<std::string>& left,
+                                      const std::string& prefix) {
+  std::vector<std::string> journals;
+  for (const std::string& name : left) {
+    if (!name.starts_with(prefix)) continue;
+    const bool temporary = name.ends_with(".journal.new");
+    const std::string journal = temporary ? name.substr(0, name.size() - 4) : name;
+    if (!temporary && !name.ends_with(".journal")) continue;
+    const bool wholeNew = std::find(left.begin(), left.end(), journal + ".new") != left.end() &&
+                          journalText(dir + "/" + journal + ".new");
+    if (temporary == wholeNew) journals.push_back(dir + "/" + name);
+  }
+  return journals;
 }
 
 std::vector<std::string> withoutBlankLines(std::vector<std::string> lines) {
@@ -237,6 +309,7 @@ struct Tally {
   int journals = 0, recovered = 0;
   int hangUps = 0, hangUpKept = 0, hangUpOffered = 0;  // SIGHUP or SIGTERM: texts kept, offered back and taken
   int keptLeft = 0;  // kept texts left at the end of a run (answered n, or W held them)
+  int journalsAppended = 0;  // journals left with records appended after their whole part
   long long keysAfterJournal = 0, mostKeysAfterJournal = 0;
 };
 
@@ -282,10 +355,14 @@ class CrashRun {
   int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
 
   // When typing stops for the kill: long enough to put the text aside at
-  // least once, or within the first moments, before any was put aside.
+  // least once (a third of those long enough for two or three writes, the
+  // later ones appended to the journal), or within the first moments,
+  // before any was put aside.
   std::chrono::steady_clock::time_point killMoment() {
     const bool longRun = between(0, 9) < 6;
-    return std::chrono::steady_clock::now() + milliseconds(longRun ? between(1800, 2800) : between(0, 400));
+    const bool longer = longRun && between(0, 2) == 0;
+    return std::chrono::steady_clock::now() +
+           milliseconds(longer ? between(3800, 6800) : longRun ? between(1800, 2800) : between(0, 400));
   }
 
   // How long after a save is sent the kill comes: a save takes a few
@@ -409,9 +486,7 @@ class CrashRun {
       putBack = text.oldText;
     }
 
-    std::vector<std::string> journals;
-    for (const std::string& name : left)
-      if (name.starts_with(".W.") && name.ends_with(".journal")) journals.push_back(dir_ + "/" + name);
+    const std::vector<std::string> journals = journalsLeft(dir_, left, ".W.");
     ASSERT_LE(journals.size(), 1u) << why;
     std::optional<std::vector<std::string>> aside;  // every line, as the journal holds it
     if (signal_ != SIGKILL) {
@@ -431,6 +506,7 @@ class CrashRun {
     if (!journals.empty()) {
       aside = journalText(journals[0]);
       ASSERT_TRUE(aside) << "a journal that is not whole: " << readAll(journals[0]) << "\n" << why;
+      tally_.journalsAppended += readAll(journals[0]).find("\nchange 1 ") != std::string::npos;
       why += "; the journal's text \"" + shown(fileBytes(*aside)) + "\"";
       countJournal(kFirstLines, withoutBlankLines(*aside), why);
       if (::testing::Test::HasFatalFailure()) return;
@@ -523,7 +599,9 @@ class CrashRun {
       }
       session.keys("{F7}y{Enter}");
       ASSERT_NE(session.rows(1, 25).find("Choose file to EDIT OR ADD"), std::string::npos) << session.rows(1, 25) << why;
-      ASSERT_EQ(withoutEmptyLines(allLines(readAll(dir_ + "/W"), "\r\n")), withoutEmptyLines(expected)) << why;
+      ASSERT_EQ(shown(fileBytes(withoutEmptyLines(allLines(readAll(dir_ + "/W"), "\r\n")))),
+                shown(fileBytes(withoutEmptyLines(expected))))
+          << why;
       EXPECT_EQ(keptFiles(dir_, "W").size(), static_cast<size_t>(kept)) << "a saved text stays kept\n" << why;
     }
     expectNothingLeft(why);
@@ -600,9 +678,7 @@ class CrashRun {
     (written ? out.asSaved : out.asBefore)++;
 
     const std::vector<std::string> left = filesOf(dir_, killed_);
-    std::vector<std::string> journals;
-    for (const std::string& name : left)
-      if (name.ends_with(".journal")) journals.push_back(dir_ + "/" + name);
+    const std::vector<std::string> journals = journalsLeft(dir_, left, ".");
     ASSERT_LE(journals.size(), 1u) << why;
     ASSERT_TRUE(journals.empty() || fs::path(journals[0]).filename().string().starts_with("." + kNewName + "."))
         << journals[0] << "\n" << why;
@@ -610,6 +686,7 @@ class CrashRun {
     if (!journals.empty()) {
       aside = journalText(journals[0]);
       ASSERT_TRUE(aside) << "a journal that is not whole: " << readAll(journals[0]) << "\n" << why;
+      tally_.journalsAppended += readAll(journals[0]).find("\nchange 1 ") != std::string::npos;
       why += "; the journal's text \"" + shown(addKeptBytes(*aside)) + "\"";
       countJournal({}, withoutBlankLines(*aside), why);
       if (::testing::Test::HasFatalFailure()) return;
@@ -710,7 +787,8 @@ void printTally(const Tally& tally) {
             << ", offered back and saved " << tally.hangUpOffered << "; kept texts left after the runs "
             << tally.keptLeft << " (adds answered n, Enter or Esc; texts of interrupted saves)\n";
   std::cout << "crash test: " << kills << " kills; W/NEWX as before " << before << ", as saved " << saved
-            << "; journals " << tally.journals << ", W's offered and recovered " << tally.recovered
+            << "; journals " << tally.journals << " (" << tally.journalsAppended
+            << " with records appended), W's offered and recovered " << tally.recovered
             << "; keys typed after the last journal point: at most " << tally.mostKeysAfterJournal << ", "
             << (tally.journals ? tally.keysAfterJournal / tally.journals : 0)
             << " on average; copies put back silently " << putBack << ", removed " << copiesGone

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <optional>
 #include <fstream>
+#include <cstring>
+#include <map>
 #include <sstream>
 
 #include "app/catalog_loop.h"
@@ -48,13 +50,33 @@ class JournalTest : public EditorTest {
       if (e.path().filename().string().ends_with(".journal")) names.push_back(e.path().filename().string());
     return names;
   }
-  // The text a journal holds: its lines after the header.
+  // The text a journal holds, a line feed after each line, as read back
+  // (its whole part and the records after it).
+  static std::string textOf(const std::optional<JournalFile>& j) {
+    if (!j) return "(not whole)";
+    std::string text;
+    for (const Text& line : j->lines) text += toUtf8(line) + "\n";
+    return text;
+  }
   std::string journalText() const {
     const std::vector<std::string> found = journals();
     if (found.size() != 1) return "(" + std::to_string(found.size()) + " journals)";
-    const std::string all = readFile(found[0]);
-    const size_t start = all.find("\n\n") + 2;
-    return all.substr(start, all.size() - start - 4);
+    return textOf(journalFromBytes(readFile(found[0])));
+  }
+  // A journal's text with lines of its header changed (pid, start, host,
+  // since: as another process or moment would have written it).
+  static std::string withLines(const std::string& journal, const std::map<std::string, std::string>& lines) {
+    std::istringstream in(journal);
+    std::string out;
+    bool header = true;
+    for (std::string l; std::getline(in, l);) {
+      header = header && !l.empty();
+      if (header)
+        for (const auto& [key, value] : lines)
+          if (l.starts_with(key + " ")) l = key + " " + value;
+      out += l + "\n";
+    }
+    return out;
   }
   // Runs the keys from the catalog menu in a child that ends at once, as
   // kill -9 would end it, when it waits for a key and none is left.
@@ -375,10 +397,11 @@ TEST_F(JournalTest, ALiveSessionsJournalIsNotOffered) {
 }
 
 // A journal on its way (`.W.HOST.PID.journal.new`), as a kill between its
-// write and its rename leaves it (or before its write: empty), is never
-// offered; the next start removes it once its writer has ended: by its
-// header, or without one by its name, or once it is a minute old. A running
-// writer's and another host's stay.
+// write and its rename leaves it (or before its write: empty), that is not
+// whole is never offered; the next start removes it once its writer has
+// ended: by its header, or without one by its name, or once it is a minute
+// old. A running writer's and another host's stay, whole or not. (A whole
+// one of an ended writer is its journal: the next test.)
 TEST_F(JournalTest, AJournalOnItsWayThatAKillLeftGoesAtTheNextStart) {
   crashAfter("{Enter}y\rX{Wait 2s}");
   ASSERT_EQ(journals().size(), 1u);
@@ -410,7 +433,6 @@ TEST_F(JournalTest, AJournalOnItsWayThatAKillLeftGoesAtTheNextStart) {
     int ageSeconds;  // since it was last written
     bool stays;
   } cases[] = {
-      {"an ended writer's, whole", name + ".new", whole, 0, false},
       {"an ended writer's, cut short", name + ".new", whole.substr(0, whole.size() - 4), 0, false},
       {"a running writer's", parentName, parent, 0, true},
       {"a running writer's, a minute old", parentName, parent, 120, true},
@@ -432,6 +454,131 @@ TEST_F(JournalTest, AJournalOnItsWayThatAKillLeftGoesAtTheNextStart) {
     EXPECT_EQ(readFile("W"), "cat\r\n");
     fs::remove(c.file);
   }
+}
+
+// A journal on its way of a writer that is gone is its journal: whole, it
+// is offered as any ended session's journal (beside a journal of the same
+// writer, the newer whole one is offered, and the other goes); not whole,
+// it goes. Each case: the files of one writer that ended, then W opened,
+// the text offered taken by y.
+TEST_F(JournalTest, AJournalOnItsWayOfAGoneWriterIsItsJournal) {
+  // Two journals of one session: "Xat" written first, then "Yat".
+  crashAfter("{Enter}y\rX{Wait 2s}");
+  ASSERT_EQ(journals().size(), 1u);
+  const std::string name = journals()[0], first = readFile(name);
+  fs::remove(name);
+  crashAfter("{Enter}y\rY{Wait 2s}");
+  ASSERT_EQ(journals().size(), 1u);
+  const std::string other = journals()[0];
+  std::map<std::string, std::string> writer;  // the first session's, which the second's header takes
+  std::istringstream in(first);
+  for (std::string l; std::getline(in, l) && !l.empty();)
+    for (const char* key : {"pid ", "start ", "boot ", "host "})
+      if (l.starts_with(key)) writer[std::string(key, std::strlen(key) - 1)] = l.substr(std::strlen(key));
+  const std::string second = withLines(readFile(other), writer);
+  fs::remove(other);
+  ASSERT_EQ(textOf(journalFromBytes(second)), "Yat\n");
+  const long long now = ::time(nullptr);
+  const auto at = [](const std::string& journal, long long since) {
+    return withLines(journal, {{"since", std::to_string(since)}});
+  };
+  const auto cut = [](const std::string& journal) { return journal.substr(0, journal.size() - 3); };
+  const struct Case {
+    const char* name;
+    std::optional<std::string> journal, temporary;  // the .journal and the .journal.new, if any
+    std::string offered;                            // "" for nothing
+  } cases[] = {
+      {"a whole .new alone", std::nullopt, at(second, now), "Yat"},
+      {"a torn .new alone", std::nullopt, cut(second), ""},
+      {"both, the .new newer", at(first, now - 100), at(second, now), "Yat"},
+      {"both, written the same second: the .new", at(first, now), at(second, now), "Yat"},
+      {"both, the journal newer", at(first, now), at(second, now - 100), "Xat"},
+      {"both, the .new torn", at(first, now - 100), cut(at(second, now)), "Xat"},
+      {"both, the .new empty", at(first, now), std::string(), "Xat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& j : journals()) fs::remove(j);
+    if (c.journal) writeFile(name, *c.journal);
+    if (c.temporary) writeFile(name + ".new", *c.temporary);
+    pass("{Enter}y\r");
+    const std::string screen = screenRows(1, 25);
+    EXPECT_FALSE(fileExists(name + ".new")) << "settled at the start";
+    if (c.offered.empty()) {
+      EXPECT_TRUE(rowHas(2, "cat")) << "nothing offered\n" << screen;
+      EXPECT_TRUE(journals().empty());
+      continue;
+    }
+    EXPECT_NE(screen.find("W has text kept from your session that ended"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find(" of 2)"), std::string::npos) << "offered once\n" << screen;
+    ASSERT_EQ(journals(), std::vector<std::string>{name});
+    pass("{Enter}y\ry\r");
+    EXPECT_TRUE(rowHas(2, c.offered)) << screenRows(1, 25);
+    EXPECT_EQ(readFile("W"), "cat\r\n");
+  }
+}
+
+// After its first write, a journal grows by a record of the lines each
+// write changed. A record cut short at any byte (a power cut in its
+// append), or whose bytes do not match its check, or out of sequence, ends
+// the journal there: the text read back is that of the write before; the
+// whole part cut short is no journal. Opened, W offers that text.
+TEST_F(JournalTest, ATornRecordAtTheJournalsEndIsIgnored) {
+  std::string word, rest;
+  for (int k = 2; k <= 30; ++k) {
+    word += "line " + std::to_string(k) + " of the words for this week\r\n";
+    rest += "line " + std::to_string(k) + " of the words for this week\n";
+  }
+  writeFile("W", "cat\r\n" + word);
+  crashAfter("{Enter}y\rX{Wait 2s}Y{Wait 2s}Z{Wait 2s}");
+  ASSERT_EQ(journals().size(), 1u);
+  const std::string name = journals()[0], journal = readFile(name);
+  const size_t wholeEnd = journal.find("end\nchange 1 ");
+  ASSERT_NE(wholeEnd, std::string::npos) << "appended, not written whole:\n" << journal;
+  const size_t record1 = wholeEnd + 4;
+  const size_t record2 = journal.find('\n', journal.find("\ncheck ", record1) + 1) + 1, end = journal.size();
+  ASSERT_TRUE(journal.substr(record2).starts_with("change 2 ")) << journal;
+  for (size_t length = wholeEnd; length <= end; ++length) {
+    const std::string expected = length < record1 ? "(not whole)"
+                                 : length < record2 ? "Xat\n" + rest
+                                 : length < end     ? "XYt\n" + rest
+                                                    : "XYZ\n" + rest;
+    ASSERT_EQ(textOf(journalFromBytes(journal.substr(0, length))), expected) << "cut at " << length << " of " << end;
+  }
+  // A byte changed in the last record: its check fails.
+  std::string changed = journal;
+  changed[record2 + 12] ^= 1;
+  EXPECT_EQ(textOf(journalFromBytes(changed)), "XYt\n" + rest);
+  // Its number out of sequence.
+  changed = journal;
+  changed.replace(record2, 9, "change 3 ");
+  EXPECT_EQ(textOf(journalFromBytes(changed)), "XYt\n" + rest);
+  // Opening W offers the text of the last whole record.
+  writeFile(name, journal.substr(0, end - 10));
+  pass("{Enter}y\ry\r");
+  EXPECT_TRUE(rowHas(2, "XYt")) << screenRows(1, 25);
+  EXPECT_TRUE(rowHas(3, "line 2 of the words")) << screenRows(1, 25);
+}
+
+// An append that fails (a disk full) may leave its record cut short: the
+// next write is whole again (a new file renamed over the journal), and the
+// records go on after it.
+TEST_F(JournalTest, AFailedAppendIsFollowedByAWholeWrite) {
+  std::string word, rest;
+  for (int k = 2; k <= 30; ++k) {
+    word += "line " + std::to_string(k) + " of the words for this week\r\n";
+    rest += "line " + std::to_string(k) + " of the words for this week\n";
+  }
+  writeFile("W", "cat\r\n" + word);
+  injectFileFault(FileStep::SmallWrite, 3, ENOSPC);  // the claim's, the journal's whole write, its first append
+  crashAfter("{Enter}y\rX{Wait 2s}Y{Wait 2s}Z{Wait 2s}");
+  clearFileFault();
+  ASSERT_EQ(journals().size(), 1u);
+  const std::string journal = readFile(journals()[0]);
+  EXPECT_EQ(journalText(), "XYZ\n" + rest);
+  EXPECT_NE(journal.find("\nXYt\n"), std::string::npos) << "written whole after the failed append\n" << journal;
+  EXPECT_NE(journal.find("end\nchange 1 "), std::string::npos) << journal;
+  EXPECT_EQ(journal.find("change 2 "), std::string::npos) << journal;
 }
 
 // An add that the program's end cut short (before its save, or after its
