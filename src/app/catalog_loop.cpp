@@ -96,8 +96,11 @@ bool settleJournalsOfUnlisted(Settings& settings, const Catalog& catalog) {
       return std::vector<Text>{};
     }
   };
-  const bool changed = offerAddsCutShort(settings, catalog, keepUnlistedJournals(listed, linesOf));
-  removeEndedClaimsOfUnlisted(listed);
+  // One listing of the set's places for both: what the journals' keeping
+  // changes there (journals only) is nothing the claims' sweep looks at.
+  const std::vector<Place> places = listSetPlaces();
+  const bool changed = offerAddsCutShort(settings, catalog, keepUnlistedJournals(places, listed, linesOf));
+  removeEndedClaimsOfUnlisted(places, listed);
   clearScreen();
   return changed;
 }

@@ -488,10 +488,10 @@ struct KeyedClaim {
   std::string key;
   bool temporary = false;
 };
-std::vector<KeyedClaim> thisHostsClaimsIn(const std::string& dir, const std::string& host) {
+std::vector<KeyedClaim> thisHostsClaimsIn(const Place& place, const std::string& host) {
   std::vector<KeyedClaim> found;
   const std::string middle = "." + host + ".";
-  for (const std::string& entry : namesIn(dir)) {
+  for (const std::string& entry : place.names) {
     std::string_view name = entry;
     const bool temporary = name.ends_with(kClaimTemporarySuffix);
     if (!name.starts_with('.') || !(temporary || name.ends_with(kClaimSuffix))) continue;
@@ -501,19 +501,19 @@ std::vector<KeyedClaim> thisHostsClaimsIn(const std::string& dir, const std::str
     if (dot == std::string_view::npos || !parseNumber(std::string(name.substr(dot + 1)), pid) || !isPid(pid)) continue;
     const std::string_view front = name.substr(0, dot + 1);
     if (!front.ends_with(middle) || front.size() <= middle.size() + 1) continue;
-    found.push_back({{dir + "/" + entry, host, pid}, std::string(front.substr(1, front.size() - middle.size() - 1)), temporary});
+    found.push_back({{place.dir + "/" + entry, host, pid}, std::string(front.substr(1, front.size() - middle.size() - 1)), temporary});
   }
   return found;
 }
 
 }  // namespace
 
-void removeEndedClaimsOfUnlisted(const std::vector<std::string>& listedDiskNames) {
+void removeEndedClaimsOfUnlisted(const std::vector<Place>& places, const std::vector<std::string>& listedDiskNames) {
   const ClaimHolder self = thisProcess();
   const std::string host = hostForName(self.host);
   const long long now = std::time(nullptr);
-  const auto sweep = [&](const std::string& dir, const std::function<bool(const std::string&)>& listed) {
-    for (const KeyedClaim& c : thisHostsClaimsIn(dir, host)) {
+  const auto sweep = [&](const Place& place, const std::function<bool(const std::string&)>& listed) {
+    for (const KeyedClaim& c : thisHostsClaimsIn(place, host)) {
       if (listed(c.key)) continue;
       const std::optional<FoundClaim> claim = readClaim(c.companion.path, host, c.companion.pid);
       if (!claim) continue;
@@ -522,17 +522,16 @@ void removeEndedClaimsOfUnlisted(const std::vector<std::string>& listedDiskNames
       if (ended && c.companion.pid != self.pid) ::unlink(c.companion.path.c_str());
     }
   };
-  sweep(".", [&](const std::string& key) {
+  sweep(places.front(), [&](const std::string& key) {
     return std::find(listedDiskNames.begin(), listedDiskNames.end(), key) != listedDiskNames.end();
   });
   // In the state directory a claim's key is its word file's full path: only
   // those of this set's directory are judged (a long path's key, cut and
   // hashed, cannot be told; it stays).
-  const std::string stateDir = stateDirectory();
-  if (stateDir.empty()) return;
+  if (places.size() < 2) return;
   const std::string ofThisSet = stateKey(fullPathOf("x"));
   const std::string start = ofThisSet.substr(0, ofThisSet.size() - 1);
-  sweep(stateDir, [&](const std::string& key) {
+  sweep(places[1], [&](const std::string& key) {
     if (!key.starts_with(start) || key.find('~') != std::string::npos) return true;
     const std::string name = key.substr(start.size());
     if (name.find("%2F") != std::string::npos) return true;  // a file in a folder below

@@ -143,6 +143,7 @@ bool deleteAnyway(const std::string& diskName, const std::string& shownName);
 // longer lists, go (no opening of those files would take them over). Those
 // on listed files wait for their file's opening, and another host's cannot
 // be judged from here.
-void removeEndedClaimsOfUnlisted(const std::vector<std::string>& listedDiskNames);
+// `places`: the set's, as listSetPlaces (places.h) listed them.
+void removeEndedClaimsOfUnlisted(const std::vector<Place>& places, const std::vector<std::string>& listedDiskNames);
 
 }  // namespace wordsets

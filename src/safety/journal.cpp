@@ -1,6 +1,5 @@
 #include "safety/journal.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -276,17 +275,13 @@ std::vector<Companion> journalsAmong(const std::vector<Place>& places) {
 
 // Every journal file in a directory (hidden, ending in .journal), and into
 // `temporaries` every journal on its way.
-std::vector<std::string> journalsIn(const std::string& dir, std::vector<std::string>& temporaries) {
+std::vector<std::string> journalsIn(const Place& place, std::vector<std::string>& temporaries) {
   std::vector<std::string> paths;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return paths;
-  while (const struct dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
+  for (const std::string& name : place.names) {
     if (!name.starts_with(".")) continue;
-    if (name.ends_with(kJournalSuffix)) paths.push_back(dir + "/" + name);
-    if (name.ends_with(kJournalTemporarySuffix)) temporaries.push_back(dir + "/" + name);
+    if (name.ends_with(kJournalSuffix)) paths.push_back(place.dir + "/" + name);
+    if (name.ends_with(kJournalTemporarySuffix)) temporaries.push_back(place.dir + "/" + name);
   }
-  ::closedir(d);
   return paths;
 }
 
@@ -621,15 +616,14 @@ std::vector<std::string> journalTextsAsSaved(const std::string& diskName) {
   return texts;
 }
 
-std::vector<AddCutShort> keepUnlistedJournals(const std::vector<std::string>& listedDiskNames, const LinesOnDisk& linesOf) {
+std::vector<AddCutShort> keepUnlistedJournals(const std::vector<Place>& places,
+                                              const std::vector<std::string>& listedDiskNames, const LinesOnDisk& linesOf) {
   const std::string here = fullPathOf("x");
   const std::string hereDir = here.substr(0, here.size() - 1);  // this set's directory, with its '/'
-  std::vector<std::string> places{"."};
-  if (const std::string dir = stateDirectory(); !dir.empty()) places.push_back(dir);
   std::vector<std::string> kept;
   std::vector<AddCutShort> adds;
   const ClaimHolder self = thisProcess();
-  for (const std::string& place : places) {
+  for (const Place& place : places) {
     std::vector<std::string> temporaries;
     std::vector<std::string> journals = journalsIn(place, temporaries);
     for (const std::string& path : temporaries)

@@ -195,6 +195,8 @@ struct AddCutShort {
 // `linesOf` gives a word file's lines as loading gives them (none when it
 // cannot be read), to tell a journal whose text the file already holds.
 using LinesOnDisk = std::function<std::vector<Text>(const std::string& diskName)>;
-std::vector<AddCutShort> keepUnlistedJournals(const std::vector<std::string>& listedDiskNames, const LinesOnDisk& linesOf);
+// `places`: the set's, as listSetPlaces (places.h) listed them.
+std::vector<AddCutShort> keepUnlistedJournals(const std::vector<Place>& places,
+                                              const std::vector<std::string>& listedDiskNames, const LinesOnDisk& linesOf);
 
 }  // namespace wordsets

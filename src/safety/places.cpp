@@ -22,4 +22,10 @@ std::vector<Place> listPlacesOf(const std::string& diskName) {
   return places;
 }
 
+std::vector<Place> listSetPlaces() {
+  std::vector<Place> places{{".", "", namesIn(".")}};
+  if (const std::string state = stateDirectory(); !state.empty()) places.push_back({state, "", namesIn(state)});
+  return places;
+}
+
 }  // namespace wordsets

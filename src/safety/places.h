@@ -22,6 +22,11 @@ struct Place {
 // is one (a missing one is a place with no names).
 std::vector<Place> listPlacesOf(const std::string& diskName);
 
+// The set's places as a start of a run looks at them for every word file
+// at once (the journals and claims of files the catalog no longer lists):
+// the set's directory and the state directory, listed once, with no key.
+std::vector<Place> listSetPlaces();
+
 // Every name in a directory; none when it cannot be listed.
 std::vector<std::string> namesIn(const std::string& dir);
 
